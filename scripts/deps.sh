@@ -1,0 +1,40 @@
+# Debian packages the build and the tests need; sourced by run.sh and test.sh.
+# Installs only what is missing, with apt-get as root or through sudo.
+
+ORVANEL_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Real tools the interoperability tests compare against.
+ORVANEL_TEST_PACKAGES=(
+  libc-bin sharutils unrtf xauth xvfb x11-xkb-utils xdotool
+)
+
+orvanel_missing_packages() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      printf '%s\n' "$package"
+    fi
+  done
+}
+
+orvanel_install() {
+  local missing
+  mapfile -t missing < <(orvanel_missing_packages "$@")
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      sudo="sudo"
+    else
+      echo "Missing packages (${missing[*]}) and no root rights to install them." >&2
+      return 1
+    fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq || return 1
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}

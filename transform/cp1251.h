@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The program's own code page, Windows-1251, against Unicode. Every byte 1-255 has a code point
+// here: the one byte that Windows-1251 leaves unassigned, 0x98, stands for U+0098, so that any byte
+// string survives a trip through Unicode and back.
+namespace cp1251 {
+
+// Code point of each byte.
+const std::array<char16_t, 256>& ToUnicodeTable();
+
+inline char16_t ToUnicode(unsigned char byte) { return ToUnicodeTable()[byte]; }
+
+// Byte for a code point; 0 for a code point without a Windows-1251 form (see Representable).
+unsigned char FromUnicode(char16_t code_point);
+
+// True when the code point has a Windows-1251 form.
+bool Representable(char16_t code_point);
+
+}  // namespace cp1251
