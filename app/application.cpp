@@ -1,0 +1,52 @@
+#include "app/application.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+#include "app/exception_guard.h"
+#include "app/main_window.h"
+#include "app/program_dir.h"
+#include "app/texts.h"
+#include "commands/gstring_dialog.h"
+#include "commands/ots_dialog.h"
+#include "options/options_dialog.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportException();
+        return false;
+    }
+}
+
+int RunOrvanel(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.setApplicationName(texts::kApplicationTitle);
+
+    // Qt's own texts (standard buttons, file dialogs) in Russian.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        application.installTranslator(&qt_texts);
+    }
+
+    StartOptions options;
+    options.program_dir = DetectProgramDir();
+    const QStringList arguments = application.arguments();
+    if (arguments.size() > 1) {
+        options.command_line_file = arguments[1];
+    }
+    auto form = std::make_unique<TForm1>(options);
+    TGString gstring(form.get());
+    TOTS ots(form.get());
+    TOPT opt(form.get());
+    form->show();
+    const int result = application.exec();
+    RunGuarded([&] { form->FormDestroy(); });
+    return result;
+}

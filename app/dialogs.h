@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every modal question the main window asks goes through this interface: the program shows Qt's
+// dialogs, tests answer from a script.
+enum class MessageIcon { Information, Question, Warning, Error };
+enum class MessageButtons { Ok, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
+
+// The state of one of the window's file dialogs, kept between showings: the file name and the
+// filter last chosen are offered again.
+struct FileDialogState {
+    enum class Kind { Open, Save };
+
+    struct Filter {
+        QString label;
+        QStringList patterns;  // "*.txt"
+    };
+
+    Kind kind = Kind::Open;
+    QString title;
+    QList<Filter> filters;
+    int filter_index = 1;  // 1-based, as the dialog reports it
+    QString file_name;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
+                                  MessageButtons buttons) = 0;
+    // Shows the dialog; on confirmation stores the chosen path and filter and returns true.
+    virtual bool Execute(FileDialogState& dialog) = 0;
+};

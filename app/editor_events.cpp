@@ -1,0 +1,93 @@
+#include "app/editor_events.h"
+
+#include <QFile>
+#include <QKeyEvent>
+
+#include "app/action_manager.h"
+#include "app/exception_guard.h"
+#include "app/main_window.h"
+#include "app/rich_edit.h"
+#include "app/texts.h"
+
+namespace {
+
+constexpr char kHiddenSequence[] = "QUILLMAGICKEY";
+constexpr int kHiddenLength = sizeof kHiddenSequence - 1;
+
+const QString kGreeting = QStringLiteral(
+    "Добро пожаловать в редактор Orvanel! Вы только что активировали секретный код! Тот, кто "
+    "пришлет мне на мыло свое мнение о программе, будет помещен в это окно!");
+const QString kGreetingPeople = QStringLiteral("Люди, которые не поленились мне написать:");
+
+// The people the greeting names, one a line, from the program's credits file.
+QStringList Credits() {
+    QFile file(QStringLiteral(":/credits.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList names;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString name = QString::fromUtf8(line).trimmed();
+        if (!name.isEmpty()) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
+    TRichEdit* memo = form_.Memo1;
+    AttachChange();
+    memo->OnKeyDown = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyDown(e); }); };
+    memo->OnKeyPress = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyPress(e); }); };
+    memo->OnKeyUp = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyUp(e); }); };
+    memo->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseDown(e); }); };
+    memo->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseMove(e); }); };
+}
+
+void TEditorEvents::AttachChange() {
+    form_.Memo1->OnChange = [this] { RunGuarded([this] { Memo1Change(); }); };
+}
+
+void TEditorEvents::Memo1Change() {
+    form_.DocumentModified = true;
+    form_.ShowCaretPosition();
+}
+
+void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
+    form_.ShowCaretPosition();
+    if (!(event->modifiers() & Qt::AltModifier)) {
+        return;
+    }
+    const int expected = kHiddenSequence[form_.HiddenKeyIndex - 1];
+    if (event->key() != expected) {
+        form_.HiddenKeyIndex = 1;
+    } else if (form_.HiddenKeyIndex == kHiddenLength) {
+        ShowGreeting();
+        form_.HiddenKeyIndex = 1;
+    } else {
+        ++form_.HiddenKeyIndex;
+    }
+}
+
+void TEditorEvents::Memo1KeyPress(QKeyEvent*) { form_.ShowCaretPosition(); }
+
+void TEditorEvents::Memo1KeyUp(QKeyEvent*) { form_.LastSelStart = form_.Memo1->SelStart(); }
+
+void TEditorEvents::Memo1MouseDown(QMouseEvent*) { form_.ShowCaretPosition(); }
+
+void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
+    const bool selected = form_.Memo1->textCursor().hasSelection();
+    for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
+        form_.ActionManager1->Action(id)->setEnabled(selected);
+    }
+}
+
+void TEditorEvents::ShowGreeting() {
+    QStringList lines{kGreeting, kGreetingPeople};
+    lines.append(Credits());
+    form_.Ask().Message(lines.join(QStringLiteral("\r\n")), texts::kMessageCaption,
+                        MessageIcon::Information, MessageButtons::Ok);
+}

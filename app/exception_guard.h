@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+// The one place where a failed command ends: every handler runs through RunGuarded, and what it
+// throws goes to the installed handler (the main window's MyExcept), never across Qt's event
+// loop. Until a handler is installed, exceptions pass through.
+void SetExceptionHandler(std::function<void()> handler);
+void RunGuarded(const std::function<void()>& action);
+// The installed handler, for the application object's last-resort catch.
+void ReportException();

@@ -1,0 +1,290 @@
+#include "app/main_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStyleFactory>
+#include <QToolBar>
+#include <QUrl>
+
+#include "app/action_manager.h"
+#include "app/documents.h"
+#include "app/editor_events.h"
+#include "app/exception_guard.h"
+#include "app/qt_dialogs.h"
+#include "app/recent_list.h"
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "app/texts.h"
+
+// The bundled pictures and texts live in a static library: their registration must be pulled in.
+static void InitResources() { Q_INIT_RESOURCE(resources); }
+
+namespace {
+
+const QString kSection = QStringLiteral("Editor");
+
+// Colours are stored as 0x00BBGGRR.
+QColor FromColorNumber(int number) {
+    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
+}
+
+int ToColorNumber(const QColor& color) {
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+// The bars' colour map of the "XP Style" look.
+void ApplyBarColours(QWidget* bar) {
+    bar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette = bar->palette();
+    const QColor bar_colour(247, 246, 238);
+    palette.setColor(QPalette::Window, bar_colour);
+    palette.setColor(QPalette::Button, bar_colour);
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+TForm1::TForm1(const StartOptions& options) {
+    InitResources();
+    if (options.dialogs == nullptr) {
+        own_dialogs_ = std::make_unique<QtDialogs>(this);
+        dialogs_ = own_dialogs_.get();
+    } else {
+        dialogs_ = options.dialogs;
+    }
+    BuildWindow();
+    FormCreate(options);
+}
+
+TForm1::~TForm1() { SetExceptionHandler(nullptr); }
+
+void TForm1::BuildWindow() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(texts::kCaption);
+    setMinimumSize(410, 120);
+    move(192, 114);
+    resize(805, 540);
+
+    ActionManager1 = new TActionManager(this);
+
+    ActionMainMenuBar1 = new QMenuBar(this);
+    ActionManager1->FillMenuBar(ActionMainMenuBar1);
+    ApplyBarColours(ActionMainMenuBar1);
+    setMenuBar(ActionMainMenuBar1);
+
+    ActionToolBar1 = new QToolBar(this);
+    ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
+    ActionToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ActionToolBar1->setMovable(false);
+    ActionToolBar1->setFloatable(false);
+    ActionToolBar1->toggleViewAction()->setVisible(false);
+    ActionManager1->FillToolBar(ActionToolBar1);
+    ApplyBarColours(ActionToolBar1);
+    addToolBar(ActionToolBar1);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    Memo1 = new TRichEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    setCentralWidget(Memo1);
+
+    PopupMenu2 = new QMenu(Memo1);
+    ActionManager1->FillMenu(PopupMenu2, actions::EditorPopup());
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(Memo1->viewport()->mapToGlobal(pos)); });
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->SetPanelText(0, texts::kProductPanel);
+    setStatusBar(StatusBar1);
+    PopupMenu1 = new QMenu(StatusBar1);
+    PlugIns1 = PopupMenu1->addMenu(texts::kPlugInsMenu);
+    StatusBar1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StatusBar1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(StatusBar1->mapToGlobal(pos)); });
+    StatusBar1->OnResize = [this] { StatusBar1Resize(); };
+
+    OpenDialog1.kind = FileDialogState::Kind::Open;
+    SaveDialog1.kind = FileDialogState::Kind::Save;
+}
+
+void TForm1::FormCreate(const StartOptions& options) {
+    HtmlHighlightOn = false;
+    RecentFiles.clear();
+    HiddenKeyIndex = 1;
+    SetExceptionHandler([this] { MyExcept(); });
+    RunGuarded([&] {
+        ProgramDir = options.program_dir;
+        Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
+        PluginPaths.clear();
+        documents_ = std::make_unique<TDocuments>(*this);
+        recent_ = std::make_unique<TRecentList>(*this);
+        editor_events_ = std::make_unique<TEditorEvents>(*this);
+        ConnectActions();
+        ApplySettings();
+        accept_drops_ = true;
+        setAcceptDrops(true);
+        RunGuarded([&] {
+            if (!options.command_line_file.isEmpty()) {
+                documents_->OpenCommandLineFile(options.command_line_file);
+            } else {
+                StatusBar1->SetPanelText(1, texts::kNewDocument);
+                CurrentFileName.clear();
+                DocumentModified = false;
+            }
+        });
+        recent_->LoadAtStartUp();
+    });
+}
+
+void TForm1::ApplySettings() {
+    HtmlHighlightOn = Settings->ReadBool(kSection, "HTMLHight", false);
+    ActionManager1->Action("HTMLHight")->setChecked(Settings->ReadBool(kSection, "HTMLHight", false));
+    ActionToolBar1->setVisible(Settings->ReadBool(kSection, "ShowPanel", true));
+    StatusBar1->setVisible(Settings->ReadBool(kSection, "ShowStatus", true));
+    const int top = Settings->ReadInteger(kSection, "EdTOP", 115);
+    const int left = Settings->ReadInteger(kSection, "EdLEFT", 200);
+    const int height = Settings->ReadInteger(kSection, "EdHeight", 540);
+    const int width = Settings->ReadInteger(kSection, "EdWidth", 805);
+    move(left, top);
+    resize(width, height);
+    SetAlphaBlend(Settings->ReadBool(kSection, "AlphaBlend", false));
+    SetAlphaBlendValue(Settings->ReadInteger(kSection, "AlphaBlendValue", 210));
+    const bool wrap = Settings->ReadBool(kSection, "WordWrap", true);
+    Memo1->SetWordWrap(wrap);
+    ActionManager1->Action("WordWrap")->setChecked(Settings->ReadBool(kSection, "WordWrap", true));
+    Memo1->SetScrollBars(wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
+    Memo1->SetColor(FromColorNumber(Settings->ReadInteger(kSection, "Color", 0xFFFFFF)));
+    QFont font = Memo1->font();
+    font.setFamily(Settings->ReadString(kSection, "FontName", QStringLiteral("MS Sans Serif")));
+    font.setPointSize(Settings->ReadInteger(kSection, "FontSize", 12));
+    Memo1->setFont(font);
+    Memo1->SetFontColor(FromColorNumber(Settings->ReadInteger(kSection, "TextColor", 0)));
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    switch (Settings->ReadInteger(kSection, "TextStyle", -1) & 0xFF) {
+        case 0:
+            font.setBold(true);
+            break;
+        case 1:
+            font.setItalic(true);
+            break;
+        case 2:
+            font.setUnderline(true);
+            break;
+        case 3:
+            font.setStrikeOut(true);
+            break;
+        default:
+            break;
+    }
+    Memo1->setFont(font);
+}
+
+void TForm1::ConnectActions() {
+    TDocuments& d = *documents_;
+    ActionManager1->Connect("Create", [&d] { d.CreateExecute(); });
+    ActionManager1->Connect("Openq", [&d] { d.Open1Click(); });
+    ActionManager1->Connect("Save", [&d] { d.Save1Click(); });
+    ActionManager1->Connect("SaveAs", [&d] { d.SaveAs1Click(); });
+    ActionManager1->Connect("SaveSelT", [&d] { d.SVT1Click(); });
+    ActionManager1->Connect("PaseFromFile", [&d] { d.TextFromFileClick(); });
+    ActionManager1->Connect("Exit", [&d] { d.Quit1Click(); });
+    ActionManager1->ConnectHidden("ViewText1", [&d] { d.ViewText1Click(); });
+    ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
+    ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
+    Memo1->OnFilesDropped = [&d](const QStringList& files) {
+        RunGuarded([&] { d.WMDropFiles(files); });
+    };
+}
+
+void TForm1::SetAlphaBlend(bool on) {
+    alpha_blend_ = on;
+    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
+}
+
+void TForm1::SetAlphaBlendValue(int level) {
+    alpha_blend_value_ = level & 0xFF;
+    SetAlphaBlend(alpha_blend_);
+}
+
+void TForm1::FormShow() { ShowCaretPosition(); }
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        RunGuarded([this] {
+            FormShow();
+            Memo1->SetFocus();
+        });
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool can_close = false;
+    RunGuarded([&] { can_close = documents_->FormCloseQuery(); });
+    if (!can_close) {
+        event->ignore();
+        return;
+    }
+    RunGuarded([this] { FormClose(); });
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TForm1::FormClose() {
+    Settings->WriteString(kSection, "FontName", Memo1->font().family());
+    Settings->WriteInteger(kSection, "Color", ToColorNumber(Memo1->Color()));
+    Settings->WriteInteger(kSection, "AlphaBlendValue", AlphaBlendValue());
+    Settings->WriteBool(kSection, "WordWrap", Memo1->WordWrap());
+    Settings->WriteBool(kSection, "AlphaBlend", AlphaBlend());
+}
+
+void TForm1::FormDestroy() {
+    accept_drops_ = false;
+    setAcceptDrops(false);
+    Settings->WriteInteger(kSection, "EdHeight", height());
+    Settings->WriteInteger(kSection, "EdWidth", width());
+    Settings->WriteInteger(kSection, "EdTOP", pos().y());
+    Settings->WriteInteger(kSection, "EdLEFT", pos().x());
+    recent_->SaveAtExit();
+}
+
+void TForm1::MyExcept() {
+    dialogs_->Message(texts::kErrorText, texts::kErrorCaption, MessageIcon::Error,
+                      MessageButtons::Ok);
+}
+
+void TForm1::ShowCaretPosition() {
+    LastSelStart = Memo1->SelStart();
+    const int line = Memo1->LineFromChar(LastSelStart);
+    const int line_start = Memo1->LineIndex(line);
+    StatusBar1->SetPanelText(2, texts::CaretPosition(line + 1, LastSelStart - line_start + 1));
+}
+
+void TForm1::StatusBar1Resize() { StatusBar1->SetPanelWidth(1, StatusBar1->width() - 370); }
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (accept_drops_ && event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile()) {
+            files.append(url.toLocalFile());
+        }
+    }
+    event->acceptProposedAction();
+    RunGuarded([&] { documents_->WMDropFiles(files); });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+
+#include "app/dialogs.h"
+#include "app/settings.h"
+
+class QMenu;
+class QMenuBar;
+class QToolBar;
+class TActionManager;
+class TDocuments;
+class TEditorEvents;
+class TRecentList;
+class TRichEdit;
+class TStatusBar;
+
+// What the program is started with. Tests give a temporary program directory and scripted
+// dialogs; the program gives its own directory and Qt's dialogs.
+struct StartOptions {
+    QString program_dir;        // with a trailing separator
+    QString command_line_file;  // the first command-line argument, or empty
+    Dialogs* dialogs = nullptr;  // null: Qt's own dialogs
+};
+
+// The main window. It owns the editor, the bars, the actions, the settings store, the recent and
+// plug-in lists and the application state, for the whole run.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(const StartOptions& options);
+    ~TForm1() override;
+
+    // Application state.
+    QString CurrentFileName;
+    bool DocumentModified = false;
+    bool HtmlHighlightOn = false;
+    QString ProgramDir;
+    QStringList RecentFiles;
+    QStringList PluginPaths;
+    int LastSelStart = 0;
+    int HiddenKeyIndex = 1;
+    std::unique_ptr<SettingsStore> Settings;
+
+    // Components.
+    TRichEdit* Memo1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QMenuBar* ActionMainMenuBar1 = nullptr;
+    QToolBar* ActionToolBar1 = nullptr;
+    TActionManager* ActionManager1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PlugIns1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    FileDialogState OpenDialog1;
+    FileDialogState SaveDialog1;
+
+    Dialogs& Ask() { return *dialogs_; }
+    TDocuments& Documents() { return *documents_; }
+    TRecentList& Recent() { return *recent_; }
+
+    // Transparency of the main window: the switch and the level 0-255.
+    bool AlphaBlend() const { return alpha_blend_; }
+    int AlphaBlendValue() const { return alpha_blend_value_; }
+    void SetAlphaBlend(bool on);
+    void SetAlphaBlendValue(int level);
+
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    // The fixed error box that every failed command ends in.
+    void MyExcept();
+    void ShowCaretPosition();
+    void StatusBar1Resize();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildWindow();
+    void FormCreate(const StartOptions& options);
+    void ApplySettings();
+    void ConnectActions();
+
+    std::unique_ptr<Dialogs> own_dialogs_;
+    Dialogs* dialogs_ = nullptr;
+    std::unique_ptr<TDocuments> documents_;
+    std::unique_ptr<TRecentList> recent_;
+    std::unique_ptr<TEditorEvents> editor_events_;
+    bool alpha_blend_ = false;
+    int alpha_blend_value_ = 210;
+    bool shown_ = false;
+    bool accept_drops_ = false;
+};

@@ -1,0 +1,92 @@
+#include "app/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString NameFilter(const FileDialogState::Filter& filter) {
+    return filter.label + " (" + filter.patterns.join(' ') + ")";
+}
+
+// A name typed without an extension takes the first extension of the chosen filter.
+QString WithFilterExtension(const QString& path, const FileDialogState::Filter& filter) {
+    if (!QFileInfo(path).suffix().isEmpty() || filter.patterns.isEmpty()) {
+        return path;
+    }
+    const QString pattern = filter.patterns.front();
+    if (!pattern.startsWith("*.") || pattern.indexOf('*', 1) >= 0) {
+        return path;
+    }
+    return path + pattern.mid(1);
+}
+
+}  // namespace
+
+MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
+                                 MessageButtons buttons) {
+    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent_);
+    if (buttons == MessageButtons::YesNoCancel) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return MessageAnswer::Yes;
+        case QMessageBox::No:
+            return MessageAnswer::No;
+        case QMessageBox::Cancel:
+            return MessageAnswer::Cancel;
+        default:
+            return MessageAnswer::Ok;
+    }
+}
+
+bool QtDialogs::Execute(FileDialogState& dialog) {
+    const bool save = dialog.kind == FileDialogState::Kind::Save;
+    QFileDialog file_dialog(parent_, dialog.title);
+    file_dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // Neither dialog insists on an existing file: an open of a missing one fails as a load.
+    file_dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const auto& filter : dialog.filters) {
+        filters.append(NameFilter(filter));
+    }
+    file_dialog.setNameFilters(filters);
+    const int index = std::clamp(dialog.filter_index, 1, static_cast<int>(filters.size()));
+    if (!filters.isEmpty()) {
+        file_dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!dialog.file_name.isEmpty()) {
+        file_dialog.selectFile(dialog.file_name);
+    }
+    if (file_dialog.exec() != QDialog::Accepted || file_dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    const int chosen = static_cast<int>(filters.indexOf(file_dialog.selectedNameFilter())) + 1;
+    dialog.filter_index = chosen > 0 ? chosen : index;
+    QString path = file_dialog.selectedFiles().front();
+    if (save && !dialog.filters.isEmpty()) {
+        path = WithFilterExtension(path, dialog.filters[dialog.filter_index - 1]);
+    }
+    dialog.file_name = path;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+class QWidget;
+
+// Qt's message boxes and file dialogs, parented to the main window.
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent) : parent_(parent) {}
+
+    MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
+                          MessageButtons buttons) override;
+    bool Execute(FileDialogState& dialog) override;
+
+private:
+    QWidget* parent_;
+};

@@ -1,0 +1,522 @@
+#include "app/rich_edit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QUrl>
+#include <stdexcept>
+
+#include "app/file_io.h"
+#include "transform/cp1251.h"
+
+namespace {
+
+constexpr char16_t kParagraphSeparator = 0x2029;
+
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Text that enters the control from the keyboard, the clipboard or an input method: line breaks
+// of any kind become the control's own, and every character without a Windows-1251 form
+// becomes "?" (a surrogate pair is one character).
+QString ToDocumentText(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            out.append(QChar(u'\n'));
+        } else if (c == u'\n' || c == kParagraphSeparator || c == 0x2028) {
+            out.append(QChar(u'\n'));
+        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1].unicode())) {
+            ++i;
+            out.append(QChar(u'?'));
+        } else if (c == 0 || !cp1251::Representable(c)) {
+            out.append(QChar(u'?'));
+        } else {
+            out.append(QChar(c));
+        }
+    }
+    return out;
+}
+
+bool NeedsCleaning(QStringView text) {
+    for (QChar c : text) {
+        if (!cp1251::Representable(c.unicode())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (data == nullptr || !data->hasUrls()) {
+        return files;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            files.append(url.toLocalFile());
+        }
+    }
+    return files;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TRichEditStrings
+
+TRichEditStrings::LoadResult TRichEditStrings::LoadFromFile(const QString& path) {
+    return LoadFromStream(ReadWholeFile(path));
+}
+
+void TRichEditStrings::SaveToFile(const QString& path) const {
+    WriteWholeFile(path, SaveToStream());
+}
+
+TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view bytes) {
+    LoadResult result;
+    const std::string_view text = UpToZero(bytes);
+    result.cut_at_zero = text.size() != bytes.size();
+    owner_.ReplaceAll(TRichEdit::ToWidgetText(text), false);
+    return result;
+}
+
+std::string TRichEditStrings::AsFileText(std::string text) {
+    if (!text.empty() && !text.ends_with("\r\n")) {
+        text.append("\r\n");
+    }
+    return text;
+}
+
+std::string TRichEditStrings::SaveToStream() const { return AsFileText(owner_.Text()); }
+
+void TRichEditStrings::Add(std::string_view line) {
+    QTextCursor cursor(owner_.document());
+    cursor.movePosition(QTextCursor::End);
+    QString text = TRichEdit::ToWidgetText(UpToZero(line));
+    if (!cursor.block().text().isEmpty()) {
+        text.prepend(QChar(u'\n'));
+    }
+    ++owner_.own_change_depth_;
+    cursor.insertText(text);
+    --owner_.own_change_depth_;
+    owner_.RaiseChange();
+}
+
+int TRichEditStrings::Count() const {
+    const QTextDocument* document = owner_.document();
+    const int blocks = document->blockCount();
+    return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+std::string TRichEditStrings::Text() const { return SaveToStream(); }
+
+void TRichEditStrings::BeginUpdate() {
+    if (update_depth_++ == 0) {
+        owner_.viewport()->setUpdatesEnabled(false);
+    }
+}
+
+void TRichEditStrings::EndUpdate() {
+    if (update_depth_ > 0 && --update_depth_ == 0) {
+        owner_.viewport()->setUpdatesEnabled(true);
+        owner_.viewport()->update();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRichEdit
+
+TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent), lines_(*this) {
+    setTabChangesFocus(false);
+    setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    SetWordWrap(true);
+    SetScrollBars(TScrollStyle::Vertical);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (own_change_depth_ == 0) {
+            RaiseChange();
+        }
+    });
+}
+
+QString TRichEdit::ToWidgetText(std::string_view bytes) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = dst;
+    const auto& table = cp1251::ToUnicodeTable();
+    const size_t size = bytes.size();
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\r') {
+            if (i + 1 < size && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            *dst++ = u'\n';
+        } else {
+            *dst++ = table[byte];
+        }
+    }
+    out.truncate(dst - begin);
+    return out;
+}
+
+std::string TRichEdit::FromWidgetText(QStringView text) {
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()) + static_cast<size_t>(text.size()) / 16);
+    for (QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80 && c != u'\n') {
+            out.push_back(static_cast<char>(c));
+        } else if (c == kParagraphSeparator || c == u'\n' || c == 0x2028) {
+            out.append("\r\n");
+        } else if (cp1251::Representable(c)) {
+            out.push_back(static_cast<char>(cp1251::FromUnicode(c)));
+        } else {
+            out.push_back('?');
+        }
+    }
+    return out;
+}
+
+std::string TRichEdit::Text() const { return FromWidgetText(document()->toRawText()); }
+
+void TRichEdit::SetText(std::string_view text) {
+    const std::string_view cut = UpToZero(text);
+    if (Text() == cut) {
+        return;
+    }
+    ReplaceAll(ToWidgetText(cut), true);
+}
+
+std::string TRichEdit::SelText() const { return FromWidgetText(textCursor().selectedText()); }
+
+void TRichEdit::SetSelText(std::string_view text) { InsertAtCursor(ToWidgetText(UpToZero(text))); }
+
+int TRichEdit::ToOffset(int position) const {
+    const QTextBlock block = document()->findBlock(position);
+    return position + (block.isValid() ? block.blockNumber() : document()->blockCount() - 1);
+}
+
+int TRichEdit::ToPosition(int offset) const {
+    const QTextDocument* doc = document();
+    if (offset <= 0) {
+        return 0;
+    }
+    // The last block whose first offset is not past `offset`.
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (doc->findBlockByNumber(mid).position() + mid <= offset) {
+            low = mid;
+        } else {
+            high = mid - 1;
+        }
+    }
+    const QTextBlock block = doc->findBlockByNumber(low);
+    const int within = offset - (block.position() + low);
+    // An offset on the LF of a CR LF pair stays at the end of its line.
+    return block.position() + std::min(within, block.length() - 1);
+}
+
+int TRichEdit::TextLength() const { return ToOffset(document()->characterCount() - 1); }
+
+int TRichEdit::SelStart() const { return ToOffset(textCursor().selectionStart()); }
+
+void TRichEdit::SetSelStart(int offset) {
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(ToPosition(offset));
+    setTextCursor(cursor);
+}
+
+int TRichEdit::SelLength() const {
+    const QTextCursor cursor = textCursor();
+    return ToOffset(cursor.selectionEnd()) - ToOffset(cursor.selectionStart());
+}
+
+void TRichEdit::SetSelLength(int length) {
+    QTextCursor cursor = textCursor();
+    const int start_offset = ToOffset(cursor.selectionStart());
+    cursor.setPosition(cursor.selectionStart());
+    cursor.setPosition(ToPosition(start_offset + std::max(0, length)), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void TRichEdit::ReplaceAll(const QString& text, bool undoable) {
+    ++own_change_depth_;
+    const bool had_text = !document()->isEmpty();
+    if (undoable) {
+        QTextCursor cursor(document());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text);
+        cursor.endEditBlock();
+        QTextCursor caret = textCursor();
+        caret.setPosition(0);
+        setTextCursor(caret);
+    } else {
+        setPlainText(text);
+    }
+    --own_change_depth_;
+    if (had_text || !text.isEmpty()) {
+        RaiseChange();
+    }
+}
+
+void TRichEdit::InsertAtCursor(const QString& text) {
+    QTextCursor cursor = textCursor();
+    if (text.isEmpty() && !cursor.hasSelection()) {
+        return;
+    }
+    ++own_change_depth_;
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    --own_change_depth_;
+    RaiseChange();
+}
+
+void TRichEdit::RaiseChange() {
+    if (OnChange) {
+        OnChange();
+    }
+}
+
+void TRichEdit::Clear() { ReplaceAll(QString(), false); }
+
+void TRichEdit::ClearSelection() { InsertAtCursor(QString()); }
+
+void TRichEdit::CutToClipboard() { cut(); }
+
+void TRichEdit::CopyToClipboard() { copy(); }
+
+void TRichEdit::PasteFromClipboard() { paste(); }
+
+void TRichEdit::SelectAll() { selectAll(); }
+
+void TRichEdit::SetFocus() { setFocus(Qt::OtherFocusReason); }
+
+void TRichEdit::EnsureLaidOut(const QTextBlock& block) const {
+    if (block.layout() == nullptr || block.layout()->lineCount() == 0) {
+        document()->documentLayout()->blockBoundingRect(block);
+    }
+}
+
+int TRichEdit::ScreenLinesBefore(const QTextBlock& block) const {
+    if (!WordWrap()) {
+        return block.blockNumber();
+    }
+    int lines = 0;
+    for (QTextBlock b = document()->firstBlock(); b.isValid() && b != block; b = b.next()) {
+        lines += std::max(1, b.lineCount());
+    }
+    return lines;
+}
+
+int TRichEdit::LineFromChar(int offset) const {
+    const int position = ToPosition(offset);
+    const QTextBlock block = document()->findBlock(position);
+    int line = ScreenLinesBefore(block);
+    if (WordWrap()) {
+        EnsureLaidOut(block);
+        const QTextLine text_line =
+            block.layout()->lineForTextPosition(position - block.position());
+        if (text_line.isValid()) {
+            line += text_line.lineNumber();
+        }
+    }
+    return line;
+}
+
+int TRichEdit::LineIndex(int line) const {
+    if (line < 0) {
+        return -1;
+    }
+    if (!WordWrap()) {
+        const QTextBlock block = document()->findBlockByNumber(line);
+        return block.isValid() ? ToOffset(block.position()) : -1;
+    }
+    int first = 0;
+    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
+        EnsureLaidOut(b);
+        const int count = std::max(1, b.lineCount());
+        if (line < first + count) {
+            const QTextLine text_line = b.layout()->lineAt(line - first);
+            const int start = text_line.isValid() ? text_line.textStart() : 0;
+            return ToOffset(b.position() + start);
+        }
+        first += count;
+    }
+    return -1;
+}
+
+int TRichEdit::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+void TRichEdit::LineScroll(int lines) {
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
+}
+
+void TRichEdit::UndoLastEdit() { undo(); }
+
+QRect TRichEdit::FormattingRect() const { return viewport()->geometry(); }
+
+void TRichEdit::SetFormattingRect(const QRect& rect) {
+    const QMargins current = viewportMargins();
+    const QRect full = viewport()->geometry().marginsAdded(current);
+    setViewportMargins(std::max(0, rect.left() - full.left()), std::max(0, rect.top() - full.top()),
+                       std::max(0, full.right() - rect.right()),
+                       std::max(0, full.bottom() - rect.bottom()));
+}
+
+bool TRichEdit::WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+void TRichEdit::SetWordWrap(bool on) {
+    setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TRichEdit::SetScrollBars(TScrollStyle style) {
+    scroll_style_ = style;
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(style == TScrollStyle::Both ? Qt::ScrollBarAsNeeded
+                                                             : Qt::ScrollBarAlwaysOff);
+}
+
+void TRichEdit::SetAlignment(TAlignment alignment) {
+    alignment_ = alignment;
+    ApplyAlignment();
+}
+
+void TRichEdit::ApplyAlignment() {
+    QTextOption option = document()->defaultTextOption();
+    switch (alignment_) {
+        case TAlignment::Left:
+            option.setAlignment(Qt::AlignLeft);
+            break;
+        case TAlignment::Center:
+            option.setAlignment(Qt::AlignHCenter);
+            break;
+        case TAlignment::Right:
+            option.setAlignment(Qt::AlignRight);
+            break;
+    }
+    document()->setDefaultTextOption(option);
+}
+
+QColor TRichEdit::Color() const { return palette().color(QPalette::Base); }
+
+void TRichEdit::SetColor(const QColor& background) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, background);
+    setPalette(p);
+}
+
+QColor TRichEdit::FontColor() const { return palette().color(QPalette::Text); }
+
+void TRichEdit::SetFontColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+}
+
+void TRichEdit::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown) {
+        OnKeyDown(event);
+    }
+    if (!event->text().isEmpty() && OnKeyPress) {
+        OnKeyPress(event);
+    }
+    if (NeedsCleaning(event->text())) {
+        QKeyEvent cleaned(event->type(), event->key(), event->modifiers(),
+                          ToDocumentText(event->text()), event->isAutoRepeat(),
+                          static_cast<ushort>(event->count()));
+        QPlainTextEdit::keyPressEvent(&cleaned);
+        event->setAccepted(cleaned.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TRichEdit::keyReleaseEvent(QKeyEvent* event) {
+    QPlainTextEdit::keyReleaseEvent(event);
+    if (OnKeyUp) {
+        OnKeyUp(event);
+    }
+}
+
+void TRichEdit::mousePressEvent(QMouseEvent* event) {
+    QPlainTextEdit::mousePressEvent(event);
+    if (OnMouseDown) {
+        OnMouseDown(event);
+    }
+}
+
+void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseMoveEvent(event);
+    if (OnMouseMove) {
+        OnMouseMove(event);
+    }
+}
+
+void TRichEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (NeedsCleaning(event->commitString())) {
+        QInputMethodEvent cleaned(event->preeditString(), event->attributes());
+        cleaned.setCommitString(ToDocumentText(event->commitString()),
+                                event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cleaned);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return LocalFiles(source).isEmpty() && source->hasText();
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* source) {
+    if (!canInsertFromMimeData(source)) {
+        return;
+    }
+    InsertAtCursor(ToDocumentText(source->text()));
+    ensureCursorVisible();
+}
+
+void TRichEdit::dragEnterEvent(QDragEnterEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void TRichEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (!LocalFiles(event->mimeData()).isEmpty()) {
+        event->acceptProposedAction();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void TRichEdit::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (!files.isEmpty()) {
+        event->acceptProposedAction();
+        if (OnFilesDropped) {
+            OnFilesDropped(files);
+        }
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}

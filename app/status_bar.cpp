@@ -1,0 +1,44 @@
+#include "app/status_bar.h"
+
+#include <QResizeEvent>
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    for (QLabel*& panel : panels_) {
+        panel = new QLabel(this);
+        panel->setFrameShape(QFrame::Panel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+    }
+    setMinimumHeight(panels_[0]->sizeHint().height() + 4);
+}
+
+int TStatusBar::PanelWidth(int index) const {
+    if (index == 2) {
+        return width() - widths_[0] - widths_[1];
+    }
+    return widths_[index];
+}
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+    widths_[index] = width;
+    LayOutPanels();
+}
+
+void TStatusBar::resizeEvent(QResizeEvent* event) {
+    QStatusBar::resizeEvent(event);
+    if (OnResize) {
+        OnResize();
+    }
+    LayOutPanels();
+}
+
+void TStatusBar::LayOutPanels() {
+    int x = 0;
+    const int h = height();
+    for (int i = 0; i < 3; ++i) {
+        const int w = std::max(0, PanelWidth(i));
+        panels_[i]->setGeometry(x, 1, w, h - 2);
+        x += w;
+    }
+}

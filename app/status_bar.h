@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QLabel>
+#include <QStatusBar>
+#include <array>
+#include <functional>
+
+// The status bar with its three panels, laid out by width as the main window sets them; the last
+// panel always reaches the right end of the bar.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+
+    QString PanelText(int index) const { return panels_[index]->text(); }
+    void SetPanelText(int index, const QString& text) { panels_[index]->setText(text); }
+    int PanelWidth(int index) const;
+    void SetPanelWidth(int index, int width);
+
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LayOutPanels();
+
+    std::array<QLabel*, 3> panels_{};
+    std::array<int, 3> widths_{200, 340, 300};
+};
