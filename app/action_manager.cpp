@@ -20,9 +20,19 @@ QString ToQString(std::string_view text) {
 // Tool bar pictures: the desktop theme's icon where it has one, else the bundled picture.
 QIcon ImageIcon(int image) {
     static const char* const kThemeNames[] = {
-        "",          "document-new", "document-open", "document-save", "edit-find",
-        "edit-cut",  "edit-copy",    "edit-paste",    "edit-undo",     "internet-web-browser",
-        "help-contents", "help-about", "preferences-system",
+        "",
+        "document-new",
+        "document-open",
+        "document-save",
+        "edit-find",
+        "edit-cut",
+        "edit-copy",
+        "edit-paste",
+        "edit-undo",
+        "internet-web-browser",
+        "help-contents",
+        "help-about",
+        "preferences-system",
     };
     if (image <= 0 || image >= static_cast<int>(std::size(kThemeNames))) {
         return {};
@@ -172,7 +182,9 @@ void TActionManager::Fill(Top* top, std::span<const actions::MenuItem> items) {
     }
 }
 
-void TActionManager::FillMenuBar(QMenuBar* bar) { Fill(bar, actions::MenuBar()); }
+void TActionManager::FillMenuBar(QMenuBar* bar) {
+    Fill(bar, actions::MenuBar());
+}
 
 void TActionManager::FillMenu(QMenu* menu, std::span<const actions::MenuItem> items) {
     Fill(menu, items);

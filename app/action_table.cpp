@@ -122,56 +122,170 @@ constexpr ActionDef kActions[] = {
     {"AboutPrgrm", "О программе", "", "О программе", 11},
 };
 
-constexpr MenuItem A(std::string_view id) { return {Entry::Action, id}; }
-constexpr MenuItem Sub(std::string_view caption) { return {Entry::Submenu, caption}; }
+constexpr MenuItem A(std::string_view id) {
+    return {Entry::Action, id};
+}
+constexpr MenuItem Sub(std::string_view caption) {
+    return {Entry::Submenu, caption};
+}
 constexpr MenuItem kSep{Entry::Separator, ""};
 constexpr MenuItem kEnd{Entry::End, ""};
 
 constexpr MenuItem kMenuBar[] = {
     Sub("Файл"),
-    A("Create"), A("Openq"), A("Save"), A("SaveAs"), A("SaveSelT"),
-    Sub(kRecentSubmenu), {Entry::Label, kAllFilesItem}, kEnd,
-    kSep, A("PrintText"), kSep, A("Exit"),
+    A("Create"),
+    A("Openq"),
+    A("Save"),
+    A("SaveAs"),
+    A("SaveSelT"),
+    Sub(kRecentSubmenu),
+    {Entry::Label, kAllFilesItem},
+    kEnd,
+    kSep,
+    A("PrintText"),
+    kSep,
+    A("Exit"),
     kEnd,
     Sub("Правка"),
-    A("Cancel"), kSep, A("Cutq"), A("Copyq"), A("Paste"), A("Delq"), A("ClearD"), kSep,
-    A("PaseFromFile"), kSep, A("SelAll"),
+    A("Cancel"),
+    kSep,
+    A("Cutq"),
+    A("Copyq"),
+    A("Paste"),
+    A("Delq"),
+    A("ClearD"),
+    kSep,
+    A("PaseFromFile"),
+    kSep,
+    A("SelAll"),
     kEnd,
     Sub("Вид"),
-    Sub("Выравнивание"), A("PoCentru"), A("PoLevomu"), A("PoPravomu"), kEnd,
-    kSep, A("StyleXP"), A("STYLESTR"), kSep, A("MMAnimatetrue"), A("MMAnim"),
+    Sub("Выравнивание"),
+    A("PoCentru"),
+    A("PoLevomu"),
+    A("PoPravomu"),
+    kEnd,
+    kSep,
+    A("StyleXP"),
+    A("STYLESTR"),
+    kSep,
+    A("MMAnimatetrue"),
+    A("MMAnim"),
     kEnd,
     Sub("Поиск"),
-    A("Find"), A("FindNextT"), A("SearchReplace1"),
+    A("Find"),
+    A("FindNextT"),
+    A("SearchReplace1"),
     kEnd,
     Sub("Формат"),
-    A("WordWrap"), A("Font"),
+    A("WordWrap"),
+    A("Font"),
     kEnd,
     Sub("&FX"),
-    Sub("Строка"), A("StringIn"), A("HUU"), A("DELETECPACEBARS"), A("Otstup"), kSep, A("InUp"),
-    A("InDown"), kEnd,
-    Sub("Символы"), A("Simvol"), A("Simas"), A("Simoz"), kSep, A("Charac"), kEnd,
-    Sub("Кодировка"), A("WinDos"), A("DosWin"), A("WindowsTOKOI"), A("KOITOWINDOWS"), A("WINISO"),
-    A("ISOWIN"), kEnd,
-    Sub("Преобразование"), A("CodeMIME"), A("DecodeMime"), A("CodeUUE"), A("DecodeUUE"),
-    A("CodeXXE"), A("DecodeXXE"), A("TextInHEX"), kEnd,
-    Sub("Раскладка клавиатуры"), A("RUSs"), A("ENGg"), kEnd,
-    Sub("Дата/Время"), A("DMG"), A("DeyOfWeek"), A("Mounth"), kSep, A("HMS"), A("HourM"), kSep,
-    A("MorningOrNight"), kSep, A("DataTime"), A("FullFormat"), kEnd,
-    Sub("Криптография"), A("EncodeZASH"), A("DECODERASH"), kSep, A("Code64"), A("Decode64"), kSep,
-    A("XORF"), kEnd,
-    A("OpenIn"), A("Buffer"), A("NewWindow"), kSep, A("Statistyk"), kSep, A("OPTIONS"),
+    Sub("Строка"),
+    A("StringIn"),
+    A("HUU"),
+    A("DELETECPACEBARS"),
+    A("Otstup"),
+    kSep,
+    A("InUp"),
+    A("InDown"),
+    kEnd,
+    Sub("Символы"),
+    A("Simvol"),
+    A("Simas"),
+    A("Simoz"),
+    kSep,
+    A("Charac"),
+    kEnd,
+    Sub("Кодировка"),
+    A("WinDos"),
+    A("DosWin"),
+    A("WindowsTOKOI"),
+    A("KOITOWINDOWS"),
+    A("WINISO"),
+    A("ISOWIN"),
+    kEnd,
+    Sub("Преобразование"),
+    A("CodeMIME"),
+    A("DecodeMime"),
+    A("CodeUUE"),
+    A("DecodeUUE"),
+    A("CodeXXE"),
+    A("DecodeXXE"),
+    A("TextInHEX"),
+    kEnd,
+    Sub("Раскладка клавиатуры"),
+    A("RUSs"),
+    A("ENGg"),
+    kEnd,
+    Sub("Дата/Время"),
+    A("DMG"),
+    A("DeyOfWeek"),
+    A("Mounth"),
+    kSep,
+    A("HMS"),
+    A("HourM"),
+    kSep,
+    A("MorningOrNight"),
+    kSep,
+    A("DataTime"),
+    A("FullFormat"),
+    kEnd,
+    Sub("Криптография"),
+    A("EncodeZASH"),
+    A("DECODERASH"),
+    kSep,
+    A("Code64"),
+    A("Decode64"),
+    kSep,
+    A("XORF"),
+    kEnd,
+    A("OpenIn"),
+    A("Buffer"),
+    A("NewWindow"),
+    kSep,
+    A("Statistyk"),
+    kSep,
+    A("OPTIONS"),
     kEnd,
     Sub("&HTML"),
-    Sub("Объекты"), A("MEMOTEXT"), A("RunningString"), A("RadioButtonn"), A("CheckBoxx"),
-    A("Butt"), A("Frame"), A("Edit"), kEnd,
-    Sub("Скрипты"), A("IsTIMESCRIPT"), A("BUTTONSCRIPT"), A("JAVASCR"), kEnd,
-    Sub("Шрифт"), A("KURSIV"), A("FAT"), A("PODCH"), kEnd,
-    A("HTMLAutoWRITE"), A("InsMusic"), A("InsBMP"), A("Centerhtml"), A("HIPPER"), A("TEXT"),
-    A("Comment"), kSep, A("HTMLHight"), A("Browserr"),
+    Sub("Объекты"),
+    A("MEMOTEXT"),
+    A("RunningString"),
+    A("RadioButtonn"),
+    A("CheckBoxx"),
+    A("Butt"),
+    A("Frame"),
+    A("Edit"),
+    kEnd,
+    Sub("Скрипты"),
+    A("IsTIMESCRIPT"),
+    A("BUTTONSCRIPT"),
+    A("JAVASCR"),
+    kEnd,
+    Sub("Шрифт"),
+    A("KURSIV"),
+    A("FAT"),
+    A("PODCH"),
+    kEnd,
+    A("HTMLAutoWRITE"),
+    A("InsMusic"),
+    A("InsBMP"),
+    A("Centerhtml"),
+    A("HIPPER"),
+    A("TEXT"),
+    A("Comment"),
+    kSep,
+    A("HTMLHight"),
+    A("Browserr"),
     kEnd,
     Sub("Справка"),
-    A("Helper"), kSep, {Entry::Label, "<< &FOR USERS >>"}, kSep, A("AboutPrgrm"),
+    A("Helper"),
+    kSep,
+    {Entry::Label, "<< &FOR USERS >>"},
+    kSep,
+    A("AboutPrgrm"),
     kEnd,
 };
 
@@ -180,22 +294,24 @@ constexpr MenuItem kEditorPopup[] = {
 };
 
 constexpr std::string_view kToolBar[] = {
-    "Create", "Openq", "Save", "",        "Cancel",  "Cutq",       "Copyq",  "Paste",
-    "",       "Find",  "",     "Browserr", "OPTIONS", "",           "AboutPrgrm", "Helper",
+    "Create", "Openq", "Save", "",         "Cancel",  "Cutq", "Copyq",      "Paste",
+    "",       "Find",  "",     "Browserr", "OPTIONS", "",     "AboutPrgrm", "Helper",
 };
 
 constexpr ShortcutItem kHiddenItems[] = {
-    {"Redo11", "Ctrl+Alt+S", ""},      {"ViewText1", "Ctrl+Shift+T", ""},
-    {"Save1", "Ctrl+S", "Save"},       {"Create1", "Ctrl+N", "Create"},
-    {"Find1", "Ctrl+F", "Find"},       {"FindNext1", "F3", "FindNextT"},
+    {"Redo11", "Ctrl+Alt+S", ""},        {"ViewText1", "Ctrl+Shift+T", ""},
+    {"Save1", "Ctrl+S", "Save"},         {"Create1", "Ctrl+N", "Create"},
+    {"Find1", "Ctrl+F", "Find"},         {"FindNext1", "F3", "FindNextT"},
     {"Browserr1", "Ctrl+B", "Browserr"}, {"SelAll1", "Ctrl+A", "SelAll"},
-    {"FullInfo1", "Ctrl+Shift+V", ""}, {"SetAttrRO1", "Shift+Alt+R", ""},
-    {"DTime", "F5", "DataTime"},       {"HUU1", "Ctrl+T", "HUU"},
+    {"FullInfo1", "Ctrl+Shift+V", ""},   {"SetAttrRO1", "Shift+Alt+R", ""},
+    {"DTime", "F5", "DataTime"},         {"HUU1", "Ctrl+T", "HUU"},
 };
 
 }  // namespace
 
-std::span<const ActionDef> All() { return kActions; }
+std::span<const ActionDef> All() {
+    return kActions;
+}
 
 const ActionDef* Find(std::string_view id) {
     for (const ActionDef& action : kActions) {
@@ -206,9 +322,17 @@ const ActionDef* Find(std::string_view id) {
     return nullptr;
 }
 
-std::span<const MenuItem> MenuBar() { return kMenuBar; }
-std::span<const MenuItem> EditorPopup() { return kEditorPopup; }
-std::span<const std::string_view> ToolBar() { return kToolBar; }
-std::span<const ShortcutItem> HiddenItems() { return kHiddenItems; }
+std::span<const MenuItem> MenuBar() {
+    return kMenuBar;
+}
+std::span<const MenuItem> EditorPopup() {
+    return kEditorPopup;
+}
+std::span<const std::string_view> ToolBar() {
+    return kToolBar;
+}
+std::span<const ShortcutItem> HiddenItems() {
+    return kHiddenItems;
+}
 
 }  // namespace actions

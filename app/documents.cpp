@@ -36,7 +36,7 @@ std::string JoinedLines(std::string_view text) {
 }
 
 class BusyCursor {
-public:
+  public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;
@@ -81,7 +81,9 @@ void TDocuments::ShowName() {
     form_.setWindowTitle(texts::kCaptionWithFile + QFileInfo(form_.CurrentFileName).fileName());
 }
 
-bool TDocuments::IsReadOnlyFile(const QString& path) const { return platform::IsReadOnly(path); }
+bool TDocuments::IsReadOnlyFile(const QString& path) const {
+    return platform::IsReadOnly(path);
+}
 
 void TDocuments::WarnIfReadOnly() {
     if (IsReadOnlyFile(form_.CurrentFileName)) {
@@ -217,7 +219,9 @@ void TDocuments::TextFromFileClick() {
     }
 }
 
-void TDocuments::Quit1Click() { form_.close(); }
+void TDocuments::Quit1Click() {
+    form_.close();
+}
 
 bool TDocuments::FormCloseQuery() {
     if (!form_.DocumentModified) {
@@ -246,7 +250,9 @@ void TDocuments::WMDropFiles(const QStringList& files) {
     }
 }
 
-void TDocuments::OpenDroppedFile(const QString& path) { OpenAskingToSave(path); }
+void TDocuments::OpenDroppedFile(const QString& path) {
+    OpenAskingToSave(path);
+}
 
 void TDocuments::LoadAndShow(const QString& path) {
     LoadFile(path);
@@ -290,7 +296,9 @@ void TDocuments::ViewText1Click() {
                         MessageIcon::Information, MessageButtons::Ok);
 }
 
-void TDocuments::FullInfo1Click() { form_.Memo1->SetSelText(ToAnsi(texts::kProductLine)); }
+void TDocuments::FullInfo1Click() {
+    form_.Memo1->SetSelText(ToAnsi(texts::kProductLine));
+}
 
 void TDocuments::SetAttrRO1Click() {
     const QString& path = form_.CurrentFileName;

@@ -72,11 +72,17 @@ void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
     }
 }
 
-void TEditorEvents::Memo1KeyPress(QKeyEvent*) { form_.ShowCaretPosition(); }
+void TEditorEvents::Memo1KeyPress(QKeyEvent*) {
+    form_.ShowCaretPosition();
+}
 
-void TEditorEvents::Memo1KeyUp(QKeyEvent*) { form_.LastSelStart = form_.Memo1->SelStart(); }
+void TEditorEvents::Memo1KeyUp(QKeyEvent*) {
+    form_.LastSelStart = form_.Memo1->SelStart();
+}
 
-void TEditorEvents::Memo1MouseDown(QMouseEvent*) { form_.ShowCaretPosition(); }
+void TEditorEvents::Memo1MouseDown(QMouseEvent*) {
+    form_.ShowCaretPosition();
+}
 
 void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
     const bool selected = form_.Memo1->textCursor().hasSelection();

@@ -11,7 +11,9 @@ std::function<void()>& Handler() {
 
 }  // namespace
 
-void SetExceptionHandler(std::function<void()> handler) { Handler() = std::move(handler); }
+void SetExceptionHandler(std::function<void()> handler) {
+    Handler() = std::move(handler);
+}
 
 void RunGuarded(const std::function<void()>& action) {
     if (!Handler()) {

@@ -106,8 +106,7 @@ struct Place {
     size_t insert_at = 0;  // byte offset after the section's last non-blank line
 };
 
-Place Locate(const std::vector<Line>& lines, std::string_view section,
-             std::string_view key) {
+Place Locate(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
     Place place;
     bool inside = false;
     for (size_t i = 0; i < lines.size(); ++i) {

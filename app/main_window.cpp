@@ -21,7 +21,9 @@
 #include "app/texts.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
-static void InitResources() { Q_INIT_RESOURCE(resources); }
+static void InitResources() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace {
 
@@ -61,7 +63,9 @@ TForm1::TForm1(const StartOptions& options) {
     FormCreate(options);
 }
 
-TForm1::~TForm1() { SetExceptionHandler(nullptr); }
+TForm1::~TForm1() {
+    SetExceptionHandler(nullptr);
+}
 
 void TForm1::BuildWindow() {
     setObjectName(QStringLiteral("Form1"));
@@ -144,7 +148,8 @@ void TForm1::FormCreate(const StartOptions& options) {
 
 void TForm1::ApplySettings() {
     HtmlHighlightOn = Settings->ReadBool(kSection, "HTMLHight", false);
-    ActionManager1->Action("HTMLHight")->setChecked(Settings->ReadBool(kSection, "HTMLHight", false));
+    ActionManager1->Action("HTMLHight")
+        ->setChecked(Settings->ReadBool(kSection, "HTMLHight", false));
     ActionToolBar1->setVisible(Settings->ReadBool(kSection, "ShowPanel", true));
     StatusBar1->setVisible(Settings->ReadBool(kSection, "ShowStatus", true));
     const int top = Settings->ReadInteger(kSection, "EdTOP", 115);
@@ -215,7 +220,9 @@ void TForm1::SetAlphaBlendValue(int level) {
     SetAlphaBlend(alpha_blend_);
 }
 
-void TForm1::FormShow() { ShowCaretPosition(); }
+void TForm1::FormShow() {
+    ShowCaretPosition();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
@@ -270,7 +277,9 @@ void TForm1::ShowCaretPosition() {
     StatusBar1->SetPanelText(2, texts::CaretPosition(line + 1, LastSelStart - line_start + 1));
 }
 
-void TForm1::StatusBar1Resize() { StatusBar1->SetPanelWidth(1, StatusBar1->width() - 370); }
+void TForm1::StatusBar1Resize() {
+    StatusBar1->SetPanelWidth(1, StatusBar1->width() - 370);
+}
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
     if (accept_drops_ && event->mimeData()->hasUrls()) {

@@ -20,8 +20,8 @@ class TStatusBar;
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
 struct StartOptions {
-    QString program_dir;        // with a trailing separator
-    QString command_line_file;  // the first command-line argument, or empty
+    QString program_dir;         // with a trailing separator
+    QString command_line_file;   // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;  // null: Qt's own dialogs
 };
 
@@ -30,7 +30,7 @@ struct StartOptions {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(const StartOptions& options);
     ~TForm1() override;
 
@@ -75,13 +75,13 @@ public:
     void ShowCaretPosition();
     void StatusBar1Resize();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void BuildWindow();
     void FormCreate(const StartOptions& options);
     void ApplySettings();

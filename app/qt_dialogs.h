@@ -6,13 +6,13 @@ class QWidget;
 
 // Qt's message boxes and file dialogs, parented to the main window.
 class QtDialogs : public Dialogs {
-public:
+  public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
     bool Execute(FileDialogState& dialog) override;
 
-private:
+  private:
     QWidget* parent_;
 };

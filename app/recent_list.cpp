@@ -16,14 +16,20 @@
 
 namespace {
 
-QString NotFound(const QString& path) { return QStringLiteral("Файл \"%1\" не найден").arg(path); }
+QString NotFound(const QString& path) {
+    return QStringLiteral("Файл \"%1\" не найден").arg(path);
+}
 
 // A path shown as a menu caption, where "&" would mark an accelerator.
-QString AsCaption(QString path) { return path.replace('&', QStringLiteral("&&")); }
+QString AsCaption(QString path) {
+    return path.replace('&', QStringLiteral("&&"));
+}
 
 }  // namespace
 
-QString TRecentList::LinksPath() const { return form_.ProgramDir + "Links.txt"; }
+QString TRecentList::LinksPath() const {
+    return form_.ProgramDir + "Links.txt";
+}
 
 void TRecentList::AddRecentDocument(const QString& path, bool append) {
     QAction* all_files = form_.ActionManager1->AllFilesItem();
@@ -35,7 +41,7 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
         action->setData(path);
         LastRecentAction = action;
         QObject::connect(action, &QAction::triggered, &form_,
-                [this, action] { RunGuarded([&] { ExecDo(action); }); });
+                         [this, action] { RunGuarded([&] { ExecDo(action); }); });
         const QList<QAction*> items = menu->actions();
         const qsizetype at = items.indexOf(all_files);
         menu->insertAction(at + 1 < items.size() ? items[at + 1] : nullptr, action);
@@ -74,8 +80,8 @@ void TRecentList::LoadAtStartUp() {
         if (end == std::string::npos) {
             end = bytes.size();
         }
-        form_.RecentFiles.append(QFile::decodeName(QByteArray(bytes.data() + pos,
-                                                              static_cast<qsizetype>(end - pos))));
+        form_.RecentFiles.append(
+            QFile::decodeName(QByteArray(bytes.data() + pos, static_cast<qsizetype>(end - pos))));
         pos = end;
         if (pos < bytes.size() && bytes[pos] == '\r') {
             ++pos;

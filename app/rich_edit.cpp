@@ -19,10 +19,16 @@ namespace {
 
 constexpr char16_t kParagraphSeparator = 0x2029;
 
-std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Text that enters the control from the keyboard, the clipboard or an input method: line breaks
 // of any kind become the control's own, and every character without a Windows-1251 form
@@ -39,7 +45,8 @@ QString ToDocumentText(QStringView text) {
             out.append(QChar(u'\n'));
         } else if (c == u'\n' || c == kParagraphSeparator || c == 0x2028) {
             out.append(QChar(u'\n'));
-        } else if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1].unicode())) {
+        } else if (IsHighSurrogate(c) && i + 1 < text.size() &&
+                   IsLowSurrogate(text[i + 1].unicode())) {
             ++i;
             out.append(QChar(u'?'));
         } else if (c == 0 || !cp1251::Representable(c)) {
@@ -101,7 +108,9 @@ std::string TRichEditStrings::AsFileText(std::string text) {
     return text;
 }
 
-std::string TRichEditStrings::SaveToStream() const { return AsFileText(owner_.Text()); }
+std::string TRichEditStrings::SaveToStream() const {
+    return AsFileText(owner_.Text());
+}
 
 void TRichEditStrings::Add(std::string_view line) {
     QTextCursor cursor(owner_.document());
@@ -122,7 +131,9 @@ int TRichEditStrings::Count() const {
     return document->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
-std::string TRichEditStrings::Text() const { return SaveToStream(); }
+std::string TRichEditStrings::Text() const {
+    return SaveToStream();
+}
 
 void TRichEditStrings::BeginUpdate() {
     if (update_depth_++ == 0) {
@@ -192,19 +203,28 @@ std::string TRichEdit::FromWidgetText(QStringView text) {
     return out;
 }
 
-std::string TRichEdit::Text() const { return FromWidgetText(document()->toRawText()); }
-
-void TRichEdit::SetText(std::string_view text) {
-    const std::string_view cut = UpToZero(text);
-    if (Text() == cut) {
-        return;
-    }
-    ReplaceAll(ToWidgetText(cut), true);
+std::string TRichEdit::Text() const {
+    return FromWidgetText(document()->toRawText());
 }
 
-std::string TRichEdit::SelText() const { return FromWidgetText(textCursor().selectedText()); }
+void TRichEdit::SetText(std::string_view text) {
+    // Equal as the control holds it: a text whose line breaks differ only in kind is the same.
+    const QString widget_text = ToWidgetText(UpToZero(text));
+    QString current = document()->toRawText();
+    current.replace(QChar(kParagraphSeparator), QChar(u'\n'));
+    if (current == widget_text) {
+        return;
+    }
+    ReplaceAll(widget_text, true);
+}
 
-void TRichEdit::SetSelText(std::string_view text) { InsertAtCursor(ToWidgetText(UpToZero(text))); }
+std::string TRichEdit::SelText() const {
+    return FromWidgetText(textCursor().selectedText());
+}
+
+void TRichEdit::SetSelText(std::string_view text) {
+    InsertAtCursor(ToWidgetText(UpToZero(text)));
+}
 
 int TRichEdit::ToOffset(int position) const {
     const QTextBlock block = document()->findBlock(position);
@@ -233,9 +253,13 @@ int TRichEdit::ToPosition(int offset) const {
     return block.position() + std::min(within, block.length() - 1);
 }
 
-int TRichEdit::TextLength() const { return ToOffset(document()->characterCount() - 1); }
+int TRichEdit::TextLength() const {
+    return ToOffset(document()->characterCount() - 1);
+}
 
-int TRichEdit::SelStart() const { return ToOffset(textCursor().selectionStart()); }
+int TRichEdit::SelStart() const {
+    return ToOffset(textCursor().selectionStart());
+}
 
 void TRichEdit::SetSelStart(int offset) {
     QTextCursor cursor = textCursor();
@@ -295,19 +319,33 @@ void TRichEdit::RaiseChange() {
     }
 }
 
-void TRichEdit::Clear() { ReplaceAll(QString(), false); }
+void TRichEdit::Clear() {
+    ReplaceAll(QString(), false);
+}
 
-void TRichEdit::ClearSelection() { InsertAtCursor(QString()); }
+void TRichEdit::ClearSelection() {
+    InsertAtCursor(QString());
+}
 
-void TRichEdit::CutToClipboard() { cut(); }
+void TRichEdit::CutToClipboard() {
+    cut();
+}
 
-void TRichEdit::CopyToClipboard() { copy(); }
+void TRichEdit::CopyToClipboard() {
+    copy();
+}
 
-void TRichEdit::PasteFromClipboard() { paste(); }
+void TRichEdit::PasteFromClipboard() {
+    paste();
+}
 
-void TRichEdit::SelectAll() { selectAll(); }
+void TRichEdit::SelectAll() {
+    selectAll();
+}
 
-void TRichEdit::SetFocus() { setFocus(Qt::OtherFocusReason); }
+void TRichEdit::SetFocus() {
+    setFocus(Qt::OtherFocusReason);
+}
 
 void TRichEdit::EnsureLaidOut(const QTextBlock& block) const {
     if (block.layout() == nullptr || block.layout()->lineCount() == 0) {
@@ -363,15 +401,21 @@ int TRichEdit::LineIndex(int line) const {
     return -1;
 }
 
-int TRichEdit::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+int TRichEdit::FirstVisibleLine() const {
+    return verticalScrollBar()->value();
+}
 
 void TRichEdit::LineScroll(int lines) {
     verticalScrollBar()->setValue(verticalScrollBar()->value() + lines);
 }
 
-void TRichEdit::UndoLastEdit() { undo(); }
+void TRichEdit::UndoLastEdit() {
+    undo();
+}
 
-QRect TRichEdit::FormattingRect() const { return viewport()->geometry(); }
+QRect TRichEdit::FormattingRect() const {
+    return viewport()->geometry();
+}
 
 void TRichEdit::SetFormattingRect(const QRect& rect) {
     const QMargins current = viewportMargins();
@@ -381,7 +425,9 @@ void TRichEdit::SetFormattingRect(const QRect& rect) {
                        std::max(0, full.bottom() - rect.bottom()));
 }
 
-bool TRichEdit::WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool TRichEdit::WordWrap() const {
+    return lineWrapMode() != QPlainTextEdit::NoWrap;
+}
 
 void TRichEdit::SetWordWrap(bool on) {
     setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
@@ -415,7 +461,9 @@ void TRichEdit::ApplyAlignment() {
     document()->setDefaultTextOption(option);
 }
 
-QColor TRichEdit::Color() const { return palette().color(QPalette::Base); }
+QColor TRichEdit::Color() const {
+    return palette().color(QPalette::Base);
+}
 
 void TRichEdit::SetColor(const QColor& background) {
     QPalette p = palette();
@@ -423,7 +471,9 @@ void TRichEdit::SetColor(const QColor& background) {
     setPalette(p);
 }
 
-QColor TRichEdit::FontColor() const { return palette().color(QPalette::Text); }
+QColor TRichEdit::FontColor() const {
+    return palette().color(QPalette::Text);
+}
 
 void TRichEdit::SetFontColor(const QColor& color) {
     QPalette p = palette();
@@ -473,8 +523,8 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
 void TRichEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (NeedsCleaning(event->commitString())) {
         QInputMethodEvent cleaned(event->preeditString(), event->attributes());
-        cleaned.setCommitString(ToDocumentText(event->commitString()),
-                                event->replacementStart(), event->replacementLength());
+        cleaned.setCommitString(ToDocumentText(event->commitString()), event->replacementStart(),
+                                event->replacementLength());
         QPlainTextEdit::inputMethodEvent(&cleaned);
         return;
     }

@@ -24,8 +24,9 @@ inline QString CaretPosition(int line, int column) {
 // A load that stopped at a zero byte: the rest of the file is not in the editor, and saving
 // would cut the file there.
 inline QString ZeroByteWarning(const QString& path) {
-    return QStringLiteral("Файл \"%1\" содержит нулевой байт. Текст после него не загружен: "
-                          "при сохранении файл будет обрезан.")
+    return QStringLiteral(
+               "Файл \"%1\" содержит нулевой байт. Текст после него не загружен: "
+               "при сохранении файл будет обрезан.")
         .arg(path);
 }
 

@@ -6,6 +6,6 @@
 class TGString : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TGString(QWidget* main_window);
 };

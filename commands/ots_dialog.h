@@ -6,6 +6,6 @@
 class TOTS : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TOTS(QWidget* main_window);
 };

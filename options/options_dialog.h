@@ -6,6 +6,6 @@
 class TOPT : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit TOPT(QWidget* main_window);
 };

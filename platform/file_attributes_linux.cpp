@@ -5,9 +5,8 @@
 namespace platform {
 namespace {
 
-constexpr QFileDevice::Permissions kWriteBits =
-    QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
-    QFileDevice::WriteOther;
+constexpr QFileDevice::Permissions kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                                QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 }  // namespace
 

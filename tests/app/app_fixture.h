@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+#include "app/exception_guard.h"
+#include "app/main_window.h"
+#include "scripted_dialogs.h"
+
+// A main window over a temporary program directory, with scripted dialogs.
+struct AppFixture {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+    QString Path(const QString& name) const { return dir.path() + '/' + name; }
+
+    void Write(const QString& name, const std::string& bytes) const {
+        QFile file(Path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+
+    std::string Read(const QString& name) const {
+        QFile file(Path(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return "<missing>";
+        }
+        return file.readAll().toStdString();
+    }
+
+    TForm1& Start(const QString& command_line_file = QString()) {
+        StartOptions options;
+        options.program_dir = dir.path() + '/';
+        options.command_line_file = command_line_file;
+        options.dialogs = &dialogs;
+        form = std::make_unique<TForm1>(options);
+        return *form;
+    }
+
+    // What the program does when it ends: close (with its query), then the destroy handler.
+    // Returns whether the window agreed to close.
+    bool Close() {
+        const bool closed = form->close();
+        if (closed) {
+            RunGuarded([&] { form->FormDestroy(); });
+        }
+        return closed;
+    }
+};

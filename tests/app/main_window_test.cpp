@@ -1,0 +1,252 @@
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/action_manager.h"
+#include "app/ini_text.h"
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+QStringList Keys(const std::string& ini_text) {
+    QStringList keys;
+    for (const QString& line : QString::fromStdString(ini_text).split("\r\n", Qt::SkipEmptyParts)) {
+        if (!line.startsWith('[')) {
+            keys.append(line.section('=', 0, 0));
+        }
+    }
+    keys.sort();
+    return keys;
+}
+
+QString Value(const AppFixture& app, const char* key) {
+    const auto value = ini::Find(app.Read("main.ini"), "Editor", key);
+    return value ? QString::fromStdString(*value) : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void startsWithDefaultsWithoutSettings();
+    void closeWritesNineKeysAndAnEmptyRecentList();
+    void settingsEdgeCasesStartAsRead_data();
+    void settingsEdgeCasesStartAsRead();
+    void writingKeepsTheFilesOtherLines();
+    void unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds();
+    void statusPanelsFollowTheBarWidth();
+    void menusAndToolBarComeFromTheTable();
+    void failedCommandEndsInTheFixedBox();
+    void hiddenItemsRunTheirCommands();
+};
+
+void MainWindowTest::startsWithDefaultsWithoutSettings() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QCOMPARE(form.pos(), QPoint(200, 115));
+    QCOMPARE(form.size(), QSize(805, 540));
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
+    QVERIFY(!form.ActionToolBar1->isHidden());
+    QVERIFY(!form.StatusBar1->isHidden());
+    QVERIFY(form.Memo1->WordWrap());
+    QVERIFY(form.ActionManager1->Action("WordWrap")->isChecked());
+    QCOMPARE(form.Memo1->ScrollBars(), TRichEdit::TScrollStyle::Vertical);
+    QCOMPARE(form.Memo1->Color(), QColor(255, 255, 255));
+    QCOMPARE(form.Memo1->font().family(), "MS Sans Serif");
+    QCOMPARE(form.Memo1->font().pointSize(), 12);
+    QCOMPARE(form.Memo1->FontColor(), QColor(0, 0, 0));
+    QVERIFY(!form.Memo1->font().bold() && !form.Memo1->font().italic());
+    QVERIFY(!form.AlphaBlend());
+    QCOMPARE(form.windowOpacity(), 1.0);
+    QVERIFY(!form.HtmlHighlightOn);
+    QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
+    QCOMPARE(form.StatusBar1->PanelText(0), "   Orvanel v1.0 (build 1.06.2)");
+    QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
+    QCOMPARE(form.StatusBar1->PanelText(2), "Строка: 1, Столбец: 1");
+    QVERIFY(app.dialogs.asked.isEmpty());
+}
+
+void MainWindowTest::closeWritesNineKeysAndAnEmptyRecentList() {
+    AppFixture app;
+    app.Start().show();
+    QVERIFY(app.Close());
+    QCOMPARE(Keys(app.Read("main.ini")),
+             QStringList({"AlphaBlend", "AlphaBlendValue", "Color", "EdHeight", "EdLEFT", "EdTOP",
+                          "EdWidth", "FontName", "WordWrap"}));
+    QCOMPARE(Value(app, "FontName"), "MS Sans Serif");
+    QCOMPARE(Value(app, "Color"), "16777215");
+    QCOMPARE(Value(app, "WordWrap"), "1");
+    QCOMPARE(Value(app, "AlphaBlend"), "0");
+    QCOMPARE(Value(app, "EdLEFT"), "200");
+    QCOMPARE(Value(app, "EdWidth"), "805");
+    QCOMPARE(app.Read("Links.txt"), ""s);
+}
+
+void MainWindowTest::settingsEdgeCasesStartAsRead_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("status_bar");
+    QTest::addColumn<bool>("tool_bar");
+
+    QTest::newRow("word wrap off") << QByteArray("[Editor]\r\nWordWrap=0\r\n") << false << false
+                                   << false << 210 << true << true;
+    QTest::newRow("style 256 is bold")
+        << QByteArray("[editor]\nTextStyle=256\n") << true << true << false << 210 << true << true;
+    QTest::newRow("style 1 is italic")
+        << QByteArray("[Editor]\nTextStyle=1\n") << true << false << true << 210 << true << true;
+    QTest::newRow("style 7 is regular")
+        << QByteArray("[Editor]\nTextStyle=7\n") << true << false << false << 210 << true << true;
+    QTest::newRow("level 300 keeps 8 bits") << QByteArray("[Editor]\nAlphaBlendValue=300\n") << true
+                                            << false << false << 44 << true << true;
+    QTest::newRow("hex level") << QByteArray("[Editor]\nAlphaBlendValue=0x10\n") << true << false
+                               << false << 16 << true << true;
+    QTest::newRow("boolean 2 is true, yes is the default")
+        << QByteArray("[Editor]\nShowStatus=yes\nShowPanel=0\nAlphaBlend=2\n") << true << false
+        << false << 210 << true << false;
+}
+
+void MainWindowTest::settingsEdgeCasesStartAsRead() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, wrap);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(int, level);
+    QFETCH(bool, status_bar);
+    QFETCH(bool, tool_bar);
+    AppFixture app;
+    app.Write("main.ini", ini.toStdString());
+    TForm1& form = app.Start();
+    QCOMPARE(form.Memo1->WordWrap(), wrap);
+    QCOMPARE(form.ActionManager1->Action("WordWrap")->isChecked(), wrap);
+    QCOMPARE(form.Memo1->ScrollBars(),
+             wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
+    QCOMPARE(form.Memo1->font().bold(), bold);
+    QCOMPARE(form.Memo1->font().italic(), italic);
+    QCOMPARE(form.AlphaBlendValue(), level);
+    QCOMPARE(!form.StatusBar1->isHidden(), status_bar);
+    QCOMPARE(!form.ActionToolBar1->isHidden(), tool_bar);
+}
+
+void MainWindowTest::writingKeepsTheFilesOtherLines() {
+    AppFixture app;
+    app.Write("main.ini",
+              "; my notes\r\n[Other]\r\nWordWrap=keep\r\n\r\n[Editor]\r\nfontname=Arial\r\n"
+              "Custom=1\r\n\r\n[Last]\r\nx=y\r\n");
+    TForm1& form = app.Start();
+    QCOMPARE(form.Memo1->font().family(), "Arial");
+    QVERIFY(app.Close());
+    const std::string text = app.Read("main.ini");
+    QVERIFY(
+        text.starts_with("; my notes\r\n[Other]\r\nWordWrap=keep\r\n\r\n[Editor]\r\n"
+                         "FontName=Arial\r\nCustom=1\r\n"));
+    QVERIFY(text.ends_with("\r\n\r\n[Last]\r\nx=y\r\n"));
+    QCOMPARE(Value(app, "EdTOP"), "115");
+    QCOMPARE(*ini::Find(text, "Other", "WordWrap"), "keep"s);
+}
+
+void MainWindowTest::unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds() {
+    AppFixture app;
+    QVERIFY(QDir(app.dir.path()).mkdir("main.ini"));
+    app.Start().show();
+    QVERIFY(app.Close());
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка", "Ошибка"}));
+    QCOMPARE(app.dialogs.asked.front().text,
+             "Внимание! Во время работы редактора произошла ошибка!");
+    QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Error);
+    // The destroy handler stopped at its first key: the recent list was not saved either.
+    QCOMPARE(app.Read("Links.txt"), "<missing>"s);
+}
+
+void MainWindowTest::statusPanelsFollowTheBarWidth() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(800, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int bar = form.StatusBar1->width();
+    QCOMPARE(form.StatusBar1->PanelWidth(0), 200);
+    QCOMPARE(form.StatusBar1->PanelWidth(1), bar - 370);
+    QCOMPARE(form.StatusBar1->PanelWidth(2), 170);
+}
+
+void MainWindowTest::menusAndToolBarComeFromTheTable() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    QStringList titles;
+    for (QAction* menu : form.ActionMainMenuBar1->actions()) {
+        titles.append(menu->text());
+    }
+    QCOMPARE(titles,
+             QStringList({"Файл", "Правка", "Вид", "Поиск", "Формат", "&FX", "&HTML", "Справка"}));
+    QStringList bar;
+    for (QAction* action : form.ActionToolBar1->actions()) {
+        bar.append(action->isSeparator() ? "|" : action->toolTip());
+    }
+    QCOMPARE(bar, QStringList({"Создать", "Открыть", "Сохранить", "|", "Отмена", "Вырезать",
+                               "Копировать", "Вставить", "|", "Найти", "|", "Просмотр в Браузере",
+                               "Настройки", "|", "О программе", "Справка"}));
+    for (QAction* action : form.ActionToolBar1->actions()) {
+        QVERIFY(action->isSeparator() || !action->icon().isNull());
+    }
+    QMenu* recent = form.ActionManager1->RecentMenu();
+    QCOMPARE(recent->title(), "Недавние документы");
+    QCOMPARE(recent->actions().size(), 1);
+    QCOMPARE(recent->actions().front()->text(), "(Все файлы)");
+    QStringList popup;
+    for (QAction* action : form.PopupMenu2->actions()) {
+        popup.append(action->isSeparator() ? "|" : action->text());
+    }
+    QCOMPARE(popup, QStringList({"Отмена", "|", "Вырезать", "Копировать", "Вставить", "Удалить",
+                                 "|", "Выделить все"}));
+    QCOMPARE(form.PlugIns1->title(), "PlugIns");
+    QVERIFY(!form.ActionManager1->Action("Cutq")->isEnabled());
+    QVERIFY(!form.ActionManager1->Action("Copyq")->isEnabled());
+    QVERIFY(form.ActionManager1->Action("Delq")->isEnabled());
+    QVERIFY(form.ActionManager1->Action("StyleXP")->isChecked());
+    QVERIFY(form.ActionManager1->Action("MMAnim")->isChecked());
+    form.ActionManager1->Action("MMAnimatetrue")->trigger();
+    QVERIFY(!form.ActionManager1->Action("MMAnim")->isChecked());
+    QCOMPARE(form.ActionManager1->Action("DataTime")->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+void MainWindowTest::failedCommandEndsInTheFixedBox() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    app.dialogs.files.push_back(app.Path("no/such/dir/file.txt"));
+    form.Memo1->SetText("keep me");
+    form.ActionManager1->Action("SaveAs")->trigger();
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.Memo1->Text(), "keep me"s);
+    QVERIFY(form.DocumentModified);
+}
+
+void MainWindowTest::hiddenItemsRunTheirCommands() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.Memo1, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(form.Memo1->Text(), "Orvanel v1.0 build 1.06.2"s);
+    QVERIFY(form.DocumentModified);
+    form.Memo1->SetSelStart(0);
+    form.Memo1->SetSelLength(7);
+    QTest::keyClick(form.Memo1, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(app.dialogs.asked.back().caption, "Просмотр выделенного текста");
+    QCOMPARE(app.dialogs.asked.back().text, "Orvanel");
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <stdexcept>
+
+#include "app/dialogs.h"
+
+// Answers the main window's questions from a script and records what was asked.
+class ScriptedDialogs : public Dialogs {
+  public:
+    struct Asked {
+        QString text;
+        QString caption;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+
+    // Answers for message boxes with a choice; boxes with only OK need none.
+    std::deque<MessageAnswer> answers;
+    // Paths for file dialogs, in order; an empty path cancels the dialog.
+    std::deque<QString> files;
+    QList<Asked> asked;
+    QList<QString> file_dialog_titles;
+
+    MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
+                          MessageButtons buttons) override {
+        asked.append({text, caption, icon, buttons});
+        if (buttons == MessageButtons::Ok) {
+            return MessageAnswer::Ok;
+        }
+        if (answers.empty()) {
+            throw std::logic_error("unscripted question: " + text.toStdString());
+        }
+        const MessageAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    bool Execute(FileDialogState& dialog) override {
+        file_dialog_titles.append(dialog.title);
+        if (files.empty()) {
+            throw std::logic_error("unscripted file dialog: " + dialog.title.toStdString());
+        }
+        const QString path = files.front();
+        files.pop_front();
+        if (path.isEmpty()) {
+            return false;
+        }
+        dialog.file_name = path;
+        return true;
+    }
+
+    QStringList Captions() const {
+        QStringList captions;
+        for (const Asked& a : asked) {
+            captions.append(a.caption);
+        }
+        return captions;
+    }
+};
