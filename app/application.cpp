@@ -24,16 +24,18 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
+void InstallRussianQtTexts(QCoreApplication& application) {
+    auto* qt_texts = new QTranslator(&application);
+    if (qt_texts->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        application.installTranslator(qt_texts);
+    }
+}
+
 int RunOrvanel(int argc, char** argv) {
     TApplication application(argc, argv);
     application.setApplicationName(texts::kApplicationTitle);
-
-    // Qt's own texts (standard buttons, file dialogs) in Russian.
-    QTranslator qt_texts;
-    if (qt_texts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        application.installTranslator(&qt_texts);
-    }
+    InstallRussianQtTexts(application);
 
     StartOptions options;
     options.program_dir = DetectProgramDir();

@@ -10,5 +10,8 @@ class TApplication : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Qt's own texts (standard buttons, file dialogs) in Russian.
+void InstallRussianQtTexts(QCoreApplication& application);
+
 // Creates the application, the main window and the dialogs, and runs the message loop.
 int RunOrvanel(int argc, char** argv);

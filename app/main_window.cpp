@@ -114,7 +114,21 @@ void TForm1::BuildWindow() {
     StatusBar1->OnResize = [this] { StatusBar1Resize(); };
 
     OpenDialog1.kind = FileDialogState::Kind::Open;
+    OpenDialog1.title = QStringLiteral("Открытие документа...");
+    OpenDialog1.filters = {
+        {QStringLiteral("Файлы текста (*.txt)"), {"*.txt"}},
+        {QStringLiteral("Все файлы текста"),
+         {"*.txt", "*.bat", "*.html", "*.htm", "*.ini", "*.inf", "*.pas", "*.bas", "*.cfg",
+          "*.cnt"}},
+        {QStringLiteral("HTML-файлы"), {"*.html", "*.htm"}},
+        {QStringLiteral("Все файлы (*.*)"), {"*"}},
+    };
     SaveDialog1.kind = FileDialogState::Kind::Save;
+    SaveDialog1.title = QStringLiteral("Сохранить как...");
+    SaveDialog1.filters = {
+        {QStringLiteral("Текст"), {"*.txt"}},
+        {QStringLiteral("HTML"), {"*.html"}},
+    };
 }
 
 void TForm1::FormCreate(const StartOptions& options) {

@@ -5,8 +5,10 @@
 namespace platform {
 namespace {
 
-constexpr QFileDevice::Permissions kWriteBits = QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                                                QFileDevice::WriteGroup | QFileDevice::WriteOther;
+// The file's own bits. Qt's "user" bits say what the current user may do, which for the
+// superuser is everything.
+constexpr QFileDevice::Permissions kWriteBits =
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
 
 }  // namespace
 
@@ -25,7 +27,8 @@ bool IsReadOnly(const QString& path) {
 bool SetReadOnly(const QString& path, bool read_only) {
     QFileDevice::Permissions permissions = QFile::permissions(path);
     if (read_only) {
-        permissions &= ~kWriteBits;
+        // Qt writes its "user" bits to the owner's: they must go too.
+        permissions &= ~(kWriteBits | QFileDevice::WriteUser);
     } else {
         permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
     }

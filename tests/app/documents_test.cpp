@@ -1,0 +1,411 @@
+#include <sys/resource.h>
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <csignal>
+
+#include "app/action_manager.h"
+#include "app/application.h"
+#include "app/documents.h"
+#include "app/qt_dialogs.h"
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+#include "platform/file_attributes.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+QStringList RecentItems(TForm1& form) {
+    QStringList items;
+    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
+        if (action->isVisible()) {
+            items.append(action->text());
+        }
+    }
+    return items;
+}
+
+void Trigger(TForm1& form, const char* id) {
+    form.ActionManager1->Action(id)->trigger();
+}
+
+// Presses the button with `text` of the next real message box, and remembers what it showed.
+struct BoxClicker {
+    QString button;
+    QString shown_text;
+    QStringList buttons;
+
+    void Arm() {
+        QTimer::singleShot(0, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            shown_text = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                buttons.append(b->text().remove('&'));
+            }
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove('&') == button) {
+                    b->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+    }
+};
+
+}  // namespace
+
+class DocumentsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { InstallRussianQtTexts(*QCoreApplication::instance()); }
+    void fourStatesShowInTitleAndPanel();
+    void newOnModifiedUnnamedAnsweredNo();
+    void newOnCleanNamedListsThePathEveryTime();
+    void newOnModifiedNamedAnsweredYesSavesWithoutListing();
+    void openOnModifiedNamedYesThenCancel();
+    void openOnCleanDocumentLeavesTheRecentList();
+    void failedOpenKeepsTheDocumentAndItsName();
+    void droppedFilesOpenTheFirstAsDropped();
+    void dropOnModifiedNamedDocument();
+    void readOnlyWarningAndToggle();
+    void selectionCommands();
+    void insertTextFromFile();
+    void closeQueryBranches();
+    void commandLineFile();
+    void commandLineFileWithZeroByteWarns();
+    void failedSaveKeepsTheOldFile();
+    void saveWritesThroughALinkAndKeepsPermissions();
+    void realMessageBoxAnswersNew();
+    void realMessageBoxCancelsClose();
+};
+
+void DocumentsTest::fourStatesShowInTitleAndPanel() {
+    AppFixture app;
+    app.Write("a.txt", "text");
+    TForm1& form = app.Start();
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
+    QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
+    form.Memo1->SetText("typed");
+    QVERIFY(form.DocumentModified);
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
+    app.dialogs.answers.push_back(MessageAnswer::No);
+    app.dialogs.files.push_back(app.Path("a.txt"));
+    Trigger(form, "Openq");
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
+    QCOMPARE(form.StatusBar1->PanelText(1), app.Path("a.txt"));
+    QVERIFY(!form.DocumentModified);
+    QCOMPARE(form.Memo1->Text(), "text"s);
+    form.Memo1->SetSelText("more ");
+    QVERIFY(form.DocumentModified);
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
+    QCOMPARE(app.dialogs.file_dialog_titles, QStringList({"Открытие документа..."}));
+}
+
+void DocumentsTest::newOnModifiedUnnamedAnsweredNo() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("draft");
+    app.dialogs.answers.push_back(MessageAnswer::No);
+    Trigger(form, "Create");
+    QCOMPARE(app.dialogs.asked.front().text, "Документ был изменен. Сохранить изменения в файле?");
+    QCOMPARE(app.dialogs.asked.front().buttons, MessageButtons::YesNoCancel);
+    QCOMPARE(form.Memo1->Text(), ""s);
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
+    QCOMPARE(form.RecentFiles, QStringList({""}));
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)"}));
+    QVERIFY(!form.DocumentModified);
+}
+
+void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
+    AppFixture app;
+    app.Write("a.txt", "a");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    Trigger(form, "Create");
+    form.CurrentFileName = app.Path("a.txt");
+    Trigger(form, "Create");
+    QCOMPARE(form.RecentFiles, QStringList({app.Path("a.txt"), app.Path("a.txt")}));
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt"), app.Path("a.txt")}));
+    QVERIFY(app.Close());
+    QCOMPARE(app.Read("Links.txt"),
+             (app.Path("a.txt") + "\r\n" + app.Path("a.txt") + "\r\n").toStdString());
+}
+
+void DocumentsTest::newOnModifiedNamedAnsweredYesSavesWithoutListing() {
+    AppFixture app;
+    app.Write("a.txt", "old");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    form.Memo1->SetText("new");
+    app.dialogs.answers.push_back(MessageAnswer::Yes);
+    Trigger(form, "Create");
+    QCOMPARE(app.Read("a.txt"), "new\r\n"s);
+    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.RecentFiles.isEmpty());
+    QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
+}
+
+void DocumentsTest::openOnModifiedNamedYesThenCancel() {
+    AppFixture app;
+    app.Write("a.txt", "old");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    form.Memo1->SetText("changed");
+    app.dialogs.answers.push_back(MessageAnswer::Yes);
+    app.dialogs.files.push_back(QString());
+    Trigger(form, "Openq");
+    QCOMPARE(app.Read("a.txt"), "changed\r\n"s);
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt")}));
+    QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
+    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QVERIFY(!form.DocumentModified);
+}
+
+void DocumentsTest::openOnCleanDocumentLeavesTheRecentList() {
+    AppFixture app;
+    app.Write("a.txt", "a");
+    app.Write("b.txt", "b");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    app.dialogs.files.push_back(app.Path("b.txt"));
+    Trigger(form, "Openq");
+    QCOMPARE(form.Memo1->Text(), "b"s);
+    QVERIFY(form.RecentFiles.isEmpty());
+}
+
+void DocumentsTest::failedOpenKeepsTheDocumentAndItsName() {
+    AppFixture app;
+    app.Write("a.txt", "mine");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    app.dialogs.files.push_back(app.Path("missing.txt"));
+    Trigger(form, "Openq");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.Memo1->Text(), "mine"s);
+    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
+}
+
+void DocumentsTest::droppedFilesOpenTheFirstAsDropped() {
+    AppFixture app;
+    app.Write("Readme.TXT", "first");
+    app.Write("b.txt", "second");
+    TForm1& form = app.Start();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(app.Path("Readme.TXT")),
+                  QUrl::fromLocalFile(app.Path("b.txt")), QUrl::fromLocalFile(app.Path("c"))});
+    form.show();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Memo1->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.Memo1->viewport(), &drop);
+    QCOMPARE(form.Memo1->Text(), "first"s);
+    QCOMPARE(form.CurrentFileName, app.Path("Readme.TXT"));
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Readme.TXT");
+    QVERIFY(form.RecentFiles.isEmpty());
+}
+
+void DocumentsTest::dropOnModifiedNamedDocument() {
+    AppFixture app;
+    app.Write("a.txt", "a");
+    app.Write("b.txt", "b");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    form.Memo1->SetText("edited a");
+    app.dialogs.answers.push_back(MessageAnswer::Cancel);
+    form.Documents().WMDropFiles({app.Path("b.txt")});
+    QCOMPARE(form.Memo1->Text(), "edited a"s);
+    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    app.dialogs.answers.push_back(MessageAnswer::Yes);
+    form.Documents().WMDropFiles({app.Path("b.txt")});
+    QCOMPARE(app.Read("a.txt"), "edited a\r\n"s);
+    QCOMPARE(form.Memo1->Text(), "b"s);
+    QCOMPARE(form.CurrentFileName, app.Path("b.txt"));
+}
+
+void DocumentsTest::readOnlyWarningAndToggle() {
+    AppFixture app;
+    app.Write("ro.txt", "locked");
+    QVERIFY(platform::SetReadOnly(app.Path("ro.txt"), true));
+    TForm1& form = app.Start(app.Path("ro.txt"));
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Read Only"}));
+    QCOMPARE(app.dialogs.asked.front().text,
+             "Внимание! Файл \"" + app.Path("ro.txt") + "\" обладает аттрибутом Read Only!");
+    // Saving a read-only file fails, even for a user whom permissions do not stop.
+    form.Memo1->SetText("changed");
+    Trigger(form, "Save");
+    QCOMPARE(app.dialogs.Captions().last(), "Ошибка");
+    QCOMPARE(app.Read("ro.txt"), "locked"s);
+    QVERIFY(form.DocumentModified);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
+    QVERIFY(!platform::IsReadOnly(app.Path("ro.txt")));
+    QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
+    QVERIFY(platform::IsReadOnly(app.Path("ro.txt")));
+    QVERIFY(form.DocumentModified);
+}
+
+void DocumentsTest::selectionCommands() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    app.dialogs.files.push_back(app.Path("empty.txt"));
+    Trigger(form, "SaveSelT");
+    QCOMPARE(app.Read("empty.txt"), ""s);
+    form.Documents().ViewText1Click();
+    QCOMPARE(app.dialogs.asked.back().text, "");
+    QCOMPARE(app.dialogs.asked.back().caption, "Просмотр выделенного текста");
+
+    form.Memo1->SetText("one\r\ntwo\r\nthree");
+    form.DocumentModified = false;
+    form.Memo1->SetSelStart(2);
+    form.Memo1->SetSelLength(9);
+    app.dialogs.files.push_back(app.Path("sel.txt"));
+    Trigger(form, "SaveSelT");
+    QCOMPARE(app.Read("sel.txt"), "e\r\ntwo\r\nt\r\n"s);
+    QVERIFY(!form.DocumentModified);
+    QVERIFY(form.CurrentFileName.isEmpty());
+
+    form.Documents().SetAttrRO1Click();
+    QCOMPARE(app.dialogs.asked.back().text,
+             "Невозможно установить аттрибут для несуществующего файла!");
+    QCOMPARE(app.dialogs.asked.back().caption, "Ошибка!");
+}
+
+void DocumentsTest::insertTextFromFile() {
+    AppFixture app;
+    app.Write("part.txt", "x\ny\n");
+    TForm1& form = app.Start();
+    form.Memo1->SetText("top");
+    form.DocumentModified = false;
+    app.dialogs.files.push_back(app.Path("part.txt"));
+    Trigger(form, "PaseFromFile");
+    QCOMPARE(form.Memo1->Text(), "top\r\n" + std::string(36, '_') + "\r\nx\r\ny");
+    QVERIFY(form.DocumentModified);
+    QVERIFY(form.CurrentFileName.isEmpty());
+}
+
+void DocumentsTest::closeQueryBranches() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    form.Memo1->SetText("unsaved");
+    app.dialogs.answers.push_back(MessageAnswer::Yes);
+    app.dialogs.files.push_back(QString());
+    QVERIFY(!form.close());
+    QCOMPARE(app.Read("main.ini"), "<missing>"s);
+    app.dialogs.answers.push_back(MessageAnswer::Cancel);
+    QVERIFY(!form.close());
+    app.dialogs.answers.push_back(MessageAnswer::Yes);
+    app.dialogs.files.push_back(app.Path("saved.txt"));
+    QVERIFY(app.Close());
+    QCOMPARE(app.Read("saved.txt"), "unsaved\r\n"s);
+    QVERIFY(app.Read("main.ini").find("FontName=") != std::string::npos);
+}
+
+void DocumentsTest::commandLineFile() {
+    AppFixture app;
+    app.Write("exists.txt", "");
+    app.Write("Links.txt", app.Path("exists.txt").toStdString() + "\r\n");
+    TForm1& form = app.Start(app.Path("missing.txt"));
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.Memo1->Text(), ""s);
+    QCOMPARE(form.CurrentFileName, app.Path("missing.txt"));
+    QCOMPARE(form.StatusBar1->PanelText(1), app.Path("missing.txt"));
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("exists.txt")}));
+    form.Memo1->SetText("now");
+    Trigger(form, "Save");
+    QCOMPARE(app.Read("missing.txt"), "now\r\n"s);
+}
+
+void DocumentsTest::commandLineFileWithZeroByteWarns() {
+    AppFixture app;
+    app.Write("zero.bin", "before\0after"s);
+    TForm1& form = app.Start(app.Path("zero.bin"));
+    QCOMPARE(form.Memo1->Text(), "before"s);
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
+    QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
+    QVERIFY(!form.DocumentModified);
+}
+
+void DocumentsTest::failedSaveKeepsTheOldFile() {
+    AppFixture app;
+    app.Write("a.txt", "precious");
+    TForm1& form = app.Start(app.Path("a.txt"));
+    form.Memo1->SetText(std::string(100000, 'x'));
+    // The file-size limit makes the write fail part-way, as a full disk would.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old_limit{};
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit small = old_limit;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    Trigger(form, "Save");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(app.Read("a.txt"), "precious"s);
+    QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
+    QVERIFY(form.DocumentModified);
+}
+
+void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
+    AppFixture app;
+    app.Write("target.txt", "old");
+    QFile::setPermissions(app.Path("target.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup);
+    QVERIFY(QFile::link(app.Path("target.txt"), app.Path("link.txt")));
+    TForm1& form = app.Start(app.Path("link.txt"));
+    form.Memo1->SetText("new");
+    Trigger(form, "Save");
+    QVERIFY(QFileInfo(app.Path("link.txt")).isSymLink());
+    QCOMPARE(app.Read("target.txt"), "new\r\n"s);
+    const auto owner_group_other = QFileDevice::Permissions::fromInt(0x7077);
+    QCOMPARE(QFile::permissions(app.Path("target.txt")) & owner_group_other,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+void DocumentsTest::realMessageBoxAnswersNew() {
+    AppFixture app;
+    StartOptions options;
+    options.program_dir = app.dir.path() + '/';
+    TForm1 form(options);
+    form.show();
+    form.Memo1->SetText("draft");
+    BoxClicker clicker;
+    clicker.button = "Нет";
+    clicker.Arm();
+    Trigger(form, "Create");
+    QCOMPARE(clicker.shown_text, "Документ был изменен. Сохранить изменения в файле?");
+    clicker.buttons.sort();
+    QCOMPARE(clicker.buttons, QStringList({"Да", "Нет", "Отмена"}));
+    QCOMPARE(form.Memo1->Text(), ""s);
+    QVERIFY(!form.DocumentModified);
+}
+
+void DocumentsTest::realMessageBoxCancelsClose() {
+    AppFixture app;
+    StartOptions options;
+    options.program_dir = app.dir.path() + '/';
+    TForm1 form(options);
+    form.show();
+    form.Memo1->SetText("draft");
+    BoxClicker clicker;
+    clicker.button = "Отмена";
+    clicker.Arm();
+    QVERIFY(!form.close());
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.Memo1->Text(), "draft"s);
+    QCOMPARE(app.Read("main.ini"), "<missing>"s);
+}
+
+QTEST_MAIN(DocumentsTest)
+#include "documents_test.moc"
