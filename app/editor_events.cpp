@@ -58,7 +58,9 @@ void TEditorEvents::Memo1Change() {
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
     form_.ShowCaretPosition();
-    if (!(event->modifiers() & Qt::AltModifier)) {
+    // Qt leaves a modifier out of its own key's event; the Alt key itself counts as pressed
+    // with Alt held.
+    if (!(event->modifiers() & Qt::AltModifier) && event->key() != Qt::Key_Alt) {
         return;
     }
     const int expected = kHiddenSequence[form_.HiddenKeyIndex - 1];
