@@ -353,28 +353,17 @@ void TRichEdit::EnsureLaidOut(const QTextBlock& block) const {
     }
 }
 
-int TRichEdit::ScreenLinesBefore(const QTextBlock& block) const {
-    if (!WordWrap()) {
-        return block.blockNumber();
-    }
-    int lines = 0;
-    for (QTextBlock b = document()->firstBlock(); b.isValid() && b != block; b = b.next()) {
-        lines += std::max(1, b.lineCount());
-    }
-    return lines;
-}
-
 int TRichEdit::LineFromChar(int offset) const {
     const int position = ToPosition(offset);
     const QTextBlock block = document()->findBlock(position);
-    int line = ScreenLinesBefore(block);
-    if (WordWrap()) {
-        EnsureLaidOut(block);
-        const QTextLine text_line =
-            block.layout()->lineForTextPosition(position - block.position());
-        if (text_line.isValid()) {
-            line += text_line.lineNumber();
-        }
+    EnsureLaidOut(block);
+    // The layout keeps every block's screen lines in the document's block map, so the first
+    // line of a block is found without walking the blocks before it. A block that has never
+    // been laid out counts as one line, as the control's own scroll bar counts it.
+    int line = block.firstLineNumber();
+    const QTextLine text_line = block.layout()->lineForTextPosition(position - block.position());
+    if (text_line.isValid()) {
+        line += text_line.lineNumber();
     }
     return line;
 }
@@ -383,22 +372,13 @@ int TRichEdit::LineIndex(int line) const {
     if (line < 0) {
         return -1;
     }
-    if (!WordWrap()) {
-        const QTextBlock block = document()->findBlockByNumber(line);
-        return block.isValid() ? ToOffset(block.position()) : -1;
+    const QTextBlock block = document()->findBlockByLineNumber(line);
+    if (!block.isValid() || line >= block.firstLineNumber() + std::max(1, block.lineCount())) {
+        return -1;
     }
-    int first = 0;
-    for (QTextBlock b = document()->firstBlock(); b.isValid(); b = b.next()) {
-        EnsureLaidOut(b);
-        const int count = std::max(1, b.lineCount());
-        if (line < first + count) {
-            const QTextLine text_line = b.layout()->lineAt(line - first);
-            const int start = text_line.isValid() ? text_line.textStart() : 0;
-            return ToOffset(b.position() + start);
-        }
-        first += count;
-    }
-    return -1;
+    EnsureLaidOut(block);
+    const QTextLine text_line = block.layout()->lineAt(line - block.firstLineNumber());
+    return ToOffset(block.position() + (text_line.isValid() ? text_line.textStart() : 0));
 }
 
 int TRichEdit::FirstVisibleLine() const {

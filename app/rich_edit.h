@@ -140,8 +140,6 @@ class TRichEdit : public QPlainTextEdit {
 
     int ToOffset(int position) const;
     int ToPosition(int offset) const;
-    // Screen lines above a block, and the block and line within it of a screen line.
-    int ScreenLinesBefore(const QTextBlock& block) const;
     void EnsureLaidOut(const QTextBlock& block) const;
     // Replaces the whole document; keeps the change as one undo step unless `undoable` is off.
     void ReplaceAll(const QString& text, bool undoable);
