@@ -9,9 +9,6 @@
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/texts.h"
-#include "commands/gstring_dialog.h"
-#include "commands/ots_dialog.h"
-#include "options/options_dialog.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -44,9 +41,7 @@ int RunOrvanel(int argc, char** argv) {
         options.command_line_file = arguments[1];
     }
     auto form = std::make_unique<TForm1>(options);
-    TGString gstring(form.get());
-    TOTS ots(form.get());
-    TOPT opt(form.get());
+    form->CreateDialogs();
     form->show();
     const int result = application.exec();
     RunGuarded([&] { form->FormDestroy(); });

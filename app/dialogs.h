@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Every modal question the main window asks goes through this interface: the program shows Qt's
 // dialogs, tests answer from a script.
@@ -34,4 +35,8 @@ class Dialogs {
                                   MessageButtons buttons) = 0;
     // Shows the dialog; on confirmation stores the chosen path and filter and returns true.
     virtual bool Execute(FileDialogState& dialog) = 0;
+    // The one-line input dialog; nothing when cancelled. A secret is typed in a field that
+    // does not show it.
+    virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                             bool secret) = 0;
 };

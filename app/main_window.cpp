@@ -19,6 +19,11 @@
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
+#include "commands/date_stamps.h"
+#include "commands/gstring_dialog.h"
+#include "commands/ots_dialog.h"
+#include "commands/transform_commands.h"
+#include "options/options_dialog.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
 static void InitResources() {
@@ -143,6 +148,12 @@ void TForm1::FormCreate(const StartOptions& options) {
         documents_ = std::make_unique<TDocuments>(*this);
         recent_ = std::make_unique<TRecentList>(*this);
         editor_events_ = std::make_unique<TEditorEvents>(*this);
+        const Clock* clock = options.clock;
+        if (clock == nullptr) {
+            own_clock_ = std::make_unique<SystemClock>();
+            clock = own_clock_.get();
+        }
+        transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
         ConnectActions();
         ApplySettings();
         accept_drops_ = true;
@@ -219,9 +230,16 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("ViewText1", [&d] { d.ViewText1Click(); });
     ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
+    transform_commands_->Connect();
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };
+}
+
+void TForm1::CreateDialogs() {
+    GString = new TGString(this);
+    OTS = new TOTS(this);
+    OPT = new TOPT(this);
 }
 
 void TForm1::SetAlphaBlend(bool on) {

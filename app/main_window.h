@@ -16,13 +16,19 @@ class TEditorEvents;
 class TRecentList;
 class TRichEdit;
 class TStatusBar;
+class TGString;
+class TOTS;
+class TOPT;
+class TTransformCommands;
+class Clock;
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
 struct StartOptions {
-    QString program_dir;         // with a trailing separator
-    QString command_line_file;   // the first command-line argument, or empty
-    Dialogs* dialogs = nullptr;  // null: Qt's own dialogs
+    QString program_dir;           // with a trailing separator
+    QString command_line_file;     // the first command-line argument, or empty
+    Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
+    const Clock* clock = nullptr;  // null: the system clock
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -56,6 +62,11 @@ class TForm1 : public QMainWindow {
     QMenu* PopupMenu2 = nullptr;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
+    // The dialog windows, created hidden after the main window and kept for the whole run.
+    TGString* GString = nullptr;
+    TOTS* OTS = nullptr;
+    TOPT* OPT = nullptr;
+    void CreateDialogs();
 
     Dialogs& Ask() { return *dialogs_; }
     TDocuments& Documents() { return *documents_; }
@@ -92,6 +103,8 @@ class TForm1 : public QMainWindow {
     std::unique_ptr<TDocuments> documents_;
     std::unique_ptr<TRecentList> recent_;
     std::unique_ptr<TEditorEvents> editor_events_;
+    std::unique_ptr<Clock> own_clock_;
+    std::unique_ptr<TTransformCommands> transform_commands_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

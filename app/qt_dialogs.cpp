@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -40,7 +41,10 @@ QString WithFilterExtension(const QString& path, const FileDialogState::Filter& 
 
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
-    QMessageBox box(ToQt(icon), caption, text, QMessageBox::NoButton, parent_);
+    // Texts keep the program's CR LF line breaks; the box shows plain ones.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(ToQt(icon), caption, shown, QMessageBox::NoButton, parent_);
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -89,4 +93,18 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
     }
     dialog.file_name = path;
     return true;
+}
+
+std::optional<QString> QtDialogs::InputText(const QString& caption, const QString& prompt,
+                                            bool secret) {
+    QInputDialog dialog(parent_);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setInputMethodHints(secret ? Qt::ImhSensitiveData | Qt::ImhNoPredictiveText
+                                      : Qt::ImhNone);
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    return dialog.textValue();
 }

@@ -12,6 +12,8 @@ class QtDialogs : public Dialogs {
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
     bool Execute(FileDialogState& dialog) override;
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     bool secret) override;
 
   private:
     QWidget* parent_;

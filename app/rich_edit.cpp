@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char16_t kParagraphSeparator = 0x2029;
+const QMargins kDefaultMargins(3, 1, 3, 1);
 
 std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -154,6 +155,9 @@ void TRichEditStrings::EndUpdate() {
 TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent), lines_(*this) {
     setTabChangesFocus(false);
     setAcceptDrops(true);
+    // The text's margins inside the control are the formatting rectangle alone.
+    document()->setDocumentMargin(0);
+    setViewportMargins(kDefaultMargins);
     viewport()->setMouseTracking(true);
     SetWordWrap(true);
     SetScrollBars(TScrollStyle::Vertical);

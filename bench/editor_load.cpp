@@ -22,6 +22,9 @@ class SilentDialogs : public Dialogs {
         return MessageAnswer::Cancel;
     }
     bool Execute(FileDialogState&) override { return false; }
+    std::optional<QString> InputText(const QString&, const QString&, bool) override {
+        return std::nullopt;
+    }
 };
 
 double Median(std::vector<double> values) {

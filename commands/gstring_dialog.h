@@ -1,11 +1,21 @@
 #pragma once
 
-#include <QDialog>
+#include "commands/tool_dialog.h"
+
+class QLineEdit;
+class QPushButton;
 
 // The enclose dialog: the texts to put before and after the selection.
-class TGString : public QDialog {
+class TGString : public TToolDialog {
     Q_OBJECT
 
   public:
-    explicit TGString(QWidget* main_window);
+    explicit TGString(TForm1* form);
+
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    void Button1Click();
 };

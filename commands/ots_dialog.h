@@ -1,11 +1,31 @@
 #pragma once
 
-#include <QDialog>
+#include <QSpinBox>
 
-// The indent dialog: the left and top margins of the text inside the editor.
-class TOTS : public QDialog {
+#include "commands/tool_dialog.h"
+
+class QPushButton;
+
+// A spin field without bounds that takes three characters; text that is no integer reads as 0.
+class TSpinEdit : public QSpinBox {
     Q_OBJECT
 
   public:
-    explicit TOTS(QWidget* main_window);
+    explicit TSpinEdit(QWidget* parent);
+    int Value() const;
+};
+
+// The indent dialog: the left and top edges of the text inside the editor.
+class TOTS : public TToolDialog {
+    Q_OBJECT
+
+  public:
+    explicit TOTS(TForm1* form);
+
+    TSpinEdit* SP1 = nullptr;
+    TSpinEdit* SP2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+
+    void Button1Click();
 };

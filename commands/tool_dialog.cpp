@@ -1,11 +1,24 @@
 #include "commands/tool_dialog.h"
 
-void SetUpToolDialog(QDialog* dialog, const QString& caption, const QSize& client_size) {
-    dialog->setWindowTitle(caption);
-    dialog->setFixedSize(client_size);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::WindowStaysOnTopHint);
-    dialog->setWindowOpacity(220 / 255.0);
-    dialog->setModal(true);
+#include "app/main_window.h"
+
+namespace {
+
+constexpr double kTranslucentLevel = 220 / 255.0;
+
+}  // namespace
+
+TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
+    : QDialog(form), form_(form) {
+    setWindowTitle(caption);
+    setFixedSize(client_size);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setModal(true);
+}
+
+void TToolDialog::showEvent(QShowEvent* event) {
+    setWindowOpacity(form_->AlphaBlend() ? kTranslucentLevel : 1.0);
+    move(form_->frameGeometry().center() - rect().center());
+    QDialog::showEvent(event);
 }

@@ -1,8 +1,6 @@
 #include "options/options_dialog.h"
 
-#include "commands/tool_dialog.h"
-
-TOPT::TOPT(QWidget* main_window) : QDialog(main_window) {
+TOPT::TOPT(TForm1* form)
+    : TToolDialog(form, QStringLiteral("Настройка программы..."), QSize(537, 289)) {
     setObjectName(QStringLiteral("OPT"));
-    SetUpToolDialog(this, QStringLiteral("Настройка программы..."), QSize(537, 289));
 }

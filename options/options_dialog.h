@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QDialog>
+#include "commands/tool_dialog.h"
 
 // The options dialog: transparency, bars, editor colour and file associations.
-class TOPT : public QDialog {
+class TOPT : public TToolDialog {
     Q_OBJECT
 
   public:
-    explicit TOPT(QWidget* main_window);
+    explicit TOPT(TForm1* form);
 };

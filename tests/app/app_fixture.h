@@ -8,6 +8,7 @@
 
 #include "app/exception_guard.h"
 #include "app/main_window.h"
+#include "commands/date_stamps.h"
 #include "scripted_dialogs.h"
 
 // A main window over a temporary program directory, with scripted dialogs.
@@ -15,6 +16,7 @@ struct AppFixture {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
+    const Clock* clock = nullptr;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -37,7 +39,9 @@ struct AppFixture {
         options.program_dir = dir.path() + '/';
         options.command_line_file = command_line_file;
         options.dialogs = &dialogs;
+        options.clock = clock;
         form = std::make_unique<TForm1>(options);
+        form->CreateDialogs();
         return *form;
     }
 

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "app/dialogs.h"
@@ -50,6 +51,26 @@ class ScriptedDialogs : public Dialogs {
         }
         dialog.file_name = path;
         return true;
+    }
+
+    // Answers for input dialogs; nothing cancels.
+    std::deque<std::optional<QString>> inputs;
+    struct Input {
+        QString caption;
+        QString prompt;
+        bool secret;
+    };
+    QList<Input> input_requests;
+
+    std::optional<QString> InputText(const QString& caption, const QString& prompt,
+                                     bool secret) override {
+        input_requests.append({caption, prompt, secret});
+        if (inputs.empty()) {
+            throw std::logic_error("unscripted input: " + prompt.toStdString());
+        }
+        const auto answer = inputs.front();
+        inputs.pop_front();
+        return answer;
     }
 
     QStringList Captions() const {
