@@ -16,6 +16,14 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     lineEdit()->setMaxLength(3);
 }
 
+QString TSpinEdit::Text() const {
+    return lineEdit()->text();
+}
+
+void TSpinEdit::SetText(const QString& text) {
+    lineEdit()->setText(text);
+}
+
 int TSpinEdit::Value() const {
     bool ok = false;
     const int value = lineEdit()->text().trimmed().toInt(&ok);

@@ -13,6 +13,8 @@ class TSpinEdit : public QSpinBox {
   public:
     explicit TSpinEdit(QWidget* parent);
     int Value() const;
+    QString Text() const;
+    void SetText(const QString& text);
 };
 
 // The indent dialog: the left and top edges of the text inside the editor.
