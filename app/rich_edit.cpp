@@ -398,12 +398,13 @@ void TRichEdit::UndoLastEdit() {
 }
 
 QRect TRichEdit::FormattingRect() const {
-    return viewport()->geometry();
+    // In the control's client area, inside its frame.
+    return viewport()->geometry().translated(-contentsRect().topLeft());
 }
 
 void TRichEdit::SetFormattingRect(const QRect& rect) {
     const QMargins current = viewportMargins();
-    const QRect full = viewport()->geometry().marginsAdded(current);
+    const QRect full = FormattingRect().marginsAdded(current);
     setViewportMargins(std::max(0, rect.left() - full.left()), std::max(0, rect.top() - full.top()),
                        std::max(0, full.right() - rect.right()),
                        std::max(0, full.bottom() - rect.bottom()));

@@ -182,6 +182,7 @@ void FxTest::indentSetsTheTextEdges() {
         },
         true);
     Trigger(form, "Otstup");
+    QApplication::processEvents();
     QCOMPARE(form.Memo1->FormattingRect().topLeft(), QPoint(0, 0));
 }
 
