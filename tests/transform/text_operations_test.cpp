@@ -86,7 +86,7 @@ TEST(KeyedCipher, DecryptingWithTheSameCodeRestoresText) {
     const std::string text =
         "\xD1\xE5\xEA\xF0\xE5\xF2\xED\xFB\xE9 \xF2\xE5\xEA\xF1\xF2, "
         "Secret 42!\r\n\xA8\xB8";
-    const std::string code = "Kl1";  // код
+    const std::string code = "Kl1";
     const std::string secret = KeyedCipher(text, code, CipherDirection::kEncrypt);
     EXPECT_NE(secret, text);
     EXPECT_EQ(KeyedCipher(secret, code, CipherDirection::kDecrypt), text);
