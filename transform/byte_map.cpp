@@ -1,7 +1,8 @@
 #include "transform/byte_map.h"
 
-#include <cstdint>
-#include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace transform {
 
@@ -13,24 +14,57 @@ ByteMap IdentityMap() {
     return map;
 }
 
+namespace {
+
+void ApplyScalar(const ByteMap& map, const unsigned char* src, std::size_t size,
+                 unsigned char* dst) {
+    for (std::size_t i = 0; i < size; ++i) {
+        dst[i] = map[src[i]];
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORVANEL_HAVE_VBMI 1
+
+// With AVX-512 VBMI one instruction looks up 64 bytes in half of the table, so the whole map is
+// two lookups and a blend per 64 bytes: the translation runs as fast as memory delivers.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ApplyVbmi(const ByteMap& map,
+                                                                      const unsigned char* src,
+                                                                      std::size_t size,
+                                                                      unsigned char* dst) {
+    const __m512i t0 = _mm512_loadu_si512(map.data());
+    const __m512i t1 = _mm512_loadu_si512(map.data() + 64);
+    const __m512i t2 = _mm512_loadu_si512(map.data() + 128);
+    const __m512i t3 = _mm512_loadu_si512(map.data() + 192);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const __m512i index = _mm512_loadu_si512(src + i);
+        const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+        const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+        _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+    }
+    ApplyScalar(map, src + i, size - i, dst + i);
+}
+
+bool HaveVbmi() {
+    static const bool have =
+        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    return have;
+}
+#endif
+
+}  // namespace
+
 void ApplyByteMap(const ByteMap& map, const char* in, std::size_t size, char* out) {
     const auto* src = reinterpret_cast<const unsigned char*>(in);
     auto* dst = reinterpret_cast<unsigned char*>(out);
-    std::size_t i = 0;
-    // Eight independent lookups per round keep the load ports busy; the words are assembled in
-    // registers so that each round is one store.
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, src + i, 8);
-        std::uint64_t mapped = 0;
-        for (int k = 0; k < 8; ++k) {
-            mapped |= std::uint64_t{map[(word >> (8 * k)) & 0xFF]} << (8 * k);
-        }
-        std::memcpy(dst + i, &mapped, 8);
+#ifdef ORVANEL_HAVE_VBMI
+    if (HaveVbmi()) {
+        ApplyVbmi(map, src, size, dst);
+        return;
     }
-    for (; i < size; ++i) {
-        dst[i] = map[src[i]];
-    }
+#endif
+    ApplyScalar(map, src, size, dst);
 }
 
 std::string MapBytes(std::string_view text, const ByteMap& map) {

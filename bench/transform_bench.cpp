@@ -1,0 +1,111 @@
+// Throughput of each family of transformations on a Windows-1251 text of 16 MiB, in memory.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+
+#include "transform/base64.h"
+#include "transform/blanks.h"
+#include "transform/cipher.h"
+#include "transform/code_pages.h"
+#include "transform/counted_codec.h"
+#include "transform/dos866.h"
+#include "transform/group_codec.h"
+#include "transform/hex_dump.h"
+#include "transform/letter_case.h"
+
+namespace {
+
+using namespace transform;
+
+// Russian prose-like bytes: mostly Cyrillic letters, blanks every few letters, CR LF lines.
+const std::string& Text() {
+    static const std::string text = [] {
+        std::mt19937 generator(1);
+        std::uniform_int_distribution<int> letter(0xC0, 0xFF);
+        std::uniform_int_distribution<int> word(2, 9);
+        std::string t;
+        t.reserve(16 << 20);
+        std::size_t line = 0;
+        while (t.size() < (16u << 20)) {
+            for (int i = word(generator); i > 0; --i) {
+                t += static_cast<char>(letter(generator));
+            }
+            if (++line % 10 == 0) {
+                t += "\r\n";
+            } else {
+                t += ' ';
+            }
+        }
+        t.resize(16 << 20);
+        return t;
+    }();
+    return text;
+}
+
+template <typename Operation>
+void Run(benchmark::State& state, const std::string& input, Operation operation) {
+    for (auto _ : state) {
+        std::string result = operation(input);
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void BM_WinToKoi(benchmark::State& state) {
+    Run(state, Text(),
+        [](const std::string& t) { return TranslateByTable(t, WinTable, KoiTable); });
+}
+void BM_WinToDos(benchmark::State& state) {
+    Run(state, Text(), WinToDos);
+}
+void BM_LowerCase(benchmark::State& state) {
+    Run(state, Text(), ToLowerCase);
+}
+void BM_DeleteBlanks(benchmark::State& state) {
+    Run(state, Text(), DeleteBlanks);
+}
+void BM_KeyedCipher(benchmark::State& state) {
+    Run(state, Text(),
+        [](const std::string& t) { return KeyedCipher(t, "code", CipherDirection::kEncrypt); });
+}
+void BM_Xor(benchmark::State& state) {
+    Run(state, Text(), XorText);
+}
+void BM_Base64Encode(benchmark::State& state) {
+    Run(state, Text(), Base64Encode);
+}
+void BM_Base64Decode(benchmark::State& state) {
+    static const std::string signs = Base64Encode(Text());
+    Run(state, signs, Base64Decode);
+}
+void BM_MimeDecode(benchmark::State& state) {
+    static const std::string signs = Base64Encode(Text());
+    Run(state, signs, [](const std::string& s) { return GroupDecode(s, Base64Alphabet(), '='); });
+}
+void BM_UuEncode(benchmark::State& state) {
+    Run(state, Text(), [](const std::string& t) { return CountedEncode(t, UuencodeAlphabet()); });
+}
+void BM_UuDecode(benchmark::State& state) {
+    static const std::string signs = CountedEncode(Text(), UuencodeAlphabet());
+    Run(state, signs,
+        [](const std::string& s) { return CountedDecode(s, UuencodeAlphabet(), true); });
+}
+void BM_HexDump(benchmark::State& state) {
+    Run(state, Text(), HexDump);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WinToKoi);
+BENCHMARK(BM_WinToDos);
+BENCHMARK(BM_LowerCase);
+BENCHMARK(BM_DeleteBlanks);
+BENCHMARK(BM_KeyedCipher);
+BENCHMARK(BM_Xor);
+BENCHMARK(BM_Base64Encode);
+BENCHMARK(BM_Base64Decode);
+BENCHMARK(BM_MimeDecode);
+BENCHMARK(BM_UuEncode);
+BENCHMARK(BM_UuDecode);
+BENCHMARK(BM_HexDump);
