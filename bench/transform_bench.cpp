@@ -95,6 +95,38 @@ void BM_HexDump(benchmark::State& state) {
     Run(state, Text(), HexDump);
 }
 
+// As orvanel-fx runs them: 1 MiB chunks into one output buffer that is used again.
+void RunStream(benchmark::State& state, ChunkTransform& transform) {
+    const std::string& text = Text();
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string output;
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < text.size(); at += kChunk) {
+            output.clear();
+            transform.Feed(std::string_view(text).substr(at, kChunk), output);
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_StreamWinToKoi(benchmark::State& state) {
+    ByteMapTransform transform(TranslationMap(WinTable, KoiTable));
+    RunStream(state, transform);
+}
+void BM_StreamBase64Encode(benchmark::State& state) {
+    GroupEncoder encoder(Base64Alphabet(), '=');
+    RunStream(state, encoder);
+}
+void BM_StreamUuEncode(benchmark::State& state) {
+    CountedEncoder encoder(UuencodeAlphabet());
+    RunStream(state, encoder);
+}
+void BM_StreamHexDump(benchmark::State& state) {
+    HexDumper dumper;
+    RunStream(state, dumper);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WinToKoi);
@@ -109,3 +141,7 @@ BENCHMARK(BM_MimeDecode);
 BENCHMARK(BM_UuEncode);
 BENCHMARK(BM_UuDecode);
 BENCHMARK(BM_HexDump);
+BENCHMARK(BM_StreamWinToKoi);
+BENCHMARK(BM_StreamBase64Encode);
+BENCHMARK(BM_StreamUuEncode);
+BENCHMARK(BM_StreamHexDump);

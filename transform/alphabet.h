@@ -15,6 +15,9 @@ class Alphabet {
 
     char Sign(unsigned value) const { return signs_[value]; }
 
+    // The 64 signs in order.
+    const char* Signs() const { return signs_.data(); }
+
     // The value of a sign, or kNotASign.
     unsigned char Value(unsigned char sign) const { return values_[sign]; }
 

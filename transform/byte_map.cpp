@@ -1,6 +1,8 @@
 #include "transform/byte_map.h"
 
-#if defined(__x86_64__)
+#include "transform/cpu_features.h"
+
+#ifdef ORVANEL_X86_SIMD
 #include <immintrin.h>
 #endif
 
@@ -23,15 +25,11 @@ void ApplyScalar(const ByteMap& map, const unsigned char* src, std::size_t size,
     }
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define ORVANEL_HAVE_VBMI 1
-
+#ifdef ORVANEL_X86_SIMD
 // With AVX-512 VBMI one instruction looks up 64 bytes in half of the table, so the whole map is
 // two lookups and a blend per 64 bytes: the translation runs as fast as memory delivers.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ApplyVbmi(const ByteMap& map,
-                                                                      const unsigned char* src,
-                                                                      std::size_t size,
-                                                                      unsigned char* dst) {
+ORVANEL_TARGET_VBMI void ApplyVbmi(const ByteMap& map, const unsigned char* src, std::size_t size,
+                                   unsigned char* dst) {
     const __m512i t0 = _mm512_loadu_si512(map.data());
     const __m512i t1 = _mm512_loadu_si512(map.data() + 64);
     const __m512i t2 = _mm512_loadu_si512(map.data() + 128);
@@ -46,11 +44,6 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ApplyVbmi(const Byte
     ApplyScalar(map, src + i, size - i, dst + i);
 }
 
-bool HaveVbmi() {
-    static const bool have =
-        __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    return have;
-}
 #endif
 
 }  // namespace
@@ -58,8 +51,8 @@ bool HaveVbmi() {
 void ApplyByteMap(const ByteMap& map, const char* in, std::size_t size, char* out) {
     const auto* src = reinterpret_cast<const unsigned char*>(in);
     auto* dst = reinterpret_cast<unsigned char*>(out);
-#ifdef ORVANEL_HAVE_VBMI
-    if (HaveVbmi()) {
+#ifdef ORVANEL_X86_SIMD
+    if (HaveAvx512Vbmi()) {
         ApplyVbmi(map, src, size, dst);
         return;
     }

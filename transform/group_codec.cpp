@@ -4,12 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "transform/cpu_features.h"
 #include "transform/decode_error.h"
+
+#ifdef ORVANEL_X86_SIMD
+#include <immintrin.h>
+#endif
 
 namespace transform {
 
-char* EncodeGroups(const Alphabet& alphabet, const unsigned char* bytes, std::size_t groups,
-                   char* out) {
+namespace {
+
+char* EncodeGroupsScalar(const Alphabet& alphabet, const unsigned char* bytes, std::size_t groups,
+                         char* out) {
     const auto& pairs = alphabet.SignPairs();
     for (std::size_t g = 0; g < groups; ++g, bytes += 3, out += 4) {
         const std::uint32_t v =
@@ -18,6 +25,49 @@ char* EncodeGroups(const Alphabet& alphabet, const unsigned char* bytes, std::si
         std::memcpy(out + 2, &pairs[v & 0xFFF], 2);
     }
     return out;
+}
+
+#ifdef ORVANEL_X86_SIMD
+// Sixteen groups at a time: one permute puts the bytes of each group into a 32-bit lane, one
+// multishift cuts the four 6-bit values out of it, and one permute looks up their signs. Masked
+// loads and stores keep a short last block within the caller's buffers.
+ORVANEL_TARGET_VBMI char* EncodeGroupsVbmi(const Alphabet& alphabet, const unsigned char* bytes,
+                                           std::size_t groups, char* out) {
+    const __m512i spread =
+        _mm512_setr_epi32(0x01020001, 0x04050304, 0x07080607, 0x0a0b090a, 0x0d0e0c0d, 0x10110f10,
+                          0x13141213, 0x16171516, 0x191a1819, 0x1c1d1b1c, 0x1f201e1f, 0x22232122,
+                          0x25262425, 0x28292728, 0x2b2c2a2b, 0x2e2f2d2e);
+    const __m512i shifts = _mm512_set1_epi64(0x3036242a1016040a);
+    const __m512i signs = _mm512_loadu_si512(alphabet.Signs());
+    // The zero-masked forms, with every lane on, are the plain instructions; GCC 12 warns about
+    // the plain intrinsics' undefined pass-through operand.
+    const __mmask64 kAll = _cvtu64_mask64(~0ULL);
+    while (groups > 0) {
+        const std::size_t block = groups < 16 ? groups : 16;
+        const __mmask64 in_mask = _cvtu64_mask64(~0ULL >> (64 - 3 * block));
+        const __mmask64 out_mask = _cvtu64_mask64(~0ULL >> (64 - 4 * block));
+        const __m512i input = _mm512_maskz_loadu_epi8(in_mask, bytes);
+        const __m512i lanes = _mm512_maskz_permutexvar_epi8(kAll, spread, input);
+        const __m512i values = _mm512_maskz_multishift_epi64_epi8(kAll, shifts, lanes);
+        _mm512_mask_storeu_epi8(out, out_mask, _mm512_maskz_permutexvar_epi8(kAll, values, signs));
+        bytes += 3 * block;
+        out += 4 * block;
+        groups -= block;
+    }
+    return out;
+}
+#endif
+
+}  // namespace
+
+char* EncodeGroups(const Alphabet& alphabet, const unsigned char* bytes, std::size_t groups,
+                   char* out) {
+#ifdef ORVANEL_X86_SIMD
+    if (HaveAvx512Vbmi()) {
+        return EncodeGroupsVbmi(alphabet, bytes, groups, out);
+    }
+#endif
+    return EncodeGroupsScalar(alphabet, bytes, groups, out);
 }
 
 char* EncodeTail(const Alphabet& alphabet, char fill, const unsigned char* bytes, std::size_t size,
@@ -75,7 +125,8 @@ char* DecodeGroup(const Alphabet& alphabet, char fill, const char* signs, std::s
 void GroupEncoder::Feed(std::string_view input, std::string& output) {
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     std::size_t size = input.size();
-    char* out = Extend(output, (pending_size_ + size) / 3 * 4);
+    // Room for the last group too, so that Finish on a whole text does not move it all.
+    char* out = Extend(output, (pending_size_ + size) / 3 * 4 + 4);
     if (pending_size_ > 0) {
         while (pending_size_ < 3 && size > 0) {
             pending_[pending_size_++] = *in++;
