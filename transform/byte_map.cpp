@@ -1,6 +1,7 @@
 #include "transform/byte_map.h"
 
 #include "transform/cpu_features.h"
+#include "transform/plain_loops.h"
 
 #ifdef ORVANEL_X86_SIMD
 #include <immintrin.h>
@@ -16,14 +17,14 @@ ByteMap IdentityMap() {
     return map;
 }
 
-namespace {
-
-void ApplyScalar(const ByteMap& map, const unsigned char* src, std::size_t size,
-                 unsigned char* dst) {
+void ApplyByteMapPlain(const ByteMap& map, const unsigned char* src, std::size_t size,
+                       unsigned char* dst) {
     for (std::size_t i = 0; i < size; ++i) {
         dst[i] = map[src[i]];
     }
 }
+
+namespace {
 
 #ifdef ORVANEL_X86_SIMD
 // With AVX-512 VBMI one instruction looks up 64 bytes in half of the table, so the whole map is
@@ -41,7 +42,7 @@ ORVANEL_TARGET_VBMI void ApplyVbmi(const ByteMap& map, const unsigned char* src,
         const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
         _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
     }
-    ApplyScalar(map, src + i, size - i, dst + i);
+    ApplyByteMapPlain(map, src + i, size - i, dst + i);
 }
 
 #endif
@@ -57,7 +58,7 @@ void ApplyByteMap(const ByteMap& map, const char* in, std::size_t size, char* ou
         return;
     }
 #endif
-    ApplyScalar(map, src, size, dst);
+    ApplyByteMapPlain(map, src, size, dst);
 }
 
 std::string MapBytes(std::string_view text, const ByteMap& map) {

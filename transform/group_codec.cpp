@@ -6,6 +6,7 @@
 
 #include "transform/cpu_features.h"
 #include "transform/decode_error.h"
+#include "transform/plain_loops.h"
 
 #ifdef ORVANEL_X86_SIMD
 #include <immintrin.h>
@@ -13,10 +14,8 @@
 
 namespace transform {
 
-namespace {
-
-char* EncodeGroupsScalar(const Alphabet& alphabet, const unsigned char* bytes, std::size_t groups,
-                         char* out) {
+char* EncodeGroupsPlain(const Alphabet& alphabet, const unsigned char* bytes, std::size_t groups,
+                        char* out) {
     const auto& pairs = alphabet.SignPairs();
     for (std::size_t g = 0; g < groups; ++g, bytes += 3, out += 4) {
         const std::uint32_t v =
@@ -26,6 +25,8 @@ char* EncodeGroupsScalar(const Alphabet& alphabet, const unsigned char* bytes, s
     }
     return out;
 }
+
+namespace {
 
 #ifdef ORVANEL_X86_SIMD
 // Sixteen groups at a time: one permute puts the bytes of each group into a 32-bit lane, one
@@ -67,7 +68,7 @@ char* EncodeGroups(const Alphabet& alphabet, const unsigned char* bytes, std::si
         return EncodeGroupsVbmi(alphabet, bytes, groups, out);
     }
 #endif
-    return EncodeGroupsScalar(alphabet, bytes, groups, out);
+    return EncodeGroupsPlain(alphabet, bytes, groups, out);
 }
 
 char* EncodeTail(const Alphabet& alphabet, char fill, const unsigned char* bytes, std::size_t size,

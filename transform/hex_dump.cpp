@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "transform/cpu_features.h"
+#include "transform/plain_loops.h"
 
 #ifdef ORVANEL_X86_SIMD
 #include <immintrin.h>
@@ -32,6 +33,13 @@ const std::array<std::uint16_t, 256>& DigitPairs() {
 
 }  // namespace
 
+void HexDumpPlain(const unsigned char* in, std::size_t size, char* out) {
+    const auto& pairs = DigitPairs();
+    for (std::size_t i = 0; i < size; ++i) {
+        std::memcpy(out + 2 * i, &pairs[in[i]], 2);
+    }
+}
+
 #ifdef ORVANEL_X86_SIMD
 namespace {
 
@@ -57,7 +65,6 @@ ORVANEL_TARGET_VBMI std::size_t DumpVbmi(const unsigned char* in, std::size_t si
 #endif
 
 void HexDumper::Feed(std::string_view input, std::string& output) {
-    const auto& pairs = DigitPairs();
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
     char* out = Extend(output, input.size() * 2);
     std::size_t done = 0;
@@ -66,9 +73,7 @@ void HexDumper::Feed(std::string_view input, std::string& output) {
         done = DumpVbmi(in, input.size(), out);
     }
 #endif
-    for (std::size_t i = done; i < input.size(); ++i) {
-        std::memcpy(out + 2 * i, &pairs[in[i]], 2);
-    }
+    HexDumpPlain(in + done, input.size() - done, out + 2 * done);
 }
 
 std::string HexDump(std::string_view bytes) {
