@@ -8,8 +8,6 @@
 namespace transform {
 namespace {
 
-constexpr char kDecoderFill = '~';
-
 // Length sign, signs and the line break before it.
 constexpr std::size_t kMaxLineSigns = 2 + 1 + 84;
 
@@ -78,8 +76,17 @@ void CountedEncoder::Finish(std::string& output) {
     TrimTo(output, out);
 }
 
+CountedDecoder::CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero) {
+    for (int c = 0; c < 256; ++c) {
+        values_[c] = alphabet.Value(static_cast<unsigned char>(c));
+    }
+    if (blanks_are_zero) {
+        values_[' '] = values_['`'];
+    }
+}
+
 void CountedDecoder::StartLine(unsigned char c) {
-    const unsigned char value = alphabet_.Value(c);
+    const unsigned char value = values_[c];
     if (value == Alphabet::kNotASign || (!first_line_ && value == 0)) {
         if (first_line_) {
             throw DecodeError(position_, DescribeByte(c) + " is not a length sign");
@@ -89,18 +96,26 @@ void CountedDecoder::StartLine(unsigned char c) {
     }
     count_ = value;
     data_signs_ = count_ / 3 * 4 + (count_ % 3 == 0 ? 0 : count_ % 3 + 1);
-    fill_signs_ = (count_ + 2) / 3 * 4 - data_signs_;
     signs_size_ = 0;
-    signs_start_ = position_ + 1;
     state_ = State::kSigns;
 }
 
 // The line's signs are complete and all of the alphabet: decode them.
+// The line's signs are all of the alphabet. The signs that would only fill its last group are
+// never looked at, as if they were the decoder's fill: the line yields exactly its count.
 void CountedDecoder::EndLine(std::string& output) {
-    std::fill(signs_ + data_signs_, signs_ + data_signs_ + fill_signs_, kDecoderFill);
-    char* out = Extend(output, count_ + 3);
-    for (std::size_t i = 0; i < data_signs_ + fill_signs_; i += 4) {
-        out = DecodeGroup(alphabet_, kDecoderFill, signs_ + i, signs_start_ + i, out);
+    char* out = Extend(output, count_);
+    const unsigned char* v = values_of_line_;
+    for (std::size_t g = 0; g < count_ / 3; ++g, v += 4, out += 3) {
+        out[0] = static_cast<char>(v[0] << 2 | v[1] >> 4);
+        out[1] = static_cast<char>((v[1] & 15) << 4 | v[2] >> 2);
+        out[2] = static_cast<char>((v[2] & 3) << 6 | v[3]);
+    }
+    if (count_ % 3 > 0) {
+        *out++ = static_cast<char>(v[0] << 2 | v[1] >> 4);
+    }
+    if (count_ % 3 > 1) {
+        *out++ = static_cast<char>((v[1] & 15) << 4 | v[2] >> 2);
     }
     TrimTo(output, out);
     first_line_ = false;
@@ -108,9 +123,6 @@ void CountedDecoder::EndLine(std::string& output) {
 }
 
 void CountedDecoder::Step(unsigned char c, std::string& output) {
-    if (blanks_are_zero_ && c == ' ') {
-        c = '`';
-    }
     switch (state_) {
         case State::kAfterCr:
             state_ = State::kLength;
@@ -124,20 +136,6 @@ void CountedDecoder::Step(unsigned char c, std::string& output) {
                 EndLine(output);
             }
             return;
-        case State::kSigns:
-            if (alphabet_.Value(c) == Alphabet::kNotASign) {
-                if (first_line_) {
-                    throw DecodeError(position_,
-                                      DescribeByte(c) + " is not a sign of the alphabet");
-                }
-                state_ = State::kEnded;
-                return;
-            }
-            signs_[signs_size_++] = static_cast<char>(c);
-            if (signs_size_ == data_signs_) {
-                EndLine(output);
-            }
-            return;
         case State::kLineEnd:
             if (c == '\r') {
                 state_ = State::kAfterCr;
@@ -145,17 +143,58 @@ void CountedDecoder::Step(unsigned char c, std::string& output) {
                 state_ = State::kLength;
             }
             return;
+        case State::kSigns:
         case State::kEnded:
             return;
     }
 }
 
-void CountedDecoder::Feed(std::string_view input, std::string& output) {
-    for (const char c : input) {
-        if (state_ == State::kEnded) {
-            return;
+std::size_t CountedDecoder::TakeSigns(std::string_view input, std::string& output) {
+    const std::size_t take = std::min(input.size(), data_signs_ - signs_size_);
+    const auto* signs = reinterpret_cast<const unsigned char*>(input.data());
+    unsigned seen = 0;
+    for (std::size_t i = 0; i < take; ++i) {
+        const unsigned char value = values_[signs[i]];
+        values_of_line_[signs_size_ + i] = value;
+        seen |= value;
+    }
+    if ((seen & 0xC0) != 0) {
+        const std::size_t bad =
+            std::find(values_of_line_ + signs_size_, values_of_line_ + signs_size_ + take,
+                      Alphabet::kNotASign) -
+            (values_of_line_ + signs_size_);
+        if (first_line_) {
+            throw DecodeError(position_ + bad,
+                              DescribeByte(signs[bad]) + " is not a sign of the alphabet");
         }
-        Step(static_cast<unsigned char>(c), output);
+        state_ = State::kEnded;
+        return bad;
+    }
+    signs_size_ += take;
+    position_ += take;
+    if (signs_size_ == data_signs_) {
+        EndLine(output);
+    }
+    return take;
+}
+
+void CountedDecoder::Feed(std::string_view input, std::string& output) {
+    std::size_t i = 0;
+    while (i < input.size() && state_ != State::kEnded) {
+        if (state_ == State::kSigns) {
+            // A line's signs in one run, without going through the states for each.
+            i += TakeSigns(input.substr(i), output);
+            continue;
+        }
+        if (state_ == State::kLineEnd) {
+            const std::size_t end = std::min(input.find_first_of("\r\n", i), input.size());
+            position_ += end - i;
+            i = end;
+            if (i == input.size()) {
+                break;
+            }
+        }
+        Step(static_cast<unsigned char>(input[i++]), output);
         ++position_;
     }
 }

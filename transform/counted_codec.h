@@ -44,8 +44,7 @@ class CountedEncoder : public ChunkTransform {
 // blank is first read as a backquote, as mail transports turn trailing backquotes into blanks.
 class CountedDecoder : public ChunkTransform {
   public:
-    CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero)
-        : alphabet_(alphabet), blanks_are_zero_(blanks_are_zero) {}
+    CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero);
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
@@ -55,19 +54,19 @@ class CountedDecoder : public ChunkTransform {
 
     void Step(unsigned char c, std::string& output);
     void StartLine(unsigned char c);
+    // Takes the current line's signs from the start of `input`; returns how many it took.
+    std::size_t TakeSigns(std::string_view input, std::string& output);
     void EndLine(std::string& output);
 
-    const Alphabet& alphabet_;
-    bool blanks_are_zero_;
+    // The value of each character, the blank read as the backquote where asked.
+    unsigned char values_[256] = {};
     State state_ = State::kLength;
     bool first_line_ = true;
     std::size_t position_ = 0;
     std::size_t count_ = 0;       // bytes the current line holds
     std::size_t data_signs_ = 0;  // signs that carry them
-    std::size_t fill_signs_ = 0;  // signs after them up to a multiple of four
-    char signs_[84] = {};
+    unsigned char values_of_line_[84] = {};
     std::size_t signs_size_ = 0;
-    std::size_t signs_start_ = 0;
 };
 
 std::string CountedEncode(std::string_view bytes, const Alphabet& alphabet);
