@@ -81,7 +81,7 @@ CountedDecoder::CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero) {
         values_[c] = alphabet.Value(static_cast<unsigned char>(c));
     }
     if (blanks_are_zero) {
-        values_[' '] = values_['`'];
+        values_[static_cast<unsigned char>(' ')] = values_[static_cast<unsigned char>('`')];
     }
 }
 
