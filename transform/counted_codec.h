@@ -41,7 +41,7 @@ class CountedEncoder : public ChunkTransform {
 // long as that is a complete counted line of the same alphabet, and ignores everything else. The
 // first line must be whole: a length sign outside the alphabet, or fewer signs than it counts, or a
 // sign outside the alphabet among them throws DecodeError. For uuencode (`blanks_are_zero`) every
-// blank is first read as a backquote, as mail transports turn trailing backquotes into blanks.
+// blank is first read as a backquote, the value 0, which older encoders wrote as a blank.
 class CountedDecoder : public ChunkTransform {
   public:
     CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero);

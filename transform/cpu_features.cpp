@@ -12,4 +12,14 @@ bool HaveAvx512Vbmi() {
 #endif
 }
 
+bool HaveAvx512Vbmi2() {
+#ifdef ORVANEL_X86_SIMD
+    static const bool have =
+        __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512bw");
+    return have;
+#else
+    return false;
+#endif
+}
+
 }  // namespace transform

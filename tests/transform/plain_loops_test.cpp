@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/transform/tool_run.h"
+#include "transform/blanks.h"
 #include "transform/cipher.h"
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
@@ -34,6 +35,16 @@ TEST(PlainLoops, AgreeWithTheFunctionsTheEditorCalls) {
         std::string digits(size * 2, '\0');
         HexDumpPlain(Bytes(bytes), size, digits.data());
         EXPECT_EQ(digits, HexDump(bytes)) << size;
+
+        // Blanks every few bytes, as in text.
+        std::string text = bytes;
+        for (std::size_t i = 0; i < size; i += 1 + static_cast<unsigned char>(bytes[i]) % 7) {
+            text[i] = ' ';
+        }
+        std::string kept(size, '\0');
+        kept.resize(static_cast<std::size_t>(DeleteBlanksPlain(text.data(), size, kept.data()) -
+                                             kept.data()));
+        EXPECT_EQ(kept, DeleteBlanks(text)) << size;
     }
 }
 
