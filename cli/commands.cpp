@@ -1,3 +1,4 @@
+#include <utility>
 #include <vector>
 
 #include "cli/command.h"
@@ -35,90 +36,60 @@ auto Ciphers(transform::CipherDirection direction) {
     };
 }
 
+using StreamFactory = decltype(Command::stream);
+
+Command Streaming(std::string_view name, std::string_view help, StreamFactory stream) {
+    return {name, help, false, std::move(stream), {}};
+}
+
+Command Keyed(std::string_view name, std::string_view help, StreamFactory stream) {
+    return {name, help, true, std::move(stream), {}};
+}
+
+Command WholeInput(std::string_view name, std::string_view help,
+                   std::function<std::string(std::string_view)> whole) {
+    return {name, help, false, {}, std::move(whole)};
+}
+
 const std::vector<Command>& Table() {
     using namespace transform;
     static const std::vector<Command> table = {
-        {"win-to-dos", "Windows-1251 to DOS-866", false, MapsBytes(WinToDosMap()), {}},
-        {"dos-to-win", "DOS-866 to Windows-1251", false, MapsBytes(DosToWinMap()), {}},
-        {"win-to-koi",
-         "Windows-1251 to KOI8-R (letters only)",
-         false,
-         MapsBytes(TranslationMap(WinTable, KoiTable)),
-         {}},
-        {"koi-to-win",
-         "KOI8-R to Windows-1251 (letters only)",
-         false,
-         MapsBytes(TranslationMap(KoiTable, WinTable)),
-         {}},
-        {"win-to-iso",
-         "Windows-1251 to ISO-8859-5 (letters only)",
-         false,
-         MapsBytes(TranslationMap(WinTable, IsoTable)),
-         {}},
-        {"iso-to-win",
-         "ISO-8859-5 to Windows-1251 (letters only)",
-         false,
-         MapsBytes(TranslationMap(IsoTable, WinTable)),
-         {}},
-        {"base64-encode",
-         "Base64, one unbroken line",
-         false,
-         Streams<GroupEncoder>(std::cref(Base64Alphabet()), '='),
-         {}},
-        {"base64-decode",
-         "Base64 back to bytes, skipping line breaks and other signs",
-         false,
-         Streams<Base64Decoder>(),
-         {}},
-        {"mime-encode",
-         "MIME Base64, one unbroken line",
-         false,
-         Streams<GroupEncoder>(std::cref(Base64Alphabet()), '='),
-         {}},
-        {"mime-decode",
-         "MIME Base64 back to bytes, strictly: groups of four signs",
-         false,
-         {},
-         [](std::string_view input) { return GroupDecode(input, Base64Alphabet(), '='); }},
-        {"uue-encode",
-         "uuencode lines, without the begin and end lines",
-         false,
-         Streams<CountedEncoder>(std::cref(UuencodeAlphabet())),
-         {}},
-        {"uue-decode",
-         "uuencode lines back to bytes",
-         false,
-         Streams<CountedDecoder>(std::cref(UuencodeAlphabet()), true),
-         {}},
-        {"xxe-encode",
-         "xxencode lines, without the begin and end lines",
-         false,
-         Streams<CountedEncoder>(std::cref(XxencodeAlphabet())),
-         {}},
-        {"xxe-decode",
-         "xxencode lines back to bytes",
-         false,
-         Streams<CountedDecoder>(std::cref(XxencodeAlphabet()), false),
-         {}},
-        {"hex", "hexadecimal dump, two digits a byte", false, Streams<HexDumper>(), {}},
-        {"lower", "Windows-1251 lower case", false, MapsBytes(LowerCaseMap()), {}},
-        {"upper", "Windows-1251 upper case", false, MapsBytes(UpperCaseMap()), {}},
-        {"delete-blanks", "remove every blank", false, Streams<BlankRemover>(), {}},
-        {"encrypt",
-         "keyed cipher with a code (a light scrambler, not protection)",
-         true,
-         Ciphers(CipherDirection::kEncrypt),
-         {}},
-        {"decrypt",
-         "keyed cipher with a code, backwards",
-         true,
-         Ciphers(CipherDirection::kDecrypt),
-         {}},
-        {"xor",
-         "XOR scrambler; running it again restores the text (protects nothing)",
-         false,
-         MapsBytes(XorMap()),
-         {}},
+        Streaming("win-to-dos", "Windows-1251 to DOS-866", MapsBytes(WinToDosMap())),
+        Streaming("dos-to-win", "DOS-866 to Windows-1251", MapsBytes(DosToWinMap())),
+        Streaming("win-to-koi", "Windows-1251 to KOI8-R (letters only)",
+                  MapsBytes(TranslationMap(WinTable, KoiTable))),
+        Streaming("koi-to-win", "KOI8-R to Windows-1251 (letters only)",
+                  MapsBytes(TranslationMap(KoiTable, WinTable))),
+        Streaming("win-to-iso", "Windows-1251 to ISO-8859-5 (letters only)",
+                  MapsBytes(TranslationMap(WinTable, IsoTable))),
+        Streaming("iso-to-win", "ISO-8859-5 to Windows-1251 (letters only)",
+                  MapsBytes(TranslationMap(IsoTable, WinTable))),
+        Streaming("base64-encode", "Base64, one unbroken line",
+                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+        Streaming("base64-decode", "Base64 back to bytes, skipping line breaks and other signs",
+                  Streams<Base64Decoder>()),
+        Streaming("mime-encode", "MIME Base64, one unbroken line",
+                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+        WholeInput(
+            "mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
+            [](std::string_view input) { return GroupDecode(input, Base64Alphabet(), '='); }),
+        Streaming("uue-encode", "uuencode lines, without the begin and end lines",
+                  Streams<CountedEncoder>(std::cref(UuencodeAlphabet()))),
+        Streaming("uue-decode", "uuencode lines back to bytes",
+                  Streams<CountedDecoder>(std::cref(UuencodeAlphabet()), true)),
+        Streaming("xxe-encode", "xxencode lines, without the begin and end lines",
+                  Streams<CountedEncoder>(std::cref(XxencodeAlphabet()))),
+        Streaming("xxe-decode", "xxencode lines back to bytes",
+                  Streams<CountedDecoder>(std::cref(XxencodeAlphabet()), false)),
+        Streaming("hex", "hexadecimal dump, two digits a byte", Streams<HexDumper>()),
+        Streaming("lower", "Windows-1251 lower case", MapsBytes(LowerCaseMap())),
+        Streaming("upper", "Windows-1251 upper case", MapsBytes(UpperCaseMap())),
+        Streaming("delete-blanks", "remove every blank", Streams<BlankRemover>()),
+        Keyed("encrypt", "keyed cipher with a code (a light scrambler, not protection)",
+              Ciphers(CipherDirection::kEncrypt)),
+        Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
+        Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
+                  MapsBytes(XorMap())),
     };
     return table;
 }
