@@ -21,6 +21,9 @@ class Alphabet {
     // The value of a sign, or kNotASign.
     unsigned char Value(unsigned char sign) const { return values_[sign]; }
 
+    // The values of all 256 characters, kNotASign for those outside the alphabet.
+    const unsigned char* Values() const { return values_.data(); }
+
     // The two signs of a 12-bit value, high half first, as they lie in memory: one load per two
     // signs on the encoding path.
     const std::array<std::uint16_t, 4096>& SignPairs() const { return pairs_; }

@@ -67,19 +67,10 @@ void Base64Decoder::Feed(std::string_view input, std::string& output) {
     while (i < size) {
         // Whole groups of four signs, the common case, go without the collecting step.
         if (collected_ == 0) {
-            while (i + 4 <= size) {
-                const unsigned v0 = values[in[i]], v1 = values[in[i + 1]];
-                const unsigned v2 = values[in[i + 2]], v3 = values[in[i + 3]];
-                if ((v0 | v1 | v2 | v3) >= 64) {
-                    break;
-                }
-                const unsigned v = v0 << 18 | v1 << 12 | v2 << 6 | v3;
-                out[0] = static_cast<char>(v >> 16);
-                out[1] = static_cast<char>(v >> 8);
-                out[2] = static_cast<char>(v);
-                out += 3;
-                i += 4;
-            }
+            const std::size_t run =
+                DecodeSignRun(Base64Alphabet(), input.data() + i, size - i, out);
+            out += run / 4 * 3;
+            i += run;
             if (i >= size) {
                 break;
             }

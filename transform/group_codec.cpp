@@ -1,5 +1,6 @@
 #include "transform/group_codec.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -159,6 +160,78 @@ std::string GroupEncode(std::string_view bytes, const Alphabet& alphabet, char f
     return RunWhole(encoder, bytes);
 }
 
+std::size_t DecodeSignRunPlain(const Alphabet& alphabet, const char* signs, std::size_t size,
+                               char* out) {
+    const unsigned char* values = alphabet.Values();
+    const auto* in = reinterpret_cast<const unsigned char*>(signs);
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4, out += 3) {
+        const unsigned v0 = values[in[i]], v1 = values[in[i + 1]];
+        const unsigned v2 = values[in[i + 2]], v3 = values[in[i + 3]];
+        if ((v0 | v1 | v2 | v3) >= 64) {
+            break;
+        }
+        const unsigned v = v0 << 18 | v1 << 12 | v2 << 6 | v3;
+        out[0] = static_cast<char>(v >> 16);
+        out[1] = static_cast<char>(v >> 8);
+        out[2] = static_cast<char>(v);
+    }
+    return i;
+}
+
+namespace {
+
+#ifdef ORVANEL_X86_SIMD
+constexpr std::array<char, 64> MakeGatherOfBytes() {
+    // Each 32-bit lane ends up holding its group's 24 bits with the first byte highest; the bytes
+    // go out first byte first.
+    std::array<char, 64> gather{};
+    for (int j = 0; j < 48; ++j) {
+        gather[j] = static_cast<char>(j / 3 * 4 + 2 - j % 3);
+    }
+    return gather;
+}
+
+// 64 signs at a time while all of them are signs: one permute gives their values (and a set top
+// bit for anything else), two multiply-adds join four values into 24 bits, one permute gathers
+// the 48 bytes.
+ORVANEL_TARGET_VBMI std::size_t DecodeSignRunVbmi(const Alphabet& alphabet, const char* signs,
+                                                  std::size_t size, char* out) {
+    static constexpr std::array<char, 64> kGather = MakeGatherOfBytes();
+    const __m512i values_low = _mm512_loadu_si512(alphabet.Values());
+    const __m512i values_high = _mm512_loadu_si512(alphabet.Values() + 64);
+    const __m512i gather = _mm512_loadu_si512(kGather.data());
+    const __mmask64 all = _cvtu64_mask64(~0ULL);
+    const __mmask64 bytes_mask = _cvtu64_mask64(~0ULL >> 16);
+    std::size_t i = 0;
+    for (; i + 64 <= size; i += 64, out += 48) {
+        const __m512i input = _mm512_loadu_si512(signs + i);
+        const __m512i values = _mm512_permutex2var_epi8(values_low, input, values_high);
+        if (_cvtmask64_u64(_mm512_movepi8_mask(_mm512_or_si512(values, input))) != 0) {
+            break;
+        }
+        const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(0x01400140));
+        const __m512i groups = _mm512_madd_epi16(pairs, _mm512_set1_epi32(0x00011000));
+        _mm512_mask_storeu_epi8(out, bytes_mask,
+                                _mm512_maskz_permutexvar_epi8(all, gather, groups));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+std::size_t DecodeSignRun(const Alphabet& alphabet, const char* signs, std::size_t size,
+                          char* out) {
+    std::size_t done = 0;
+#ifdef ORVANEL_X86_SIMD
+    if (HaveAvx512Vbmi()) {
+        done = DecodeSignRunVbmi(alphabet, signs, size, out);
+    }
+#endif
+    return done + DecodeSignRunPlain(alphabet, signs + done, size - done, out + done / 4 * 3);
+}
+
 std::string GroupDecode(std::string_view signs, const Alphabet& alphabet, char fill) {
     if (signs.size() % 4 != 0) {
         throw DecodeError(signs.size(), "the length, " + std::to_string(signs.size()) +
@@ -167,6 +240,13 @@ std::string GroupDecode(std::string_view signs, const Alphabet& alphabet, char f
     std::string bytes(signs.size() / 4 * 3, '\0');
     char* out = bytes.data();
     for (std::size_t i = 0; i < signs.size(); i += 4) {
+        // Runs of plain groups in bulk; a group with a fill or a foreign sign by itself.
+        const std::size_t run = DecodeSignRun(alphabet, signs.data() + i, signs.size() - i, out);
+        out += run / 4 * 3;
+        i += run;
+        if (i == signs.size()) {
+            break;
+        }
         out = DecodeGroup(alphabet, fill, signs.data() + i, i, out);
     }
     TrimTo(bytes, out);

@@ -46,6 +46,11 @@ char* EncodeTail(const Alphabet& alphabet, char fill, const unsigned char* bytes
 char* DecodeGroup(const Alphabet& alphabet, char fill, const char* signs, std::size_t position,
                   char* out);
 
+// Decodes whole groups of four signs of the alphabet from the start of `signs`, three bytes each,
+// and stops before the first group that holds anything else or is incomplete. Returns the number
+// of signs decoded, a multiple of four.
+std::size_t DecodeSignRun(const Alphabet& alphabet, const char* signs, std::size_t size, char* out);
+
 // A byte as an error message names it.
 std::string DescribeByte(unsigned char byte);
 

@@ -17,6 +17,9 @@ char* EncodeGroupsPlain(const Alphabet& alphabet, const unsigned char* bytes, st
 
 void HexDumpPlain(const unsigned char* in, std::size_t size, char* out);
 
+std::size_t DecodeSignRunPlain(const Alphabet& alphabet, const char* signs, std::size_t size,
+                               char* out);
+
 // Returns the end of the kept bytes.
 char* DeleteBlanksPlain(const char* in, std::size_t size, char* out);
 

@@ -32,6 +32,19 @@ TEST(PlainLoops, AgreeWithTheFunctionsTheEditorCalls) {
         EncodeGroupsPlain(Base64Alphabet(), Bytes(bytes), groups, signs.data());
         EXPECT_EQ(signs, GroupEncode(bytes.substr(0, groups * 3), Base64Alphabet(), '=')) << size;
 
+        // Decoding runs up to a foreign sign somewhere in the middle.
+        std::string encoded = GroupEncode(bytes.substr(0, groups * 3), Base64Alphabet(), '=');
+        if (!encoded.empty()) {
+            encoded[encoded.size() * 2 / 3] = '\n';
+        }
+        std::string plain(groups * 3, '\0');
+        std::string fast(groups * 3, '\0');
+        EXPECT_EQ(
+            DecodeSignRunPlain(Base64Alphabet(), encoded.data(), encoded.size(), plain.data()),
+            DecodeSignRun(Base64Alphabet(), encoded.data(), encoded.size(), fast.data()))
+            << size;
+        EXPECT_EQ(plain, fast) << size;
+
         std::string digits(size * 2, '\0');
         HexDumpPlain(Bytes(bytes), size, digits.data());
         EXPECT_EQ(digits, HexDump(bytes)) << size;
