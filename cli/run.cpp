@@ -1,6 +1,7 @@
 #include "cli/run.h"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,9 @@ int Run(std::span<const std::string> arguments) {
         return kExitUsage;
     } catch (const RunError& error) {
         std::fprintf(stderr, "orvanel-fx: %s\n", error.what());
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orvanel-fx: not enough memory to hold the input\n");
         return kExitUsage;
     }
 }
