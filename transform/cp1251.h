@@ -13,9 +13,7 @@ namespace cp1251 {
 // Code point of each byte.
 const std::array<char16_t, 256>& ToUnicodeTable();
 
-inline char16_t ToUnicode(unsigned char byte) {
-    return ToUnicodeTable()[byte];
-}
+inline char16_t ToUnicode(unsigned char byte) { return ToUnicodeTable()[byte]; }
 
 // Byte for a code point; 0 for a code point without a Windows-1251 form (see Representable).
 unsigned char FromUnicode(char16_t code_point);

@@ -18,7 +18,7 @@ TEST(Cp1251, KnownLetters) {
         char16_t code_point;
     };
     const Case cases[] = {
-        {0xC0, u'А'}, {0xFF, u'я'},   {0xA8, u'Ё'},   {0xB8, u'ё'}, {0xB9, u'№'},
+        {0xC0, u'А'}, {0xFF, u'я'}, {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xB9, u'№'},
         {0x88, u'€'}, {0x98, 0x0098}, {0xA0, 0x00A0}, {'A', u'A'},
     };
     for (const Case& c : cases) {
