@@ -13,6 +13,11 @@ namespace fx {
 // One command of orvanel-fx. A command streams when it has `stream`: its transform takes the input
 // chunk by chunk in flat memory. Otherwise `whole` gets the input in one piece, for operations
 // that must see all of it before they may write anything.
+//
+// A new command is one row of the table in commands.cpp: Streaming(name, help, factory of a
+// ChunkTransform), Keyed(...) for one that needs the cipher's code, or WholeInput(name, help,
+// function of the whole text). The runner, --help and the exit statuses follow from the row; a
+// DecodeError thrown by the transform or the function exits with status 1.
 struct Command {
     std::string_view name;
     std::string_view help;
