@@ -13,6 +13,7 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "transform/plain_loops.h"
 
 namespace {
 
@@ -127,6 +128,44 @@ void BM_StreamHexDump(benchmark::State& state) {
     RunStream(state, dumper);
 }
 
+// The plain loops alone, as processors without AVX-512 VBMI run them, on 1 MiB chunks.
+template <typename Loop>
+void RunPlain(benchmark::State& state, std::size_t out_per_byte, Loop loop) {
+    const std::string& text = Text();
+    constexpr std::size_t kChunk = 1 << 20;
+    std::string output(kChunk * out_per_byte, '\0');
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < text.size(); at += kChunk) {
+            loop(bytes + at, kChunk, output.data());
+            benchmark::DoNotOptimize(output.data());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_PlainWinToKoi(benchmark::State& state) {
+    const ByteMap map = TranslationMap(WinTable, KoiTable);
+    RunPlain(state, 1, [&](const unsigned char* in, std::size_t size, char* out) {
+        ApplyByteMapPlain(map, in, size, reinterpret_cast<unsigned char*>(out));
+    });
+}
+void BM_PlainBase64Encode(benchmark::State& state) {
+    RunPlain(state, 2, [](const unsigned char* in, std::size_t size, char* out) {
+        EncodeGroupsPlain(Base64Alphabet(), in, size / 3, out);
+    });
+}
+void BM_PlainHexDump(benchmark::State& state) {
+    RunPlain(state, 2, [](const unsigned char* in, std::size_t size, char* out) {
+        HexDumpPlain(in, size, out);
+    });
+}
+void BM_PlainDeleteBlanks(benchmark::State& state) {
+    RunPlain(state, 1, [](const unsigned char* in, std::size_t size, char* out) {
+        DeleteBlanksPlain(reinterpret_cast<const char*>(in), size, out);
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_WinToKoi);
@@ -145,3 +184,7 @@ BENCHMARK(BM_StreamWinToKoi);
 BENCHMARK(BM_StreamBase64Encode);
 BENCHMARK(BM_StreamUuEncode);
 BENCHMARK(BM_StreamHexDump);
+BENCHMARK(BM_PlainWinToKoi);
+BENCHMARK(BM_PlainBase64Encode);
+BENCHMARK(BM_PlainHexDump);
+BENCHMARK(BM_PlainDeleteBlanks);
