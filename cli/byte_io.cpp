@@ -1,0 +1,64 @@
+#include "cli/byte_io.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace fx {
+namespace {
+
+std::string Reason() {
+    return std::strerror(errno);
+}
+
+}  // namespace
+
+Input::Input(const std::string& path)
+    : file_(path == "-" ? stdin : std::fopen(path.c_str(), "rb")),
+      name_(path == "-" ? "standard input" : path),
+      owned_(path != "-") {
+    if (file_ == nullptr) {
+        throw RunError("cannot open " + name_ + ": " + Reason());
+    }
+}
+
+Input::~Input() {
+    if (owned_) {
+        std::fclose(file_);
+    }
+}
+
+std::size_t Input::Read(char* buffer, std::size_t size) {
+    const std::size_t got = std::fread(buffer, 1, size, file_);
+    if (got < size && std::ferror(file_)) {
+        throw RunError("cannot read " + name_ + ": " + Reason());
+    }
+    return got;
+}
+
+std::string Input::ReadAll() {
+    std::string all;
+    constexpr std::size_t kStep = 1 << 20;
+    for (;;) {
+        const std::size_t old_size = all.size();
+        all.resize(old_size + kStep);
+        const std::size_t got = Read(all.data() + old_size, kStep);
+        all.resize(old_size + got);
+        if (got == 0) {
+            return all;
+        }
+    }
+}
+
+void WriteOut(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
+        throw RunError("cannot write standard output: " + Reason());
+    }
+}
+
+void FinishOut() {
+    if (std::fflush(stdout) != 0) {
+        throw RunError("cannot write standard output: " + Reason());
+    }
+}
+
+}  // namespace fx

@@ -1,0 +1,112 @@
+#include <utility>
+#include <vector>
+
+#include "cli/command.h"
+#include "transform/alphabet.h"
+#include "transform/base64.h"
+#include "transform/blanks.h"
+#include "transform/cipher.h"
+#include "transform/code_pages.h"
+#include "transform/counted_codec.h"
+#include "transform/dos866.h"
+#include "transform/group_codec.h"
+#include "transform/hex_dump.h"
+#include "transform/letter_case.h"
+
+namespace fx {
+namespace {
+
+using transform::ChunkTransform;
+
+template <typename Transform, typename... Args>
+auto Streams(Args... args) {
+    return [=](const std::string&) -> std::unique_ptr<ChunkTransform> {
+        return std::make_unique<Transform>(args...);
+    };
+}
+
+auto MapsBytes(const transform::ByteMap& map) {
+    return Streams<transform::ByteMapTransform>(map);
+}
+
+auto Ciphers(transform::CipherDirection direction) {
+    return [=](const std::string& code) -> std::unique_ptr<ChunkTransform> {
+        return std::make_unique<transform::ByteMapTransform>(
+            transform::KeyedCipherMap(code, direction));
+    };
+}
+
+using StreamFactory = decltype(Command::stream);
+
+Command Streaming(std::string_view name, std::string_view help, StreamFactory stream) {
+    return {name, help, false, std::move(stream), {}};
+}
+
+Command Keyed(std::string_view name, std::string_view help, StreamFactory stream) {
+    return {name, help, true, std::move(stream), {}};
+}
+
+Command WholeInput(std::string_view name, std::string_view help,
+                   std::function<std::string(std::string_view)> whole) {
+    return {name, help, false, {}, std::move(whole)};
+}
+
+const std::vector<Command>& Table() {
+    using namespace transform;
+    static const std::vector<Command> table = {
+        Streaming("win-to-dos", "Windows-1251 to DOS-866", MapsBytes(WinToDosMap())),
+        Streaming("dos-to-win", "DOS-866 to Windows-1251", MapsBytes(DosToWinMap())),
+        Streaming("win-to-koi", "Windows-1251 to KOI8-R (letters only)",
+                  MapsBytes(TranslationMap(WinTable, KoiTable))),
+        Streaming("koi-to-win", "KOI8-R to Windows-1251 (letters only)",
+                  MapsBytes(TranslationMap(KoiTable, WinTable))),
+        Streaming("win-to-iso", "Windows-1251 to ISO-8859-5 (letters only)",
+                  MapsBytes(TranslationMap(WinTable, IsoTable))),
+        Streaming("iso-to-win", "ISO-8859-5 to Windows-1251 (letters only)",
+                  MapsBytes(TranslationMap(IsoTable, WinTable))),
+        Streaming("base64-encode", "Base64, one unbroken line",
+                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+        Streaming("base64-decode", "Base64 back to bytes, skipping line breaks and other signs",
+                  Streams<Base64Decoder>()),
+        Streaming("mime-encode", "MIME Base64, one unbroken line",
+                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+        WholeInput(
+            "mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
+            [](std::string_view input) { return GroupDecode(input, Base64Alphabet(), '='); }),
+        Streaming("uue-encode", "uuencode lines, without the begin and end lines",
+                  Streams<CountedEncoder>(std::cref(UuencodeAlphabet()))),
+        Streaming("uue-decode", "uuencode lines back to bytes",
+                  Streams<CountedDecoder>(std::cref(UuencodeAlphabet()), true)),
+        Streaming("xxe-encode", "xxencode lines, without the begin and end lines",
+                  Streams<CountedEncoder>(std::cref(XxencodeAlphabet()))),
+        Streaming("xxe-decode", "xxencode lines back to bytes",
+                  Streams<CountedDecoder>(std::cref(XxencodeAlphabet()), false)),
+        Streaming("hex", "hexadecimal dump, two digits a byte", Streams<HexDumper>()),
+        Streaming("lower", "Windows-1251 lower case", MapsBytes(LowerCaseMap())),
+        Streaming("upper", "Windows-1251 upper case", MapsBytes(UpperCaseMap())),
+        Streaming("delete-blanks", "remove every blank", Streams<BlankRemover>()),
+        Keyed("encrypt", "keyed cipher with a code (a light scrambler, not protection)",
+              Ciphers(CipherDirection::kEncrypt)),
+        Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
+        Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
+                  MapsBytes(XorMap())),
+    };
+    return table;
+}
+
+}  // namespace
+
+std::span<const Command> Commands() {
+    return Table();
+}
+
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : Commands()) {
+        if (command.name == name) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace fx

@@ -1,0 +1,155 @@
+#include "cli/run.h"
+
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cli/byte_io.h"
+#include "cli/code_source.h"
+#include "cli/command.h"
+#include "transform/decode_error.h"
+
+namespace fx {
+namespace {
+
+constexpr std::string_view kVersion = "orvanel-fx (Orvanel v1.0, build 1.06.2)\n";
+
+// Chunks of 1 MiB stay in the cache between reading, transforming and writing.
+constexpr std::size_t kChunk = 1 << 20;
+
+struct Invocation {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> code_file;
+    std::vector<std::string> positional;
+};
+
+Invocation Parse(std::span<const std::string> arguments) {
+    Invocation invocation;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            invocation.help = true;
+        } else if (argument == "--version") {
+            invocation.version = true;
+        } else if (argument == "--code-file") {
+            if (i + 1 == arguments.size()) {
+                throw UsageError("--code-file needs the name of a file");
+            }
+            invocation.code_file = arguments[++i];
+        } else if (argument.starts_with("--code-file=")) {
+            invocation.code_file = argument.substr(std::string_view("--code-file=").size());
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option " + argument);
+        } else {
+            invocation.positional.push_back(argument);
+        }
+    }
+    return invocation;
+}
+
+std::string Help() {
+    std::string help =
+        "Usage: orvanel-fx [--code-file CODE] COMMAND [FILE]\n"
+        "Transforms FILE, or standard input when FILE is absent or \"-\", and writes the result\n"
+        "to standard output byte for byte. Texts are Windows-1251.\n\nCommands:\n";
+    for (const Command& command : Commands()) {
+        help += "  " + std::string(command.name);
+        help.append(command.name.size() < 15 ? 15 - command.name.size() : 1, ' ');
+        help += std::string(command.help) + "\n";
+    }
+    help +=
+        "\nencrypt and decrypt read the code from the file given with --code-file (without a\n"
+        "final line break), or ask for it on the terminal without echo.\n\n"
+        "  --help       this text\n"
+        "  --version    the version\n\n"
+        "Exit status: 0 done, 1 the input cannot be transformed, 2 usage or file error.\n";
+    return help;
+}
+
+std::string ObtainCode(const Command& command, const Invocation& invocation) {
+    std::string code = invocation.code_file ? ReadCodeFile(*invocation.code_file)
+                                            : AskCodeOnTerminal(command.name == "encrypt"
+                                                                    ? "Code to encrypt with: "
+                                                                    : "Code to decrypt with: ");
+    if (code.empty()) {
+        throw RunError("the code is empty");
+    }
+    return code;
+}
+
+void Stream(const Command& command, const std::string& code, Input& input) {
+    const auto transform = command.stream(code);
+    std::string chunk(kChunk, '\0');
+    std::string output;
+    while (const std::size_t got = input.Read(chunk.data(), chunk.size())) {
+        output.clear();
+        transform->Feed(std::string_view(chunk.data(), got), output);
+        WriteOut(output);
+    }
+    output.clear();
+    transform->Finish(output);
+    WriteOut(output);
+}
+
+int Execute(const Invocation& invocation) {
+    if (invocation.help) {
+        WriteOut(Help());
+        FinishOut();
+        return kExitOk;
+    }
+    if (invocation.version) {
+        WriteOut(kVersion);
+        FinishOut();
+        return kExitOk;
+    }
+    if (invocation.positional.empty()) {
+        throw UsageError("no command given");
+    }
+    if (invocation.positional.size() > 2) {
+        throw UsageError("one command and at most one file, please");
+    }
+    const Command* command = FindCommand(invocation.positional[0]);
+    if (command == nullptr) {
+        throw UsageError("unknown command " + invocation.positional[0]);
+    }
+    if (invocation.code_file && !command->takes_code) {
+        throw UsageError("--code-file is only for encrypt and decrypt");
+    }
+    const std::string code = command->takes_code ? ObtainCode(*command, invocation) : "";
+    Input input(invocation.positional.size() > 1 ? invocation.positional[1] : "-");
+    try {
+        if (command->stream) {
+            Stream(*command, code, input);
+        } else {
+            WriteOut(command->whole(input.ReadAll()));
+        }
+    } catch (const transform::DecodeError& error) {
+        std::fprintf(stderr, "orvanel-fx: %s: cannot decode %s %s\n",
+                     std::string(command->name).c_str(), input.name().c_str(), error.what());
+        return kExitCannotTransform;
+    }
+    FinishOut();
+    return kExitOk;
+}
+
+}  // namespace
+
+int Run(std::span<const std::string> arguments) {
+    try {
+        return Execute(Parse(arguments));
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "orvanel-fx: %s\nTry 'orvanel-fx --help'.\n", error.what());
+        return kExitUsage;
+    } catch (const RunError& error) {
+        std::fprintf(stderr, "orvanel-fx: %s\n", error.what());
+        return kExitUsage;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "orvanel-fx: not enough memory to hold the input\n");
+        return kExitUsage;
+    }
+}
+
+}  // namespace fx

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "tests/transform/tool_run.h"
+#include "transform/base64.h"
+#include "transform/blanks.h"
+#include "transform/cipher.h"
+#include "transform/code_pages.h"
+#include "transform/counted_codec.h"
+#include "transform/dos866.h"
+#include "transform/group_codec.h"
+#include "transform/hex_dump.h"
+#include "transform/letter_case.h"
+
+namespace {
+
+using namespace transform;
+using testing_tools::RandomBytes;
+using testing_tools::RunTool;
+using testing_tools::ScratchFile;
+
+const std::string kFx = ORVANEL_FX;
+
+testing_tools::ToolResult Fx(const std::string& arguments, std::string_view input = {}) {
+    // Without a controlling terminal, so that a command that would ask for the code fails at once.
+    return RunTool("setsid -w '" + kFx + "' " + arguments, input);
+}
+
+// More than three of the tool's 1 MiB chunks, so that every carried state crosses a boundary.
+const std::string& BigInput() {
+    static const std::string bytes = RandomBytes((3 << 20) + 12345, 99);
+    return bytes;
+}
+
+TEST(OrvanelFx, StreamingCommandsGiveTheCoresBytesAcrossChunks) {
+    struct Case {
+        const char* command;
+        std::function<std::string(std::string_view)> core;
+        std::string input;
+    };
+    const std::string& bytes = BigInput();
+    const std::string wrapped_base64 = RunTool("base64", bytes).out;
+    const Case cases[] = {
+        {"win-to-dos", WinToDos, bytes},
+        {"dos-to-win", DosToWin, bytes},
+        {"win-to-koi", [](auto t) { return TranslateByTable(t, WinTable, KoiTable); }, bytes},
+        {"koi-to-win", [](auto t) { return TranslateByTable(t, KoiTable, WinTable); }, bytes},
+        {"win-to-iso", [](auto t) { return TranslateByTable(t, WinTable, IsoTable); }, bytes},
+        {"iso-to-win", [](auto t) { return TranslateByTable(t, IsoTable, WinTable); }, bytes},
+        {"base64-encode", Base64Encode, bytes},
+        {"base64-decode", Base64Decode, wrapped_base64},
+        {"mime-encode", [](auto t) { return GroupEncode(t, Base64Alphabet(), '='); }, bytes},
+        {"mime-decode", [](auto t) { return GroupDecode(t, Base64Alphabet(), '='); },
+         Base64Encode(bytes)},
+        {"uue-encode", [](auto t) { return CountedEncode(t, UuencodeAlphabet()); }, bytes},
+        {"uue-decode", [](auto t) { return CountedDecode(t, UuencodeAlphabet(), true); },
+         CountedEncode(bytes, UuencodeAlphabet())},
+        {"xxe-encode", [](auto t) { return CountedEncode(t, XxencodeAlphabet()); }, bytes},
+        {"xxe-decode", [](auto t) { return CountedDecode(t, XxencodeAlphabet(), false); },
+         CountedEncode(bytes, XxencodeAlphabet())},
+        {"hex", HexDump, bytes},
+        {"lower", ToLowerCase, bytes},
+        {"upper", ToUpperCase, bytes},
+        {"delete-blanks", DeleteBlanks, bytes},
+        {"xor", XorText, bytes},
+    };
+    for (const Case& c : cases) {
+        const auto result = Fx(c.command, c.input);
+        EXPECT_EQ(result.status, 0) << c.command << ": " << result.err;
+        EXPECT_TRUE(result.out == c.core(c.input)) << c.command << " differs from the core";
+    }
+}
+
+TEST(OrvanelFx, CipherReadsTheCodeFromAFileWithoutItsLineBreak) {
+    const std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, world\r\n";
+    const std::string code_file = ScratchFile("code.txt", "Kl1\n");
+    const auto encrypted = Fx("encrypt --code-file '" + code_file + "'", text);
+    EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, KeyedCipher(text, "Kl1", CipherDirection::kEncrypt));
+    const auto decrypted = Fx("--code-file='" + code_file + "' decrypt -", encrypted.out);
+    EXPECT_EQ(decrypted.out, text);
+}
+
+TEST(OrvanelFx, EveryCommandTakesAFileOrStandardInputAndKeepsZeroBytes) {
+    const std::string text("a\0B\r\n\r\xC0", 7);
+    const std::string file = ScratchFile("text.bin", text);
+    EXPECT_EQ(Fx("lower '" + file + "'").out, std::string("a\0b\r\n\r\xE0", 7));
+    EXPECT_EQ(Fx("lower -", text).out, std::string("a\0b\r\n\r\xE0", 7));
+    const std::string code_file = ScratchFile("code2.txt", "x");
+    for (const char* command :
+         {"win-to-dos", "dos-to-win",    "win-to-koi",    "koi-to-win",  "win-to-iso",
+          "iso-to-win", "base64-encode", "base64-decode", "mime-encode", "mime-decode",
+          "uue-encode", "uue-decode",    "xxe-encode",    "xxe-decode",  "hex",
+          "lower",      "upper",         "delete-blanks", "encrypt",     "decrypt",
+          "xor"}) {
+        const bool keyed = std::string(command).ends_with("crypt");
+        const auto result =
+            Fx(std::string(command) + (keyed ? " --code-file '" + code_file + "'" : ""));
+        EXPECT_EQ(result.status, 0) << command << " on empty input: " << result.err;
+        EXPECT_NE(Fx("--help").out.find(std::string("  ") + command + " "), std::string::npos)
+            << command << " is missing from --help";
+    }
+}
+
+TEST(OrvanelFx, FailuresExitWithTheirStatusAndAClearMessage) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string input;
+        int status;
+        std::string message;
+    };
+    const std::string empty_code = ScratchFile("empty-code.txt", "\n");
+    const Case cases[] = {
+        {"MIME length not a multiple of four", "mime-decode", "YWJj\r\n", 1,
+         "not a multiple of four"},
+        {"uuencode length sign outside the alphabet", "uue-decode", "abc", 1, "not a length sign"},
+        {"no command", "", "", 2, "no command"},
+        {"unknown command", "rot13", "", 2, "rot13"},
+        {"missing file", "hex /nonexistent/text.txt", "", 2,
+         "/nonexistent/text.txt: No such file or directory"},
+        {"directory", "hex /", "", 2, "cannot read /: Is a directory"},
+        {"two files", "hex a b", "", 2, "at most one file"},
+        {"code file for a command without a code", "hex --code-file x", "", 2, "--code-file"},
+        {"unknown option", "hex --fast", "", 2, "--fast"},
+        {"empty code", "encrypt --code-file '" + empty_code + "'", "text", 2, "code is empty"},
+        {"no code file and no terminal", "decrypt", "text", 2, "--code-file"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Fx(c.arguments, c.input);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.out, "") << c.name << ": nothing may reach standard output";
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    }
+}
+
+TEST(OrvanelFx, Version) {
+    EXPECT_EQ(Fx("--version").out, "orvanel-fx (Orvanel v1.0, build 1.06.2)\n");
+}
+
+}  // namespace
