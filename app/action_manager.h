@@ -18,7 +18,7 @@ class QWidget;
 class TActionManager : public QObject {
     Q_OBJECT
 
-  public:
+public:
     explicit TActionManager(QWidget* window);
 
     QAction* Action(std::string_view id) const;
@@ -35,7 +35,7 @@ class TActionManager : public QObject {
     QAction* AllFilesItem() const { return all_files_item_; }
     QMenu* RecentMenu() const { return recent_menu_; }
 
-  private:
+private:
     QAction* Make(const actions::ActionDef& def);
     template <class Top>
     void Fill(Top* top, std::span<const actions::MenuItem> items);

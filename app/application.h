@@ -5,7 +5,7 @@
 // The application object. Events that reach a handler outside RunGuarded still never carry an
 // exception into Qt: notify catches it and reports it like any failed command.
 class TApplication : public QApplication {
-  public:
+public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -28,7 +28,7 @@ struct FileDialogState {
 };
 
 class Dialogs {
-  public:
+public:
     virtual ~Dialogs() = default;
 
     virtual MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,

@@ -36,7 +36,7 @@ std::string JoinedLines(std::string_view text) {
 }
 
 class BusyCursor {
-  public:
+public:
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor&) = delete;

@@ -11,7 +11,7 @@ class TForm1;
 // The document's life: new, open, save, save as, the selection and file commands, the close
 // query, dropped files and the command-line file, with the shared steps they are made of.
 class TDocuments {
-  public:
+public:
     explicit TDocuments(TForm1& form) : form_(form) {}
 
     void CreateExecute();
@@ -41,7 +41,7 @@ class TDocuments {
     // file and a recent-document item do.
     void OpenAskingToSave(const QString& path);
 
-  private:
+private:
     void OpenWithDialog();
     void LoadAndShow(const QString& path);
     void ClearToNew();

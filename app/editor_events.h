@@ -7,7 +7,7 @@ class TForm1;
 // The main window's handlers of its editor's events: the caret read-out, the modified flag and
 // re-colouring on change, the selection commands' enabled state, and the hidden key sequence.
 class TEditorEvents {
-  public:
+public:
     explicit TEditorEvents(TForm1& form);
 
     void Memo1Change();
@@ -20,7 +20,7 @@ class TEditorEvents {
     // Attaches Memo1Change as the editor's change handler.
     void AttachChange();
 
-  private:
+private:
     void ShowGreeting();
 
     TForm1& form_;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
 #include <QUrl>
@@ -44,8 +45,8 @@ int ToColorNumber(const QColor& color) {
 }
 
 // The bars' colour map of the "XP Style" look.
-void ApplyBarColours(QWidget* bar) {
-    bar->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+void ApplyBarColours(QWidget* bar, QStyle* style) {
+    bar->setStyle(style);
     QPalette palette = bar->palette();
     const QColor bar_colour(247, 246, 238);
     palette.setColor(QPalette::Window, bar_colour);
@@ -80,10 +81,13 @@ void TForm1::BuildWindow() {
     resize(805, 540);
 
     ActionManager1 = new TActionManager(this);
+    // A widget does not own a style set on it: the window does.
+    QStyle* bar_style = QStyleFactory::create(QStringLiteral("Fusion"));
+    bar_style->setParent(this);
 
     ActionMainMenuBar1 = new QMenuBar(this);
     ActionManager1->FillMenuBar(ActionMainMenuBar1);
-    ApplyBarColours(ActionMainMenuBar1);
+    ApplyBarColours(ActionMainMenuBar1, bar_style);
     setMenuBar(ActionMainMenuBar1);
 
     ActionToolBar1 = new QToolBar(this);
@@ -93,7 +97,7 @@ void TForm1::BuildWindow() {
     ActionToolBar1->setFloatable(false);
     ActionToolBar1->toggleViewAction()->setVisible(false);
     ActionManager1->FillToolBar(ActionToolBar1);
-    ApplyBarColours(ActionToolBar1);
+    ApplyBarColours(ActionToolBar1, bar_style);
     addToolBar(ActionToolBar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 

@@ -36,7 +36,7 @@ struct StartOptions {
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
-  public:
+public:
     explicit TForm1(const StartOptions& options);
     ~TForm1() override;
 
@@ -86,13 +86,13 @@ class TForm1 : public QMainWindow {
     void ShowCaretPosition();
     void StatusBar1Resize();
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     void BuildWindow();
     void FormCreate(const StartOptions& options);
     void ApplySettings();

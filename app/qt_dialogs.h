@@ -6,7 +6,7 @@ class QWidget;
 
 // Qt's message boxes and file dialogs, parented to the main window.
 class QtDialogs : public Dialogs {
-  public:
+public:
     explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
@@ -15,6 +15,6 @@ class QtDialogs : public Dialogs {
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      bool secret) override;
 
-  private:
+private:
     QWidget* parent_;
 };

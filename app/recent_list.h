@@ -8,7 +8,7 @@ class TForm1;
 // The recent-documents submenu and its file Links.txt: entries are only ever appended, an item
 // is made for each entry whose file exists, and choosing an item reopens its file.
 class TRecentList {
-  public:
+public:
     explicit TRecentList(TForm1& form) : form_(form) {}
 
     void AddRecentDocument(const QString& path, bool append);
@@ -17,7 +17,7 @@ class TRecentList {
     void LoadAtStartUp();
     void SaveAtExit();
 
-  private:
+private:
     QString LinksPath() const;
 
     TForm1& form_;

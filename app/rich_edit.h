@@ -15,7 +15,7 @@ class TRichEdit;
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
 // and in files; reading splits at CR LF, CR or LF.
 class TRichEditStrings {
-  public:
+public:
     explicit TRichEditStrings(TRichEdit& owner) : owner_(owner) {}
 
     // What a load stopped at: a file that holds a zero byte is loaded up to it.
@@ -45,7 +45,7 @@ class TRichEditStrings {
     void BeginUpdate();
     void EndUpdate();
 
-  private:
+private:
     TRichEdit& owner_;
     int update_depth_ = 0;
 };
@@ -55,7 +55,7 @@ class TRichEditStrings {
 class TRichEdit : public QPlainTextEdit {
     Q_OBJECT
 
-  public:
+public:
     enum class TScrollStyle { Vertical, Both };
     enum class TAlignment { Left, Center, Right };
 
@@ -123,7 +123,7 @@ class TRichEdit : public QPlainTextEdit {
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
 
-  protected:
+protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -135,7 +135,7 @@ class TRichEdit : public QPlainTextEdit {
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-  private:
+private:
     friend class TRichEditStrings;
 
     int ToOffset(int position) const;

@@ -6,7 +6,7 @@
 // goes to it at once, keeping all its other sections, keys and lines. Reading never fails (a
 // missing file, key or unreadable value gives the default); a write that fails throws.
 class SettingsStore {
-  public:
+public:
     explicit SettingsStore(QString path) : path_(std::move(path)) {}
 
     const QString& FileName() const { return path_; }
@@ -19,6 +19,6 @@ class SettingsStore {
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);
 
-  private:
+private:
     QString path_;
 };

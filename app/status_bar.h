@@ -10,7 +10,7 @@
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 
-  public:
+public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
     QString PanelText(int index) const { return panels_[index]->text(); }
@@ -20,10 +20,10 @@ class TStatusBar : public QStatusBar {
 
     std::function<void()> OnResize;
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     void LayOutPanels();
 
     std::array<QLabel*, 3> panels_{};

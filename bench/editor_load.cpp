@@ -17,7 +17,7 @@
 namespace {
 
 class SilentDialogs : public Dialogs {
-  public:
+public:
     MessageAnswer Message(const QString&, const QString&, MessageIcon, MessageButtons) override {
         return MessageAnswer::Cancel;
     }

@@ -10,19 +10,19 @@ namespace fx {
 // A file or standard input that cannot be read, or standard output that cannot be written:
 // orvanel-fx exits with status 2.
 class RunError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // A command line that makes no sense; the message points to --help.
 class UsageError : public RunError {
-  public:
+public:
     using RunError::RunError;
 };
 
 // The input of a command: a file, or standard input for "-".
 class Input {
-  public:
+public:
     explicit Input(const std::string& path);
     ~Input();
     Input(const Input&) = delete;
@@ -35,7 +35,7 @@ class Input {
 
     const std::string& name() const { return name_; }
 
-  private:
+private:
     std::FILE* file_;
     std::string name_;
     bool owned_;

@@ -6,19 +6,19 @@
 
 // Where the stamps take the time from; tests give a fixed one.
 class Clock {
-  public:
+public:
     virtual ~Clock() = default;
     virtual QDateTime Now() const = 0;
 };
 
 class SystemClock : public Clock {
-  public:
+public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
 };
 
 // The date and time stamps, in the regional formats and names read at start-up.
 class DateStamps {
-  public:
+public:
     explicit DateStamps(QLocale locale) : locale_(std::move(locale)) {}
 
     QString ShortDate(const QDate& date) const;  // "ddddd"
@@ -32,7 +32,7 @@ class DateStamps {
     // "Сегодня 5 марта 2004 года, пятница".
     QString FullPhrase(const QDate& date) const;
 
-  private:
+private:
     QString TimeIn(QLocale::FormatType format, const QTime& time) const;
 
     QLocale locale_;

@@ -9,7 +9,7 @@ class QPushButton;
 class TGString : public TToolDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit TGString(TForm1* form);
 
     QLineEdit* Edit1 = nullptr;

@@ -10,7 +10,7 @@ class QPushButton;
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
 
-  public:
+public:
     explicit TSpinEdit(QWidget* parent);
     int Value() const;
     QString Text() const;
@@ -21,7 +21,7 @@ class TSpinEdit : public QSpinBox {
 class TOTS : public TToolDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit TOTS(TForm1* form);
 
     TSpinEdit* SP1 = nullptr;

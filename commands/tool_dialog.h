@@ -12,13 +12,13 @@ class TForm1;
 class TToolDialog : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     TToolDialog(TForm1* form, const QString& caption, const QSize& client_size);
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     TForm1& Form() { return *form_; }
 
-  private:
+private:
     TForm1* form_;
 };

@@ -7,12 +7,54 @@
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "platform/keyboard_layout.h"
+#include "transform/alphabet.h"
+#include "transform/base64.h"
+#include "transform/blanks.h"
+#include "transform/cipher.h"
+#include "transform/code_pages.h"
+#include "transform/counted_codec.h"
+#include "transform/dos866.h"
+#include "transform/group_codec.h"
+#include "transform/hex_dump.h"
+#include "transform/letter_case.h"
+
+namespace {
+
+const QString kCodeCaption = QStringLiteral("Код");
+const QString kEncryptPrompt = QStringLiteral("Введите код для шифровки");
+const QString kDecryptPrompt = QStringLiteral("Введите код для дешифровки");
+// The editor font of each code page's look.
+const QString kDosFont = QStringLiteral("Terminal");
+const QString kWindowsFont = QStringLiteral("MS Sans Serif");
+
+}  // namespace
 
 TTransformCommands::TTransformCommands(TForm1& form, const Clock& clock)
     : form_(form), clock_(clock), stamps_(QLocale::system()) {}
 
 void TTransformCommands::Connect() {
     TActionManager& actions = *form_.ActionManager1;
+    actions.Connect("WinDos", [this] { WINDOS1Click(); });
+    actions.Connect("DosWin", [this] { DOSWIN1Click(); });
+    actions.Connect("WindowsTOKOI", [this] { WindowsTOKOIExecute(); });
+    actions.Connect("KOITOWINDOWS", [this] { KOITOWINDOWSExecute(); });
+    actions.Connect("WINISO", [this] { WINISOExecute(); });
+    actions.Connect("ISOWIN", [this] { ISOWINExecute(); });
+    actions.Connect("Code64", [this] { Code64Execute(); });
+    actions.Connect("Decode64", [this] { Decode64Execute(); });
+    actions.Connect("CodeMIME", [this] { MIME1CClick(); });
+    actions.Connect("DecodeMime", [this] { MIME2CClick(); });
+    actions.Connect("CodeUUE", [this] { UUE1CClick(); });
+    actions.Connect("DecodeUUE", [this] { UUE2CClick(); });
+    actions.Connect("CodeXXE", [this] { XXE1CClick(); });
+    actions.Connect("DecodeXXE", [this] { XXE2CClick(); });
+    actions.Connect("TextInHEX", [this] { HEX1Click(); });
+    actions.Connect("DELETECPACEBARS", [this] { DELETECPACEBARSExecute(); });
+    actions.Connect("InUp", [this] { UpperClick(); });
+    actions.Connect("InDown", [this] { DownerClick(); });
+    actions.Connect("EncodeZASH", [this] { ZASHClick(); });
+    actions.Connect("DECODERASH", [this] { DESHClick(); });
+    actions.Connect("XORF", [this] { XOR1Click(); });
     actions.Connect("StringIn", [this] { StrInSClick(); });
     actions.Connect("Otstup", [this] { otswClick(); });
     actions.Connect("DMG", [this] { DMYYYYClick(); });
@@ -25,6 +67,144 @@ void TTransformCommands::Connect() {
     actions.Connect("FullFormat", [this] { FULLLLLClick(); });
     actions.Connect("RUSs", [this] { RUSClick(); });
     actions.Connect("ENGg", [this] { ENGClick(); });
+}
+
+void TTransformCommands::OnSelectionOrWhole(const Transform& transform) {
+    TRichEdit* memo = form_.Memo1;
+    const std::string selected = memo->SelText();
+    if (!selected.empty()) {
+        memo->SetSelText(transform(selected));
+    } else {
+        memo->SetText(transform(memo->Text()));
+    }
+}
+
+void TTransformCommands::OnWhole(const Transform& transform) {
+    form_.Memo1->SetText(transform(form_.Memo1->Text()));
+}
+
+void TTransformCommands::WINDOS1Click() {
+    OnWhole(transform::WinToDos);
+    QFont font = form_.Memo1->font();
+    font.setFamily(kDosFont);
+    form_.Memo1->setFont(font);
+}
+
+void TTransformCommands::DOSWIN1Click() {
+    OnSelectionOrWhole(transform::DosToWin);
+    QFont font = form_.Memo1->font();
+    font.setFamily(kWindowsFont);
+    form_.Memo1->setFont(font);
+}
+
+void TTransformCommands::WindowsTOKOIExecute() {
+    OnSelectionOrWhole([](std::string_view t) {
+        return transform::TranslateByTable(t, transform::WinTable, transform::KoiTable);
+    });
+}
+
+void TTransformCommands::KOITOWINDOWSExecute() {
+    OnSelectionOrWhole([](std::string_view t) {
+        return transform::TranslateByTable(t, transform::KoiTable, transform::WinTable);
+    });
+}
+
+void TTransformCommands::WINISOExecute() {
+    OnSelectionOrWhole([](std::string_view t) {
+        return transform::TranslateByTable(t, transform::WinTable, transform::IsoTable);
+    });
+}
+
+void TTransformCommands::ISOWINExecute() {
+    OnSelectionOrWhole([](std::string_view t) {
+        return transform::TranslateByTable(t, transform::IsoTable, transform::WinTable);
+    });
+}
+
+void TTransformCommands::Code64Execute() {
+    OnWhole(transform::Base64Encode);
+}
+
+void TTransformCommands::Decode64Execute() {
+    OnWhole(transform::Base64Decode);
+}
+
+void TTransformCommands::MIME1CClick() {
+    OnSelectionOrWhole([](std::string_view t) {
+        return transform::GroupEncode(t, transform::Base64Alphabet(), '=');
+    });
+}
+
+void TTransformCommands::MIME2CClick() {
+    OnWhole([](std::string_view t) {
+        return transform::GroupDecode(t, transform::Base64Alphabet(), '=');
+    });
+}
+
+void TTransformCommands::UUE1CClick() {
+    OnWhole([](std::string_view t) {
+        return transform::CountedEncode(t, transform::UuencodeAlphabet());
+    });
+}
+
+void TTransformCommands::UUE2CClick() {
+    OnWhole([](std::string_view t) {
+        return transform::CountedDecode(t, transform::UuencodeAlphabet(), true);
+    });
+}
+
+void TTransformCommands::XXE1CClick() {
+    OnWhole([](std::string_view t) {
+        return transform::CountedEncode(t, transform::XxencodeAlphabet());
+    });
+}
+
+void TTransformCommands::XXE2CClick() {
+    OnWhole([](std::string_view t) {
+        return transform::CountedDecode(t, transform::XxencodeAlphabet(), false);
+    });
+}
+
+void TTransformCommands::HEX1Click() {
+    OnWhole(transform::HexDump);
+}
+
+void TTransformCommands::DELETECPACEBARSExecute() {
+    OnSelectionOrWhole(transform::DeleteBlanks);
+}
+
+void TTransformCommands::UpperClick() {
+    OnSelectionOrWhole(transform::ToLowerCase);
+}
+
+void TTransformCommands::DownerClick() {
+    OnSelectionOrWhole(transform::ToUpperCase);
+}
+
+void TTransformCommands::Cipher(bool encrypt) {
+    OnSelectionOrWhole([this, encrypt](std::string_view text) {
+        // The code is a secret: typed unseen, held only for this run, never stored or shown.
+        const std::optional<QString> code =
+            form_.Ask().InputText(kCodeCaption, encrypt ? kEncryptPrompt : kDecryptPrompt, true);
+        if (!code || code->isEmpty()) {
+            return std::string(text);
+        }
+        return transform::KeyedCipher(
+            text, ToAnsi(*code),
+            encrypt ? transform::CipherDirection::kEncrypt : transform::CipherDirection::kDecrypt);
+    });
+}
+
+void TTransformCommands::ZASHClick() {
+    Cipher(true);
+}
+
+void TTransformCommands::DESHClick() {
+    Cipher(false);
+}
+
+void TTransformCommands::XOR1Click() {
+    OnWhole(transform::XorText);
 }
 
 void TTransformCommands::StrInSClick() {

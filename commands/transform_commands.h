@@ -1,16 +1,44 @@
 #pragma once
 
-#include <memory>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "commands/date_stamps.h"
 
 class TForm1;
 
-// The "FX" menu's commands on the text: enclosing and indenting, date and time stamps and the
-// keyboard layouts.
+// The "FX" menu's commands on the text: code pages, encoders, case and blanks, the cipher,
+// enclosing and indenting, date and time stamps and the keyboard layouts. Each reads from the
+// editor, calls the core and writes back.
 class TTransformCommands {
-  public:
+public:
     TTransformCommands(TForm1& form, const Clock& clock);
+
+    void WINDOS1Click();
+    void DOSWIN1Click();
+    void WindowsTOKOIExecute();
+    void KOITOWINDOWSExecute();
+    void WINISOExecute();
+    void ISOWINExecute();
+
+    void Code64Execute();
+    void Decode64Execute();
+    void MIME1CClick();
+    void MIME2CClick();
+    void UUE1CClick();
+    void UUE2CClick();
+    void XXE1CClick();
+    void XXE2CClick();
+    void HEX1Click();
+
+    void DELETECPACEBARSExecute();
+    void UpperClick();
+    void DownerClick();
+
+    void ZASHClick();
+    void DESHClick();
+    void XOR1Click();
 
     void StrInSClick();
     void otswClick();
@@ -29,7 +57,12 @@ class TTransformCommands {
 
     void Connect();
 
-  private:
+private:
+    using Transform = std::function<std::string(std::string_view)>;
+    // The selection when there is one, else the whole text, transformed and written back.
+    void OnSelectionOrWhole(const Transform& transform);
+    void OnWhole(const Transform& transform);
+    void Cipher(bool encrypt);
     void Insert(const QString& stamp);
 
     TForm1& form_;

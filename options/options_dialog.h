@@ -6,6 +6,6 @@
 class TOPT : public TToolDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit TOPT(TForm1* form);
 };

@@ -8,7 +8,7 @@ namespace transform {
 
 // 64 signs, the sign at position v standing for the 6-bit value v.
 class Alphabet {
-  public:
+public:
     static constexpr unsigned char kNotASign = 0xFF;
 
     explicit Alphabet(std::string_view signs);
@@ -28,7 +28,7 @@ class Alphabet {
     // signs on the encoding path.
     const std::array<std::uint16_t, 4096>& SignPairs() const { return pairs_; }
 
-  private:
+private:
     std::array<char, 64> signs_{};
     std::array<unsigned char, 256> values_{};
     std::array<std::uint16_t, 4096> pairs_{};

@@ -15,11 +15,11 @@ std::string Base64Encode(std::string_view bytes);
 std::string Base64Decode(std::string_view signs);
 
 class Base64Decoder : public ChunkTransform {
-  public:
+public:
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string&) override {}
 
-  private:
+private:
     // Appends the bytes of the collected group; false when it ends the decoding.
     bool DecodeCollected(char*& out);
 

@@ -11,7 +11,7 @@ namespace transform {
 std::string DeleteBlanks(std::string_view text);
 
 class BlankRemover : public ChunkTransform {
-  public:
+public:
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string&) override {}
 };

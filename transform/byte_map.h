@@ -22,13 +22,13 @@ void ApplyByteMap(const ByteMap& map, const char* in, std::size_t size, char* ou
 std::string MapBytes(std::string_view text, const ByteMap& map);
 
 class ByteMapTransform : public ChunkTransform {
-  public:
+public:
     explicit ByteMapTransform(const ByteMap& map) : map_(map) {}
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string&) override {}
 
-  private:
+private:
     ByteMap map_;
 };
 

@@ -10,7 +10,7 @@ namespace transform {
 // any split gives the same bytes as feeding it whole. The whole-string functions the editor calls
 // are built on these classes, so there is one implementation for both uses.
 class ChunkTransform {
-  public:
+public:
     virtual ~ChunkTransform() = default;
 
     // Appends to `output` what `input` yields so far.

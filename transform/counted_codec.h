@@ -14,7 +14,7 @@ namespace transform {
 // of 45 bytes (the last one shorter), each with its own length sign, joined by CR LF: the body of a
 // uuencoded file, which the standard decoders read.
 class CountedEncoder : public ChunkTransform {
-  public:
+public:
     explicit CountedEncoder(const Alphabet& alphabet) : alphabet_(alphabet) {}
 
     void Feed(std::string_view input, std::string& output) override;
@@ -23,7 +23,7 @@ class CountedEncoder : public ChunkTransform {
     static constexpr std::size_t kMaxSingleLine = 63;
     static constexpr std::size_t kLineBytes = 45;
 
-  private:
+private:
     void FeedLines(const unsigned char* bytes, std::size_t size, std::string& output);
     char* WriteLine(const unsigned char* bytes, std::size_t size, char* out);
 
@@ -43,13 +43,13 @@ class CountedEncoder : public ChunkTransform {
 // sign outside the alphabet among them throws DecodeError. For uuencode (`blanks_are_zero`) every
 // blank is first read as a backquote, the value 0, which older encoders wrote as a blank.
 class CountedDecoder : public ChunkTransform {
-  public:
+public:
     CountedDecoder(const Alphabet& alphabet, bool blanks_are_zero);
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
 
-  private:
+private:
     enum class State { kLength, kSigns, kLineEnd, kAfterCr, kEnded };
 
     void Step(unsigned char c, std::string& output);

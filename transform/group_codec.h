@@ -11,13 +11,13 @@ namespace transform {
 
 // Three bytes to four signs; a last group of one or two bytes is completed with fill signs.
 class GroupEncoder : public ChunkTransform {
-  public:
+public:
     GroupEncoder(const Alphabet& alphabet, char fill) : alphabet_(alphabet), fill_(fill) {}
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
 
-  private:
+private:
     const Alphabet& alphabet_;
     char fill_;
     unsigned char pending_[3] = {};

@@ -11,7 +11,7 @@ namespace transform {
 std::string HexDump(std::string_view bytes);
 
 class HexDumper : public ChunkTransform {
-  public:
+public:
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string&) override {}
 };

@@ -66,7 +66,7 @@ struct BoxClicker {
 class DocumentsTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase() { InstallRussianQtTexts(*QCoreApplication::instance()); }
     void fourStatesShowInTitleAndPanel();
     void newOnModifiedUnnamedAnsweredNo();

@@ -37,7 +37,7 @@ void WhenShown(Dialog* dialog, Fill fill, bool ok) {
 class FxTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void stampsInRussianFormats();
     void morningOrEveningByTheHour_data();
     void morningOrEveningByTheHour();
@@ -47,6 +47,13 @@ class FxTest : public QObject {
     void indentSetsTheTextEdges();
     void spinFieldsReadNonIntegersAsZero();
     void keyboardLayoutsLeaveTheDocument();
+    void commandsTakeTheSelectionOrTheWholeText_data();
+    void commandsTakeTheSelectionOrTheWholeText();
+    void equalResultLeavesTheEditorUntouched();
+    void zeroByteInAResultEndsTheText();
+    void dosCommandsSwitchTheFont();
+    void failedMimeDecodeEndsInTheErrorBoxAndKeepsTheText();
+    void cipherAsksForTheCodeUnseen();
 };
 
 void FxTest::stampsInRussianFormats() {
@@ -215,6 +222,141 @@ void FxTest::keyboardLayoutsLeaveTheDocument() {
     QCOMPARE(form.Memo1->SelText(), "ee"s);
     QVERIFY(!form.DocumentModified);
     QVERIFY(app.dialogs.asked.isEmpty());
+}
+
+void FxTest::commandsTakeTheSelectionOrTheWholeText_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("result");
+    // "\xC0\xE1" is "Аб" in Windows-1251.
+    QTest::newRow("KOI8-R on the selection")
+        << "WindowsTOKOI" << QByteArray("x \xC0\xE1 y") << 2 << 2 << QByteArray("x \xE1\xC2 y");
+    QTest::newRow("KOI8-R back on the whole text")
+        << "KOITOWINDOWS" << QByteArray("\xE1\xC2") << 0 << 0 << QByteArray("\xC0\xE1");
+    QTest::newRow("ISO-8859-5 on the selection")
+        << "WINISO" << QByteArray("\xC0\xC0") << 1 << 1 << QByteArray("\xC0\xB0");
+    QTest::newRow("lower case on the selection")
+        << "InUp" << QByteArray("AB\xA8") << 1 << 2 << QByteArray("Ab\xB8");
+    QTest::newRow("upper case on the whole text") << "InDown" << QByteArray("\xB8\xEB\xEA\xE0 tree")
+                                                  << 0 << 0 << QByteArray("\xA8\xCB\xCA\xC0 TREE");
+    QTest::newRow("blanks from the selection")
+        << "DELETECPACEBARS" << QByteArray("a b  c d") << 0 << 5 << QByteArray("abc d");
+    QTest::newRow("MIME of the selection")
+        << "CodeMIME" << QByteArray("[Man]") << 1 << 3 << QByteArray("[TWFu]");
+    QTest::newRow("Base64 takes the whole text despite a selection")
+        << "Code64" << QByteArray("Man") << 0 << 1 << QByteArray("TWFu");
+    QTest::newRow("hex takes the whole text")
+        << "TextInHEX" << QByteArray("\r\n") << 0 << 1 << QByteArray("0D0A");
+    QTest::newRow("Win to DOS takes the whole text")
+        << "WinDos" << QByteArray("\xC0 \xC0") << 0 << 1 << QByteArray("\x80 \x80");
+    QTest::newRow("DOS to Win on the selection")
+        << "DosWin" << QByteArray("\x80 \x80") << 0 << 1 << QByteArray("\xC0 \x80");
+    QTest::newRow("XOR always the whole text")
+        << "XORF" << QByteArray("a b") << 0 << 1 << QByteArray("\xE7 \xE4");
+}
+
+void FxTest::commandsTakeTheSelectionOrTheWholeText() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QByteArray, result);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    form.Memo1->SetSelStart(start);
+    form.Memo1->SetSelLength(length);
+    form.ActionManager1->Action(action.toStdString())->trigger();
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), result);
+    QVERIFY(app.dialogs.asked.isEmpty());
+}
+
+void FxTest::equalResultLeavesTheEditorUntouched() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("noblanks");
+    form.DocumentModified = false;
+    int changes = 0;
+    const auto handler = form.Memo1->OnChange;
+    form.Memo1->OnChange = [&] {
+        ++changes;
+        handler();
+    };
+    Trigger(form, "DELETECPACEBARS");
+    Trigger(form, "WindowsTOKOI");
+    QCOMPARE(changes, 0);
+    QVERIFY(!form.DocumentModified);
+}
+
+void FxTest::zeroByteInAResultEndsTheText() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(
+        "ab\x86"
+        "cd");
+    Trigger(form, "XORF");
+    QCOMPARE(form.Memo1->Text(), "\xE7\xE4"s);
+}
+
+void FxTest::dosCommandsSwitchTheFont() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("text");
+    form.Memo1->SetSelStart(1);
+    form.Memo1->SetSelLength(1);
+    Trigger(form, "WinDos");
+    QCOMPARE(form.Memo1->font().family(), "Terminal");
+    QCOMPARE(form.Memo1->font().pointSize(), 12);
+    form.Memo1->SetSelStart(1);
+    form.Memo1->SetSelLength(1);
+    Trigger(form, "DosWin");
+    QCOMPARE(form.Memo1->font().family(), "MS Sans Serif");
+}
+
+void FxTest::failedMimeDecodeEndsInTheErrorBoxAndKeepsTheText() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("TWF");
+    form.DocumentModified = false;
+    Trigger(form, "DecodeMime");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.Memo1->Text(), "TWF"s);
+    QVERIFY(!form.DocumentModified);
+    form.Memo1->SetText("TWFu");
+    Trigger(form, "DecodeMime");
+    QCOMPARE(form.Memo1->Text(), "Man"s);
+}
+
+void FxTest::cipherAsksForTheCodeUnseen() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("keep secret text");
+    form.Memo1->SetSelStart(5);
+    form.Memo1->SetSelLength(6);
+    app.dialogs.inputs.push_back(QString("key"));
+    Trigger(form, "EncodeZASH");
+    QCOMPARE(app.dialogs.input_requests.size(), 1);
+    QCOMPARE(app.dialogs.input_requests[0].caption, "Код");
+    QCOMPARE(app.dialogs.input_requests[0].prompt, "Введите код для шифровки");
+    QVERIFY(app.dialogs.input_requests[0].secret);
+    const std::string encrypted = form.Memo1->Text();
+    QVERIFY(encrypted.starts_with("keep ") && encrypted.ends_with(" text"));
+    QVERIFY(encrypted != "keep secret text");
+
+    form.Memo1->SetSelStart(5);
+    form.Memo1->SetSelLength(6);
+    app.dialogs.inputs.push_back(std::nullopt);
+    Trigger(form, "DECODERASH");
+    QCOMPARE(form.Memo1->Text(), encrypted);
+
+    form.Memo1->SetSelStart(5);
+    form.Memo1->SetSelLength(6);
+    app.dialogs.inputs.push_back(QString("key"));
+    Trigger(form, "DECODERASH");
+    QCOMPARE(app.dialogs.input_requests.last().prompt, "Введите код для дешифровки");
+    QCOMPARE(form.Memo1->Text(), "keep secret text"s);
 }
 
 QTEST_MAIN(FxTest)

@@ -36,7 +36,7 @@ QString Value(const AppFixture& app, const char* key) {
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void startsWithDefaultsWithoutSettings();
     void closeWritesNineKeysAndAnEmptyRecentList();
     void settingsEdgeCasesStartAsRead_data();

@@ -38,7 +38,7 @@ QString Caret(TForm1& form) {
 class RecentAndEventsTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void recentListIsNewestFirstAndKeepsEveryLine();
     void appendedPathGoesToTheTop();
     void missingFileItemIsHiddenAndStaysListed();

@@ -12,7 +12,7 @@ using namespace std::string_literals;
 class RichEditTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void textNormalisesLineBreaksToCrLf_data();
     void textNormalisesLineBreaksToCrLf();
     void everyByteRoundTrips();

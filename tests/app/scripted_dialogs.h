@@ -10,7 +10,7 @@
 
 // Answers the main window's questions from a script and records what was asked.
 class ScriptedDialogs : public Dialogs {
-  public:
+public:
     struct Asked {
         QString text;
         QString caption;
