@@ -1,14 +1,9 @@
 #include "cli/code_source.h"
 
-#include <langinfo.h>
-#include <termios.h>
-
-#include <clocale>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "cli/byte_io.h"
+#include "platform/terminal.h"
 #include "transform/cp1251.h"
 
 namespace fx {
@@ -22,11 +17,6 @@ std::string DropFinalLineBreak(std::string text) {
         text.pop_back();
     }
     return text;
-}
-
-bool TerminalIsUtf8() {
-    std::setlocale(LC_CTYPE, "");
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 // Decodes UTF-8 into Windows-1251; fails on malformed text or a character the code page lacks.
@@ -73,30 +63,12 @@ std::string ReadCodeFile(const std::string& path) {
 }
 
 std::string AskCodeOnTerminal(const std::string& prompt) {
-    std::FILE* tty = std::fopen("/dev/tty", "r+");
-    if (tty == nullptr) {
+    const std::optional<std::string> typed = platform::ReadLineUnseen(prompt);
+    if (!typed) {
         throw RunError("no terminal to ask for the code on; give it with --code-file FILE");
     }
-    termios saved{};
-    const bool quiet = tcgetattr(fileno(tty), &saved) == 0;
-    if (quiet) {
-        termios silent = saved;
-        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fileno(tty), TCSAFLUSH, &silent);
-    }
-    std::fputs(prompt.c_str(), tty);
-    std::fflush(tty);
-    std::string typed;
-    for (int c = std::fgetc(tty); c != EOF && c != '\n'; c = std::fgetc(tty)) {
-        typed += static_cast<char>(c);
-    }
-    if (quiet) {
-        tcsetattr(fileno(tty), TCSAFLUSH, &saved);
-    }
-    std::fputs("\n", tty);
-    std::fclose(tty);
-    typed = DropFinalLineBreak(std::move(typed));
-    return TerminalIsUtf8() ? Utf8ToWindows1251(typed) : typed;
+    const std::string code = DropFinalLineBreak(*typed);
+    return platform::TerminalIsUtf8() ? Utf8ToWindows1251(code) : code;
 }
 
 }  // namespace fx
