@@ -8,7 +8,7 @@ ORVANEL_BUILD_PACKAGES=(
 )
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
-  libc-bin sharutils unrtf xauth xvfb x11-xkb-utils xdotool
+  libc-bin sharutils unrtf
 )
 
 orvanel_missing_packages() {

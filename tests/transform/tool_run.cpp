@@ -11,13 +11,29 @@
 namespace testing_tools {
 namespace {
 
-std::filesystem::path ScratchDir() {
-    static const std::filesystem::path dir = [] {
+// A folder of this test process's own, removed when the process ends.
+class Scratch {
+public:
+    Scratch() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "orvanel-transform-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
-    return dir;
+        path_ = mkdtemp(pattern.data());
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& ScratchDir() {
+    static const Scratch scratch;
+    return scratch.Path();
 }
 
 }  // namespace
