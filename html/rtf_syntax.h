@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/font_metrics.h"
+
+// Where the RTF writer puts its pieces, one after another.
+class RtfSink {
+public:
+    virtual ~RtfSink() = default;
+    virtual void Write(std::string_view bytes) = 0;
+};
+
+// Appends everything written to a string.
+class StringSink final : public RtfSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void Write(std::string_view bytes) override { out_.append(bytes); }
+
+private:
+    std::string& out_;
+};
+
+// A colour: red in the low byte, green in the second, blue in the third.
+using Color = std::uint32_t;
+
+constexpr Color MakeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return Color{red} | Color{green} << 8 | Color{blue} << 16;
+}
+
+// A font as the font table knows it: by its face name.
+struct TFont {
+    std::string Name;
+};
+
+// The language-neutral half of the colouring engine: the fixed pieces of the RTF document and the
+// loop that writes every token of a tokenizer behind its colour code. A derived class supplies the
+// tokenizer, the colours and the escaping; on its own it writes a document with an empty body.
+class TRTFSyntax {
+public:
+    TRTFSyntax();
+    virtual ~TRTFSyntax() = default;
+    TRTFSyntax(const TRTFSyntax&) = delete;
+    TRTFSyntax& operator=(const TRTFSyntax&) = delete;
+
+    virtual void EscapeToken(std::string& text);
+    // The result goes into a buffer the writer reuses, so that no token costs an allocation.
+    virtual void FormatToken(int color_index, std::string_view text, std::string& result);
+    virtual void NextToken();
+    virtual bool AtEnd() const;
+    virtual std::string_view TokenText() const;
+    virtual int TokenColor() const;
+    virtual std::string ColorEntry(Color color) const;
+    // The tokenizer reads the text in place: it must outlive the writing.
+    virtual void SetSource(std::string_view text, int line);
+    virtual void SetText(std::string_view text);
+    // Entries 0 to last of fonts; metrics answer for each face.
+    virtual void BuildFontTable(std::span<const TFont> fonts, int last,
+                                const platform::FontMetricsSource& metrics =
+                                    platform::ScreenFontMetrics());
+    // Entries 0 to last of colors become colour indexes 1 to last + 1; index 0 is always black.
+    virtual void BuildColorTable(std::span<const Color> colors, int last);
+    virtual void WriteRtf(RtfSink& sink);
+    virtual std::string GetRtf();
+    virtual void ResetColors();
+
+protected:
+    std::string Header;
+    std::string FontTableEnd;
+    std::string DocumentStart;
+    std::string ColorTable;
+    std::string FontTable;
+    std::int32_t CodePage = 0;
+};
