@@ -25,9 +25,13 @@ constexpr bool IsWordLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '/' || c == '!';
 }
 
-constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
-constexpr bool IsLineEnd(unsigned char c) { return c == 0 || c == '\n' || c == '\r'; }
+constexpr bool IsLineEnd(unsigned char c) {
+    return c == 0 || c == '\n' || c == '\r';
+}
 
 // The bytes a blank token goes on over: every control byte and the space, but not NUL, TAB, LF
 // or CR, so that a TAB only ever starts a blank token.
@@ -192,32 +196,25 @@ constexpr std::array<TagBucketEntry, 135> kTagNameTable{{
 }};
 
 constexpr std::array<std::string_view, 151> kEntityNames{{
-    "&amp;", "&lt;", "&gt;", "&quot;", "&trade;", "&nbsp;",
-    "&copy;", "&reg;", "&Agrave;", "&Aacute;", "&Acirc;", "&Atilde;",
-    "&Auml;", "&Aring;", "&AElig;", "&Ccedil;", "&Egrave;", "&Eacute;",
-    "&Ecirc;", "&Euml;", "&Igrave;", "&Iacute;", "&Icirc;", "&Iuml;",
-    "&ETH;", "&Ntilde;", "&Ograve;", "&Oacute;", "&Ocirc;", "&Otilde;",
-    "&Ouml;", "&Oslash;", "&Ugrave;", "&Uacute;", "&Ucirc;", "&Uuml;",
-    "&Yacute;", "&THORN;", "&szlig;", "&agrave;", "&aacute;", "&acirc;",
-    "&atilde;", "&auml;", "&aring;", "&aelig;", "&ccedil;", "&egrave;",
-    "&eacute;", "&ecirc;", "&euml;", "&igrave;", "&iacute;", "&icirc;",
-    "&iuml;", "&eth;", "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",
-    "&otilde;", "&ouml;", "&oslash;", "&ugrave;", "&uacute;", "&ucirc;",
-    "&uuml;", "&yacute;", "&thorn;", "&yuml;", "&iexcl;", "&cent;",
-    "&pound;", "&curren;", "&yen;", "&brvbar;", "&sect;", "&uml;",
-    "&ordf;", "&laquo;", "&shy;", "&macr;", "&deg;", "&plusmn;",
-    "&sup2;", "&sup3;", "&acute;", "&micro;", "&middot;", "&cedil;",
-    "&sup1;", "&ordm;", "&raquo;", "&frac14;", "&frac12;", "&frac34;",
-    "&iquest;", "&times;", "&divide", "&euro;", "&#9;", "&#127;",
-    "&#128;", "&#129;", "&#130;", "&#131;", "&#132;", "&ldots;",
-    "&#134;", "&#135;", "&#136;", "&#137;", "&#138;", "&#139;",
-    "&#140;", "&#141;", "&#142;", "&#143;", "&#144;", "&#152;",
-    "&#153;", "&#154;", "&#155;", "&#156;", "&#157;", "&#158;",
-    "&#159;", "&#161;", "&#162;", "&#163;", "&#164;", "&#165;",
-    "&#166;", "&#167;", "&#168;", "&#170;", "&#175;", "&#176;",
-    "&#177;", "&#178;", "&#180;", "&#181;", "&#183;", "&#184;",
-    "&#185;", "&#186;", "&#188;", "&#189;", "&#190;", "&#191;",
-    "&#215;",
+    "&amp;",    "&lt;",     "&gt;",     "&quot;",   "&trade;",  "&nbsp;",   "&copy;",   "&reg;",
+    "&Agrave;", "&Aacute;", "&Acirc;",  "&Atilde;", "&Auml;",   "&Aring;",  "&AElig;",  "&Ccedil;",
+    "&Egrave;", "&Eacute;", "&Ecirc;",  "&Euml;",   "&Igrave;", "&Iacute;", "&Icirc;",  "&Iuml;",
+    "&ETH;",    "&Ntilde;", "&Ograve;", "&Oacute;", "&Ocirc;",  "&Otilde;", "&Ouml;",   "&Oslash;",
+    "&Ugrave;", "&Uacute;", "&Ucirc;",  "&Uuml;",   "&Yacute;", "&THORN;",  "&szlig;",  "&agrave;",
+    "&aacute;", "&acirc;",  "&atilde;", "&auml;",   "&aring;",  "&aelig;",  "&ccedil;", "&egrave;",
+    "&eacute;", "&ecirc;",  "&euml;",   "&igrave;", "&iacute;", "&icirc;",  "&iuml;",   "&eth;",
+    "&ntilde;", "&ograve;", "&oacute;", "&ocirc;",  "&otilde;", "&ouml;",   "&oslash;", "&ugrave;",
+    "&uacute;", "&ucirc;",  "&uuml;",   "&yacute;", "&thorn;",  "&yuml;",   "&iexcl;",  "&cent;",
+    "&pound;",  "&curren;", "&yen;",    "&brvbar;", "&sect;",   "&uml;",    "&ordf;",   "&laquo;",
+    "&shy;",    "&macr;",   "&deg;",    "&plusmn;", "&sup2;",   "&sup3;",   "&acute;",  "&micro;",
+    "&middot;", "&cedil;",  "&sup1;",   "&ordm;",   "&raquo;",  "&frac14;", "&frac12;", "&frac34;",
+    "&iquest;", "&times;",  "&divide",  "&euro;",   "&#9;",     "&#127;",   "&#128;",   "&#129;",
+    "&#130;",   "&#131;",   "&#132;",   "&ldots;",  "&#134;",   "&#135;",   "&#136;",   "&#137;",
+    "&#138;",   "&#139;",   "&#140;",   "&#141;",   "&#142;",   "&#143;",   "&#144;",   "&#152;",
+    "&#153;",   "&#154;",   "&#155;",   "&#156;",   "&#157;",   "&#158;",   "&#159;",   "&#161;",
+    "&#162;",   "&#163;",   "&#164;",   "&#165;",   "&#166;",   "&#167;",   "&#168;",   "&#170;",
+    "&#175;",   "&#176;",   "&#177;",   "&#178;",   "&#180;",   "&#181;",   "&#183;",   "&#184;",
+    "&#185;",   "&#186;",   "&#188;",   "&#189;",   "&#190;",   "&#191;",   "&#215;",
 }};
 
 constexpr bool TagTableIsConsistent() {
@@ -284,11 +281,17 @@ const std::array<THTMLRTF::TagBucket, 244> THTMLRTF::TagNameHandlers = [] {
     return buckets;
 }();
 
-THTMLRTF::THTMLRTF() { BuildColorTable(kPalette, 10); }
+THTMLRTF::THTMLRTF() {
+    BuildColorTable(kPalette, 10);
+}
 
-std::span<const Color> THTMLRTF::Palette() { return kPalette; }
+std::span<const Color> THTMLRTF::Palette() {
+    return kPalette;
+}
 
-void THTMLRTF::ResetColors() { BuildColorTable(kPalette, 10); }
+void THTMLRTF::ResetColors() {
+    BuildColorTable(kPalette, 10);
+}
 
 void THTMLRTF::AttachSource(std::string_view text) {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -343,7 +346,9 @@ void THTMLRTF::NextToken() {
     }
 }
 
-bool THTMLRTF::AtEnd() const { return TokenType == ttEnd; }
+bool THTMLRTF::AtEnd() const {
+    return TokenType == ttEnd;
+}
 
 std::string_view THTMLRTF::TokenText() const {
     return std::string_view(Source + TokenStart, static_cast<std::size_t>(Run - TokenStart));
@@ -421,7 +426,9 @@ void THTMLRTF::FormatToken(int color_index, std::string_view text, std::string& 
     result.append(text);
 }
 
-void THTMLRTF::HandleNull() { TokenType = ttEnd; }
+void THTMLRTF::HandleNull() {
+    TokenType = ttEnd;
+}
 
 void THTMLRTF::HandleLineFeed() {
     TokenType = ttBlank;
@@ -463,7 +470,8 @@ void THTMLRTF::HandleQuote() {
 void THTMLRTF::HandleAmpersand() {
     if (EntityIndex >= 0 && EntityIndex < static_cast<std::int32_t>(kEntityNames.size())) {
         TokenType = ttEntity;
-        Run += static_cast<std::int32_t>(kEntityNames[static_cast<std::size_t>(EntityIndex)].size());
+        Run +=
+            static_cast<std::int32_t>(kEntityNames[static_cast<std::size_t>(EntityIndex)].size());
     }
     EntityIndex = -1;
     State = hsText;

@@ -9,10 +9,10 @@
 #include "html/rtf_syntax.h"
 
 // The HTML half of the colouring engine: a tokenizer driven by a table of character handlers, with
-// a small hash for tag names, and the palette the tokens are shown in. The inherited WriteRtf is one
-// consumer of its tokens; the editor reads the same stream through CurrentToken.
+// a small hash for tag names, and the palette the tokens are shown in. The inherited WriteRtf is
+// one consumer of its tokens; the editor reads the same stream through CurrentToken.
 class THTMLRTF : public TRTFSyntax {
-public:
+  public:
     enum TState : std::uint8_t {
         hsEntity = 0,
         hsScript = 1,
@@ -79,7 +79,7 @@ public:
     // (after blanks) with "//" shows in the comment colour, a quoted value in the string colour.
     static int DisplayColor(int color_index, std::string_view text);
 
-private:
+  private:
     using CharHandler = void (THTMLRTF::*)();
     struct TagBucket {
         std::array<std::string_view, 3> Keywords;

@@ -34,10 +34,28 @@ struct GroupState {
 
 // Groups whose content is never text.
 constexpr std::array<std::string_view, 22> kSkippedDestinations{
-    "info",     "stylesheet", "pict",      "header",    "headerl",     "headerr",
-    "headerf",  "footer",     "footerl",   "footerr",   "footerf",     "footnote",
-    "fldinst",  "themedata",  "datastore", "listtable", "listoverridetable",
-    "rsidtbl",  "xmlnstbl",   "revtbl",    "latentstyles", "colorschememapping",
+    "info",
+    "stylesheet",
+    "pict",
+    "header",
+    "headerl",
+    "headerr",
+    "headerf",
+    "footer",
+    "footerl",
+    "footerr",
+    "footerf",
+    "footnote",
+    "fldinst",
+    "themedata",
+    "datastore",
+    "listtable",
+    "listoverridetable",
+    "rsidtbl",
+    "xmlnstbl",
+    "revtbl",
+    "latentstyles",
+    "colorschememapping",
 };
 
 struct NamedCharacter {
@@ -57,8 +75,12 @@ constexpr std::array<NamedCharacter, 8> kNamedCharacters{{
     {"rdblquote", '\x94'},
 }};
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::optional<int> HexValue(char c) {
     if (IsDigit(c)) {
@@ -74,7 +96,7 @@ std::optional<int> HexValue(char c) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view input) : in_(input) {}
 
     Document Read() {
@@ -94,7 +116,7 @@ public:
         return std::move(doc_);
     }
 
-private:
+  private:
     void Step() {
         const char c = in_[pos_];
         switch (c) {
@@ -124,8 +146,8 @@ private:
 
     void OpenGroup() {
         if (stack_.size() >= kMaxGroupDepth) {
-            throw ReadError(pos_, "groups nested more than " + std::to_string(kMaxGroupDepth) +
-                                      " deep");
+            throw ReadError(pos_,
+                            "groups nested more than " + std::to_string(kMaxGroupDepth) + " deep");
         }
         stack_.push_back(state_);
         pending_skip_ = 0;
@@ -386,8 +408,8 @@ private:
 
     void ResolveColors() {
         for (Run& run : doc_.Runs) {
-            const bool known =
-                run.ColorIndex >= 0 && static_cast<std::size_t>(run.ColorIndex) < doc_.Colors.size();
+            const bool known = run.ColorIndex >= 0 &&
+                               static_cast<std::size_t>(run.ColorIndex) < doc_.Colors.size();
             run.TextColor = known ? doc_.Colors[static_cast<std::size_t>(run.ColorIndex)] : 0;
         }
     }
@@ -412,6 +434,8 @@ ReadError::ReadError(std::size_t position, const std::string& reason)
     : std::runtime_error("RTF at byte " + std::to_string(position) + ": " + reason),
       position_(position) {}
 
-Document ReadRtf(std::string_view rtf) { return Reader(rtf).Read(); }
+Document ReadRtf(std::string_view rtf) {
+    return Reader(rtf).Read();
+}
 
 }  // namespace rtf

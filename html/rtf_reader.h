@@ -15,10 +15,10 @@ namespace rtf {
 struct Run {
     std::size_t Start = 0;
     std::size_t Length = 0;
-    int ColorIndex = 0;     // \cf: index into Document::Colors
-    Color TextColor = 0;    // that entry, black when the index has none or the entry is automatic
-    int Font = 0;           // \f: the number of an entry of Document::Fonts
-    int FontSize = 24;      // \fs: half-points
+    int ColorIndex = 0;   // \cf: index into Document::Colors
+    Color TextColor = 0;  // that entry, black when the index has none or the entry is automatic
+    int Font = 0;         // \f: the number of an entry of Document::Fonts
+    int FontSize = 24;    // \fs: half-points
 };
 
 struct FontEntry {
@@ -37,11 +37,11 @@ struct Document {
 
 // The input is not RTF, or nests its groups deeper than any writer does.
 class ReadError : public std::runtime_error {
-public:
+  public:
     ReadError(std::size_t position, const std::string& reason);
     std::size_t Position() const { return position_; }
 
-private:
+  private:
     std::size_t position_;
 };
 

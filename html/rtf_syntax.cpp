@@ -75,11 +75,17 @@ void TRTFSyntax::FormatToken(int color_index, std::string_view text, std::string
 
 void TRTFSyntax::NextToken() {}
 
-bool TRTFSyntax::AtEnd() const { return true; }
+bool TRTFSyntax::AtEnd() const {
+    return true;
+}
 
-std::string_view TRTFSyntax::TokenText() const { return {}; }
+std::string_view TRTFSyntax::TokenText() const {
+    return {};
+}
 
-int TRTFSyntax::TokenColor() const { return 0; }
+int TRTFSyntax::TokenColor() const {
+    return 0;
+}
 
 std::string TRTFSyntax::ColorEntry(Color color) const {
     return "\\red" + std::to_string(color & 0xFF) + "\\green" + std::to_string(color >> 8 & 0xFF) +
@@ -88,7 +94,9 @@ std::string TRTFSyntax::ColorEntry(Color color) const {
 
 void TRTFSyntax::SetSource(std::string_view, int) {}
 
-void TRTFSyntax::SetText(std::string_view text) { SetSource(text, 1); }
+void TRTFSyntax::SetText(std::string_view text) {
+    SetSource(text, 1);
+}
 
 void TRTFSyntax::BuildFontTable(std::span<const TFont> fonts, int last,
                                 const platform::FontMetricsSource& metrics) {
@@ -139,7 +147,10 @@ void TRTFSyntax::WriteRtf(RtfSink& sink) {
         sink.Write(formatted);
         NextToken();
     }
-    sink.Write(" }");
+    // The closing brace follows the last token directly: a blank before it would be read as one
+    // more character of the text, and the editor's document would grow by a blank on every
+    // re-colouring.
+    sink.Write("}");
 }
 
 std::string TRTFSyntax::GetRtf() {

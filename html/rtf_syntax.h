@@ -9,18 +9,18 @@
 
 // Where the RTF writer puts its pieces, one after another.
 class RtfSink {
-public:
+  public:
     virtual ~RtfSink() = default;
     virtual void Write(std::string_view bytes) = 0;
 };
 
 // Appends everything written to a string.
 class StringSink final : public RtfSink {
-public:
+  public:
     explicit StringSink(std::string& out) : out_(out) {}
     void Write(std::string_view bytes) override { out_.append(bytes); }
 
-private:
+  private:
     std::string& out_;
 };
 
@@ -40,7 +40,7 @@ struct TFont {
 // loop that writes every token of a tokenizer behind its colour code. A derived class supplies the
 // tokenizer, the colours and the escaping; on its own it writes a document with an empty body.
 class TRTFSyntax {
-public:
+  public:
     TRTFSyntax();
     virtual ~TRTFSyntax() = default;
     TRTFSyntax(const TRTFSyntax&) = delete;
@@ -58,16 +58,16 @@ public:
     virtual void SetSource(std::string_view text, int line);
     virtual void SetText(std::string_view text);
     // Entries 0 to last of fonts; metrics answer for each face.
-    virtual void BuildFontTable(std::span<const TFont> fonts, int last,
-                                const platform::FontMetricsSource& metrics =
-                                    platform::ScreenFontMetrics());
+    virtual void BuildFontTable(
+        std::span<const TFont> fonts, int last,
+        const platform::FontMetricsSource& metrics = platform::ScreenFontMetrics());
     // Entries 0 to last of colors become colour indexes 1 to last + 1; index 0 is always black.
     virtual void BuildColorTable(std::span<const Color> colors, int last);
     virtual void WriteRtf(RtfSink& sink);
     virtual std::string GetRtf();
     virtual void ResetColors();
 
-protected:
+  protected:
     std::string Header;
     std::string FontTableEnd;
     std::string DocumentStart;

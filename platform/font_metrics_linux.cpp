@@ -34,14 +34,16 @@ constexpr std::array<KnownFace, 10> kKnownFaces{{
     {"Verdana", kFamilySwiss},
 }};
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameFace(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 class FixedFontMetrics final : public FontMetricsSource {
-public:
+  public:
     TextMetrics Read(std::string_view face_name) const override {
         std::uint8_t family = kFamilyDontCare;
         for (const KnownFace& face : kKnownFaces) {
