@@ -1,6 +1,6 @@
 #include "html/html_rtf.h"
 
-#include <charconv>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -37,6 +37,25 @@ constexpr bool IsLineEnd(unsigned char c) {
 // or CR, so that a TAB only ever starts a blank token.
 constexpr bool ContinuesBlank(unsigned char c) {
     return (c >= 1 && c <= 8) || c == 11 || c == 12 || (c >= 14 && c <= 32);
+}
+
+constexpr bool IsRtfSpecial(char c) {
+    return c == '\\' || c == '{' || c == '}';
+}
+
+constexpr std::array<bool, 256> kRtfSpecial = [] {
+    std::array<bool, 256> special{};
+    special['\\'] = special['{'] = special['}'] = true;
+    return special;
+}();
+
+// Runs over every byte of the document, and most tokens need no escaping.
+bool HasRtfSpecial(std::string_view text) {
+    bool found = false;
+    for (char c : text) {
+        found |= kRtfSpecial[static_cast<unsigned char>(c)];
+    }
+    return found;
 }
 
 constexpr unsigned char AsciiLower(unsigned char c) {
@@ -250,6 +269,12 @@ constexpr std::array<Color, 11> kPalette{
     MakeColor(0, 0, 0),    // entities
 };
 
+// "\\cf", the index and the blank, for the indexes the palette gives, written for every token.
+constexpr std::array<std::string_view, 12> kColorCodes{
+    "\\cf0 ", "\\cf1 ", "\\cf2 ", "\\cf3 ", "\\cf4 ",  "\\cf5 ",
+    "\\cf6 ", "\\cf7 ", "\\cf8 ", "\\cf9 ", "\\cf10 ", "\\cf11 ",
+};
+
 constexpr int kCommentColor = 2;
 constexpr int kStringColor = 6;
 constexpr int kValueColor = 10;
@@ -387,19 +412,18 @@ THTMLRTF::Token THTMLRTF::CurrentToken() const {
     return Token{TokenStart, Run - TokenStart, TokenType, DisplayColor(TokenColor(), TokenText())};
 }
 
-void THTMLRTF::EscapeToken(std::string& text) {
-    if (text.find_first_of("\\{}") == std::string::npos) {
-        return;
+std::string_view THTMLRTF::EscapeToken(std::string_view text, std::string& escaped) {
+    if (!HasRtfSpecial(text)) {
+        return text;
     }
-    std::string escaped;
-    escaped.reserve(text.size() * 2);
+    escaped.clear();
     for (char c : text) {
-        if (c == '\\' || c == '{' || c == '}') {
+        if (IsRtfSpecial(c)) {
             escaped += '\\';
         }
         escaped += c;
     }
-    text.swap(escaped);
+    return escaped;
 }
 
 int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
@@ -416,14 +440,14 @@ int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
     return color_index;
 }
 
-void THTMLRTF::FormatToken(int color_index, std::string_view text, std::string& result) {
-    char digits[16];
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, DisplayColor(color_index, text)).ptr;
-    result.assign("\\cf");
-    result.append(digits, written);
-    result += ' ';
-    result.append(text);
+void THTMLRTF::FormatToken(int color_index, std::string_view text, std::string& out) {
+    const int index = DisplayColor(color_index, text);
+    if (index >= 0 && index < static_cast<int>(kColorCodes.size())) {
+        out += kColorCodes[static_cast<std::size_t>(index)];
+        out += text;
+    } else {
+        TRTFSyntax::FormatToken(index, text, out);
+    }
 }
 
 void THTMLRTF::HandleNull() {

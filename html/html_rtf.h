@@ -58,8 +58,8 @@ class THTMLRTF : public TRTFSyntax {
 
     THTMLRTF();
 
-    void EscapeToken(std::string& text) override;
-    void FormatToken(int color_index, std::string_view text, std::string& result) override;
+    std::string_view EscapeToken(std::string_view text, std::string& escaped) override;
+    void FormatToken(int color_index, std::string_view text, std::string& out) override;
     void NextToken() override;
     bool AtEnd() const override;
     std::string_view TokenText() const override;

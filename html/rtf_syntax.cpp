@@ -5,6 +5,9 @@
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kBodyPiece = 1 << 15;
+constexpr std::string_view kFontTableEnd = "}\r\n";
+constexpr std::string_view kDocumentStart = "\\deflang1033\\pard\\plain\\f0\\fs20";
 
 // The charset word of a font entry; a set without a word of its own gives an empty one.
 std::string_view CharsetWord(std::uint8_t charset) {
@@ -43,6 +46,12 @@ std::string_view FamilyWord(std::uint8_t pitch_and_family) {
     }
 }
 
+// A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
+bool IsParagraphBreak(std::string_view text) {
+    return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
+           (text.size() == 1 && text[0] == '\r');
+}
+
 // Entries 0 to last must exist: a last beyond the array is the caller's error, not a read past it.
 void CheckLast(std::size_t size, int last, const char* what) {
     if (last >= 0 && static_cast<std::size_t>(last) >= size) {
@@ -57,20 +66,23 @@ TRTFSyntax::TRTFSyntax() {
     CodePage = 1252;
     const TFont font{"Courier New"};
     BuildFontTable(std::span(&font, 1), 0);
-    Header = "{\\rtf1\\ansi\\ansicpg" + std::to_string(CodePage) + "\\deff0\\deftab720{\\fonttbl";
-    FontTableEnd = "}";
-    FontTableEnd += kCrLf;
-    DocumentStart = "\\deflang1033\\pard\\plain\\f0\\fs20";
+    Header = "{\\rtf1\\ansi\\ansicpg";
+    Header += std::to_string(CodePage);
+    Header += "\\deff0\\deftab720{\\fonttbl";
+    FontTableEnd.assign(kFontTableEnd);
+    DocumentStart.assign(kDocumentStart);
     ColorTable.clear();
 }
 
-void TRTFSyntax::EscapeToken(std::string&) {}
+std::string_view TRTFSyntax::EscapeToken(std::string_view text, std::string&) {
+    return text;
+}
 
-void TRTFSyntax::FormatToken(int color_index, std::string_view text, std::string& result) {
-    result = "\\cf";
-    result += std::to_string(color_index);
-    result += ' ';
-    result += text;
+void TRTFSyntax::FormatToken(int color_index, std::string_view text, std::string& out) {
+    out += "\\cf";
+    out += std::to_string(color_index);
+    out += ' ';
+    out += text;
 }
 
 void TRTFSyntax::NextToken() {}
@@ -88,8 +100,14 @@ int TRTFSyntax::TokenColor() const {
 }
 
 std::string TRTFSyntax::ColorEntry(Color color) const {
-    return "\\red" + std::to_string(color & 0xFF) + "\\green" + std::to_string(color >> 8 & 0xFF) +
-           "\\blue" + std::to_string(color >> 16 & 0xFF) + ";";
+    std::string entry = "\\red";
+    entry += std::to_string(color & 0xFF);
+    entry += "\\green";
+    entry += std::to_string(color >> 8 & 0xFF);
+    entry += "\\blue";
+    entry += std::to_string(color >> 16 & 0xFF);
+    entry += ';';
+    return entry;
 }
 
 void TRTFSyntax::SetSource(std::string_view, int) {}
@@ -134,19 +152,25 @@ void TRTFSyntax::WriteRtf(RtfSink& sink) {
     sink.Write(ColorTable);
     sink.Write(DocumentStart);
     sink.Write("\\f0 ");
-    std::string text;
-    std::string formatted;
+    // The body goes to the sink in pieces of about kBodyPiece bytes: the tokens are a few bytes
+    // each, and one call of the sink per token would cost more than the tokens themselves.
+    std::string body;
+    body.reserve(2 * kBodyPiece);
+    std::string escaped;
     while (!AtEnd()) {
-        text.assign(TokenText());
         const int color_index = TokenColor();
-        EscapeToken(text);
-        FormatToken(color_index, text, formatted);
-        if (text == "\r\n" || text == "\r") {
-            sink.Write("\\par");
+        const std::string_view text = EscapeToken(TokenText(), escaped);
+        if (IsParagraphBreak(text)) {
+            body += "\\par";
         }
-        sink.Write(formatted);
+        FormatToken(color_index, text, body);
+        if (body.size() >= kBodyPiece) {
+            sink.Write(body);
+            body.clear();
+        }
         NextToken();
     }
+    sink.Write(body);
     // The closing brace follows the last token directly: a blank before it would be read as one
     // more character of the text, and the editor's document would grow by a blank on every
     // re-colouring.

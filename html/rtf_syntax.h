@@ -46,9 +46,12 @@ class TRTFSyntax {
     TRTFSyntax(const TRTFSyntax&) = delete;
     TRTFSyntax& operator=(const TRTFSyntax&) = delete;
 
-    virtual void EscapeToken(std::string& text);
-    // The result goes into a buffer the writer reuses, so that no token costs an allocation.
-    virtual void FormatToken(int color_index, std::string_view text, std::string& result);
+    // Gives the token text as the document must hold it: text itself when nothing changes, else
+    // the changed text, built in escaped. The writer reuses escaped, so that no token costs an
+    // allocation or a copy.
+    virtual std::string_view EscapeToken(std::string_view text, std::string& escaped);
+    // Appends the formatted token to out, the writer's buffer of the body written so far.
+    virtual void FormatToken(int color_index, std::string_view text, std::string& out);
     virtual void NextToken();
     virtual bool AtEnd() const;
     virtual std::string_view TokenText() const;

@@ -51,13 +51,13 @@ class PieceSink final : public RtfSink {
 
 TEST(HtmlToRtf, WritesPieceByPieceNeverTheWholeDocument) {
     std::string page;
-    while (page.size() < 200000) {
+    while (page.size() < 1000000) {
         page += "<p class=\"c\">Some text &amp; more</p>\r\n";
     }
     PieceSink sink;
     WriteHtmlRtf(page, sink);
     EXPECT_EQ(sink.all, HtmlToRtf(page));
-    EXPECT_LT(sink.largest, 1000u);
+    EXPECT_LT(sink.largest, 64u * 1024);
 }
 
 // Random texts made of the pieces HTML is made of, with the editor's line breaks (CR LF).
