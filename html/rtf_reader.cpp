@@ -32,48 +32,85 @@ struct GroupState {
     int UnicodeSkip = 1;
 };
 
-// Groups whose content is never text.
-constexpr std::array<std::string_view, 22> kSkippedDestinations{
-    "info",
-    "stylesheet",
-    "pict",
-    "header",
-    "headerl",
-    "headerr",
-    "headerf",
-    "footer",
-    "footerl",
-    "footerr",
-    "footerf",
-    "footnote",
-    "fldinst",
-    "themedata",
-    "datastore",
-    "listtable",
-    "listoverridetable",
-    "rsidtbl",
-    "xmlnstbl",
-    "revtbl",
-    "latentstyles",
-    "colorschememapping",
+enum class Kind : std::uint8_t {
+    Bin,
+    FontTable,
+    ColorTable,
+    Skipped,  // a group whose content is never text
+    Paragraph,
+    Color,
+    Font,
+    FontSize,
+    Plain,
+    DefaultFont,
+    UnicodeSkip,
+    Unicode,
+    Red,
+    Green,
+    Blue,
+    Character,  // a character by name, given as its Windows-1251 byte
 };
 
-struct NamedCharacter {
+struct KnownWord {
     std::string_view word;
-    char byte;
+    Kind kind;
+    char byte = 0;
 };
 
-// Control words for characters, with their Windows-1251 byte.
-constexpr std::array<NamedCharacter, 8> kNamedCharacters{{
-    {"tab", '\t'},
-    {"emdash", '\x97'},
-    {"endash", '\x96'},
-    {"bullet", '\x95'},
-    {"lquote", '\x91'},
-    {"rquote", '\x92'},
-    {"ldblquote", '\x93'},
-    {"rdblquote", '\x94'},
+// The control words the reader acts on, sorted for a binary search; every other word is ignored.
+constexpr std::array<KnownWord, 45> kKnownWords{{
+    {"bin", Kind::Bin},
+    {"blue", Kind::Blue},
+    {"bullet", Kind::Character, '\x95'},
+    {"cf", Kind::Color},
+    {"colorschememapping", Kind::Skipped},
+    {"colortbl", Kind::ColorTable},
+    {"datastore", Kind::Skipped},
+    {"deff", Kind::DefaultFont},
+    {"emdash", Kind::Character, '\x97'},
+    {"endash", Kind::Character, '\x96'},
+    {"f", Kind::Font},
+    {"fldinst", Kind::Skipped},
+    {"fonttbl", Kind::FontTable},
+    {"footer", Kind::Skipped},
+    {"footerf", Kind::Skipped},
+    {"footerl", Kind::Skipped},
+    {"footerr", Kind::Skipped},
+    {"footnote", Kind::Skipped},
+    {"fs", Kind::FontSize},
+    {"green", Kind::Green},
+    {"header", Kind::Skipped},
+    {"headerf", Kind::Skipped},
+    {"headerl", Kind::Skipped},
+    {"headerr", Kind::Skipped},
+    {"info", Kind::Skipped},
+    {"latentstyles", Kind::Skipped},
+    {"ldblquote", Kind::Character, '\x93'},
+    {"line", Kind::Paragraph},
+    {"listoverridetable", Kind::Skipped},
+    {"listtable", Kind::Skipped},
+    {"lquote", Kind::Character, '\x91'},
+    {"par", Kind::Paragraph},
+    {"pict", Kind::Skipped},
+    {"plain", Kind::Plain},
+    {"rdblquote", Kind::Character, '\x94'},
+    {"red", Kind::Red},
+    {"revtbl", Kind::Skipped},
+    {"rquote", Kind::Character, '\x92'},
+    {"rsidtbl", Kind::Skipped},
+    {"stylesheet", Kind::Skipped},
+    {"tab", Kind::Character, '\t'},
+    {"themedata", Kind::Skipped},
+    {"u", Kind::Unicode},
+    {"uc", Kind::UnicodeSkip},
+    {"xmlnstbl", Kind::Skipped},
 }};
+static_assert(std::ranges::is_sorted(kKnownWords, {}, &KnownWord::word));
+
+const KnownWord* FindWord(std::string_view word) {
+    const auto* found = std::ranges::lower_bound(kKnownWords, word, {}, &KnownWord::word);
+    return found != kKnownWords.end() && found->word == word ? found : nullptr;
+}
 
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -259,7 +296,8 @@ class Reader {
     }
 
     void Word(std::string_view word, std::optional<int> parameter) {
-        if (word == "bin") {
+        const KnownWord* known = FindWord(word);
+        if (known && known->kind == Kind::Bin) {
             // Binary data: skipped whatever the destination, so that its bytes are not parsed.
             const std::size_t count = static_cast<std::size_t>(std::max(parameter.value_or(0), 0));
             pos_ += std::min(count, in_.size() - pos_);
@@ -272,63 +310,80 @@ class Reader {
             --pending_skip_;
             return;
         }
-        if (word == "fonttbl") {
-            state_.Target = Destination::FontTable;
-        } else if (word == "colortbl") {
-            state_.Target = Destination::ColorTable;
-        } else if (std::ranges::find(kSkippedDestinations, word) != kSkippedDestinations.end()) {
-            state_.Target = Destination::Skip;
-        } else if (state_.Target == Destination::FontTable) {
-            FontTableWord(word, parameter);
-        } else if (state_.Target == Destination::ColorTable) {
-            ColorTableWord(word, parameter);
-        } else {
-            TextWord(word, parameter);
+        if (known) {
+            KnownWordIn(*known, parameter);
         }
     }
 
-    void FontTableWord(std::string_view word, std::optional<int> parameter) {
-        if (word == "f") {
-            FinishFont();
-            font_number_ = parameter.value_or(0);
-        }
-    }
-
-    void ColorTableWord(std::string_view word, std::optional<int> parameter) {
-        const auto component = static_cast<Color>(std::clamp(parameter.value_or(0), 0, 255));
-        if (word == "red") {
-            color_ = (color_ & 0xFFFF00) | component;
-        } else if (word == "green") {
-            color_ = (color_ & 0xFF00FF) | component << 8;
-        } else if (word == "blue") {
-            color_ = (color_ & 0x00FFFF) | component << 16;
-        }
-    }
-
-    void TextWord(std::string_view word, std::optional<int> parameter) {
-        if (word == "par" || word == "line") {
-            Paragraph();
-        } else if (word == "cf") {
-            SetFormat(&CharFormat::Color, parameter.value_or(0));
-        } else if (word == "f") {
-            SetFormat(&CharFormat::Font, parameter.value_or(default_font_));
-        } else if (word == "fs") {
-            SetFormat(&CharFormat::FontSize, parameter.value_or(kDefaultFontSize));
-        } else if (word == "plain") {
-            state_.Format = CharFormat{0, default_font_, kDefaultFontSize};
-            new_run_ = true;
-        } else if (word == "deff") {
-            default_font_ = parameter.value_or(0);
-        } else if (word == "uc") {
-            state_.UnicodeSkip = std::max(parameter.value_or(1), 0);
-        } else if (word == "u") {
-            Unicode(parameter.value_or(0));
-        } else {
-            for (const NamedCharacter& named : kNamedCharacters) {
-                if (word == named.word) {
-                    Character(named.byte);
+    void KnownWordIn(const KnownWord& known, std::optional<int> parameter) {
+        switch (known.kind) {
+            case Kind::FontTable:
+                state_.Target = Destination::FontTable;
+                break;
+            case Kind::ColorTable:
+                state_.Target = Destination::ColorTable;
+                break;
+            case Kind::Skipped:
+                state_.Target = Destination::Skip;
+                break;
+            case Kind::Red:
+            case Kind::Green:
+            case Kind::Blue:
+                if (state_.Target == Destination::ColorTable) {
+                    ColorComponent(known.kind, parameter.value_or(0));
                 }
-            }
+                break;
+            case Kind::Font:
+                if (state_.Target == Destination::FontTable) {
+                    FinishFont();
+                    font_number_ = parameter.value_or(0);
+                } else {
+                    SetFormat(&CharFormat::Font, parameter.value_or(default_font_));
+                }
+                break;
+            case Kind::DefaultFont:
+                default_font_ = parameter.value_or(0);
+                break;
+            case Kind::UnicodeSkip:
+                state_.UnicodeSkip = std::max(parameter.value_or(1), 0);
+                break;
+            default:
+                if (state_.Target == Destination::Text) {
+                    TextWord(known, parameter);
+                }
+                break;
+        }
+    }
+
+    void ColorComponent(Kind kind, int value) {
+        const auto component = static_cast<Color>(std::clamp(value, 0, 255));
+        const int shift = kind == Kind::Red ? 0 : kind == Kind::Green ? 8 : 16;
+        color_ = (color_ & ~(Color{0xFF} << shift)) | component << shift;
+    }
+
+    void TextWord(const KnownWord& known, std::optional<int> parameter) {
+        switch (known.kind) {
+            case Kind::Paragraph:
+                Paragraph();
+                break;
+            case Kind::Color:
+                SetFormat(&CharFormat::Color, parameter.value_or(0));
+                break;
+            case Kind::FontSize:
+                SetFormat(&CharFormat::FontSize, parameter.value_or(kDefaultFontSize));
+                break;
+            case Kind::Plain:
+                state_.Format = CharFormat{0, default_font_, kDefaultFontSize};
+                new_run_ = true;
+                break;
+            case Kind::Unicode:
+                Unicode(parameter.value_or(0));
+                break;
+            case Kind::Character:
+                Character(known.byte);
+                break;
+            default:
+                break;
         }
     }
 
