@@ -37,7 +37,7 @@ class StdoutSink final : public RtfSink {
             throw std::runtime_error("cannot write the RTF to standard output");
         }
     }
-    std::vector<char> buffer_ = std::vector<char>(1 << 20);
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::size_t used_ = 0;
 };
 

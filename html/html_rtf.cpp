@@ -58,6 +58,17 @@ bool HasRtfSpecial(std::string_view text) {
     return found;
 }
 
+// The bytes at which the text scanner stops to look: control bytes and "<" end a text token, and
+// "&" may start an entity.
+constexpr std::array<bool, 256> kTextStop = [] {
+    std::array<bool, 256> stop{};
+    for (int byte = 0; byte < ' '; ++byte) {
+        stop[byte] = true;
+    }
+    stop['<'] = stop['&'] = true;
+    return stop;
+}();
+
 constexpr unsigned char AsciiLower(unsigned char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
@@ -275,13 +286,17 @@ constexpr std::array<std::string_view, 12> kColorCodes{
     "\\cf6 ", "\\cf7 ", "\\cf8 ", "\\cf9 ", "\\cf10 ", "\\cf11 ",
 };
 
+// The colour index of each token type, by its value.
+constexpr std::array<int, 12> kTypeColors{11, 1, 2, 3, 4, 11, 5, 6, 7, 8, 9, 10};
+constexpr int kOtherTypeColor = 11;
+
 constexpr int kCommentColor = 2;
 constexpr int kStringColor = 6;
 constexpr int kValueColor = 10;
 
 }  // namespace
 
-const std::array<THTMLRTF::CharHandler, 256> THTMLRTF::CharHandlers = [] {
+constexpr std::array<THTMLRTF::CharHandler, 256> THTMLRTF::CharHandlers = [] {
     std::array<CharHandler, 256> handlers{};
     handlers.fill(&THTMLRTF::HandleWord);
     for (int byte = 1; byte <= 32; ++byte) {
@@ -298,7 +313,7 @@ const std::array<THTMLRTF::CharHandler, 256> THTMLRTF::CharHandlers = [] {
     return handlers;
 }();
 
-const std::array<THTMLRTF::TagBucket, 244> THTMLRTF::TagNameHandlers = [] {
+constexpr std::array<THTMLRTF::TagBucket, 244> THTMLRTF::TagNameHandlers = [] {
     std::array<TagBucket, 244> buckets{};
     for (const TagBucketEntry& entry : kTagNameTable) {
         buckets[static_cast<std::size_t>(entry.hash)].Keywords = entry.keywords;
@@ -380,32 +395,7 @@ std::string_view THTMLRTF::TokenText() const {
 }
 
 int THTMLRTF::TokenColor() const {
-    switch (TokenType) {
-        case ttEntity:
-            return 11;
-        case ttScript:
-            return 1;
-        case ttComment:
-            return 2;
-        case ttName:
-            return 3;
-        case ttKnownTag:
-            return 4;
-        case ttBlank:
-            return 5;
-        case ttString:
-            return 6;
-        case ttSymbol:
-            return 7;
-        case ttText:
-            return 8;
-        case ttUnknownTag:
-            return 9;
-        case ttValue:
-            return 10;
-        default:
-            return 11;
-    }
+    return TokenType < kTypeColors.size() ? kTypeColors[TokenType] : kOtherTypeColor;
 }
 
 THTMLRTF::Token THTMLRTF::CurrentToken() const {
@@ -431,7 +421,7 @@ int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
     while (first < text.size() && static_cast<unsigned char>(text[first]) <= ' ') {
         ++first;
     }
-    if (text.substr(first).starts_with("//")) {
+    if (text.size() - first >= 2 && text[first] == '/' && text[first + 1] == '/') {
         return kCommentColor;
     }
     if (color_index == kValueColor && text.starts_with('"')) {
@@ -601,17 +591,17 @@ void THTMLRTF::ScanText() {
     TokenType = ttText;
     const char* const end = Source + SourceLength;
     const char* p = Source + Run;
-    while (p < end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c < ' ' || c == '<') {
+    for (;;) {
+        while (p < end && !kTextStop[static_cast<unsigned char>(*p)]) {
+            ++p;
+        }
+        if (p == end || *p != '&') {
             break;
         }
-        if (c == '&') {
-            Run = static_cast<std::int32_t>(p - Source);
-            if (EntityAtRun()) {
-                State = hsEntity;
-                return;
-            }
+        Run = static_cast<std::int32_t>(p - Source);
+        if (EntityAtRun()) {
+            State = hsEntity;
+            return;
         }
         ++p;
     }
