@@ -430,11 +430,11 @@ int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
     return color_index;
 }
 
-void THTMLRTF::FormatToken(int color_index, std::string_view text, std::string& out) {
+void THTMLRTF::FormatToken(int color_index, std::string_view text, RtfBuffer& out) {
     const int index = DisplayColor(color_index, text);
     if (index >= 0 && index < static_cast<int>(kColorCodes.size())) {
-        out += kColorCodes[static_cast<std::size_t>(index)];
-        out += text;
+        out.Append(kColorCodes[static_cast<std::size_t>(index)]);
+        out.Append(text);
     } else {
         TRTFSyntax::FormatToken(index, text, out);
     }

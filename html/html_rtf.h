@@ -59,7 +59,7 @@ class THTMLRTF : public TRTFSyntax {
     THTMLRTF();
 
     std::string_view EscapeToken(std::string_view text, std::string& escaped) override;
-    void FormatToken(int color_index, std::string_view text, std::string& out) override;
+    void FormatToken(int color_index, std::string_view text, RtfBuffer& out) override;
     void NextToken() override;
     bool AtEnd() const override;
     std::string_view TokenText() const override;

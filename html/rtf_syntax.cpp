@@ -1,5 +1,6 @@
 #include "html/rtf_syntax.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +63,14 @@ void CheckLast(std::size_t size, int last, const char* what) {
 
 }  // namespace
 
+void RtfBuffer::Grow(std::size_t more) {
+    const std::size_t capacity = std::max(2 * capacity_, size_ + more);
+    auto data = std::make_unique<char[]>(capacity);
+    std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
 TRTFSyntax::TRTFSyntax() {
     CodePage = 1252;
     const TFont font{"Courier New"};
@@ -78,11 +87,11 @@ std::string_view TRTFSyntax::EscapeToken(std::string_view text, std::string&) {
     return text;
 }
 
-void TRTFSyntax::FormatToken(int color_index, std::string_view text, std::string& out) {
-    out += "\\cf";
-    out += std::to_string(color_index);
-    out += ' ';
-    out += text;
+void TRTFSyntax::FormatToken(int color_index, std::string_view text, RtfBuffer& out) {
+    out.Append("\\cf");
+    out.Append(std::to_string(color_index));
+    out.Append(" ");
+    out.Append(text);
 }
 
 void TRTFSyntax::NextToken() {}
@@ -154,23 +163,22 @@ void TRTFSyntax::WriteRtf(RtfSink& sink) {
     sink.Write("\\f0 ");
     // The body goes to the sink in pieces of about kBodyPiece bytes: the tokens are a few bytes
     // each, and one call of the sink per token would cost more than the tokens themselves.
-    std::string body;
-    body.reserve(2 * kBodyPiece);
+    RtfBuffer body(2 * kBodyPiece);
     std::string escaped;
     while (!AtEnd()) {
         const int color_index = TokenColor();
         const std::string_view text = EscapeToken(TokenText(), escaped);
         if (IsParagraphBreak(text)) {
-            body += "\\par";
+            body.Append("\\par");
         }
         FormatToken(color_index, text, body);
-        if (body.size() >= kBodyPiece) {
-            sink.Write(body);
-            body.clear();
+        if (body.Size() >= kBodyPiece) {
+            sink.Write(body.View());
+            body.Clear();
         }
         NextToken();
     }
-    sink.Write(body);
+    sink.Write(body.View());
     // The closing brace follows the last token directly: a blank before it would be read as one
     // more character of the text, and the editor's document would grow by a blank on every
     // re-colouring.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,57 @@ class StringSink final : public RtfSink {
 
   private:
     std::string& out_;
+};
+
+// The writer's buffer for the body of the document. Tokens are a few bytes each, and appending
+// them is most of the writer's work, so an append copies small pieces inline instead of calling
+// the library for them.
+class RtfBuffer {
+  public:
+    explicit RtfBuffer(std::size_t capacity)
+        : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
+
+    void Append(std::string_view bytes) {
+        if (bytes.size() > capacity_ - size_) {
+            Grow(bytes.size());
+        }
+        CopySmall(data_.get() + size_, bytes.data(), bytes.size());
+        size_ += bytes.size();
+    }
+    std::size_t Size() const { return size_; }
+    std::string_view View() const { return std::string_view(data_.get(), size_); }
+    void Clear() { size_ = 0; }
+
+  private:
+    // Overlapping word copies for up to 16 bytes; they read and write only the n bytes given.
+    static void CopySmall(char* to, const char* from, std::size_t n) {
+        if (n > 16) {
+            std::memcpy(to, from, n);
+        } else if (n >= 8) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+    void Grow(std::size_t more);
+
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_;
 };
 
 // A colour: red in the low byte, green in the second, blue in the third.
@@ -51,7 +104,7 @@ class TRTFSyntax {
     // allocation or a copy.
     virtual std::string_view EscapeToken(std::string_view text, std::string& escaped);
     // Appends the formatted token to out, the writer's buffer of the body written so far.
-    virtual void FormatToken(int color_index, std::string_view text, std::string& out);
+    virtual void FormatToken(int color_index, std::string_view text, RtfBuffer& out);
     virtual void NextToken();
     virtual bool AtEnd() const;
     virtual std::string_view TokenText() const;

@@ -127,4 +127,24 @@ TEST(TRTFSyntax, ParagraphMarkGoesBeforeCarriageReturnTokensOnly) {
     }
 }
 
+TEST(RtfBuffer, KeepsEveryByteOfAppendsOfAnyLengthAcrossGrowth) {
+    std::string bytes;
+    for (int i = 0; i < 64; ++i) {
+        bytes += static_cast<char>('A' + i % 26);
+    }
+    RtfBuffer buffer(4);
+    std::string expected;
+    for (std::size_t round = 0; round < 3; ++round) {
+        for (std::size_t n = 0; n <= bytes.size(); ++n) {
+            const std::string_view piece = std::string_view(bytes).substr(round, n);
+            buffer.Append(piece);
+            expected += piece;
+        }
+    }
+    EXPECT_EQ(buffer.View(), expected);
+    buffer.Clear();
+    buffer.Append("x");
+    EXPECT_EQ(buffer.View(), "x");
+}
+
 }  // namespace
