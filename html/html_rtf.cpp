@@ -1,6 +1,5 @@
 #include "html/html_rtf.h"
 
-#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -280,7 +279,7 @@ constexpr std::array<Color, 11> kPalette{
     MakeColor(0, 0, 0),    // entities
 };
 
-// "\\cf", the index and the blank, for the indexes the palette gives, written for every token.
+// "\cf", the index and a blank, for each index the palette gives: written before every token.
 constexpr std::array<std::string_view, 12> kColorCodes{
     "\\cf0 ", "\\cf1 ", "\\cf2 ", "\\cf3 ", "\\cf4 ",  "\\cf5 ",
     "\\cf6 ", "\\cf7 ", "\\cf8 ", "\\cf9 ", "\\cf10 ", "\\cf11 ",
