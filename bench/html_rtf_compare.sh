@@ -2,6 +2,8 @@
 # Whole-process medians, side by side in one run: the engine's html_rtf_driver against
 # `highlight -O rtf` on the same HTML pages.
 #   bench/html_rtf_compare.sh DRIVER RUNS PAGE...
+# DRIVER is build/bench/bench/html_rtf_driver; pages come from bench/html_rtf_page.py, e.g.
+#   bench/html_rtf_page.py 1048576 /tmp/page-1m.html; bench/html_rtf_page.py 8388608 /tmp/page-8m.html
 set -euo pipefail
 driver=$1
 runs=$2
