@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "html/html_to_rtf.h"
 #include "transform/alphabet.h"
 #include "transform/base64.h"
 #include "transform/blanks.h"
@@ -90,6 +91,8 @@ const std::vector<Command>& Table() {
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
                   MapsBytes(XorMap())),
+        WholeInput("html-to-rtf", "an HTML page as the coloured RTF the editor shows",
+                   [](std::string_view input) { return HtmlToRtf(input); }),
     };
     return table;
 }
