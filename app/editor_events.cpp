@@ -52,6 +52,9 @@ void TEditorEvents::AttachChange() {
 }
 
 void TEditorEvents::Memo1Change() {
+    if (form_.HtmlHighlightOn) {
+        form_.HighlightHTML();
+    }
     form_.DocumentModified = true;
     form_.ShowCaretPosition();
 }

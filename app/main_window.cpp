@@ -24,6 +24,7 @@
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/transform_commands.h"
+#include "html/highlight_driver.h"
 #include "options/options_dialog.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
@@ -158,6 +159,7 @@ void TForm1::FormCreate(const StartOptions& options) {
             clock = own_clock_.get();
         }
         transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
+        highlighting_ = std::make_unique<THtmlHighlighting>(*this);
         ConnectActions();
         ApplySettings();
         accept_drops_ = true;
@@ -235,6 +237,7 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
+    ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };
@@ -311,6 +314,10 @@ void TForm1::ShowCaretPosition() {
     const int line = Memo1->LineFromChar(LastSelStart);
     const int line_start = Memo1->LineIndex(line);
     StatusBar1->SetPanelText(2, texts::CaretPosition(line + 1, LastSelStart - line_start + 1));
+}
+
+void TForm1::HighlightHTML() {
+    highlighting_->HighlightHTML();
 }
 
 void TForm1::StatusBar1Resize() {

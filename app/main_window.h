@@ -20,6 +20,7 @@ class TGString;
 class TOTS;
 class TOPT;
 class TTransformCommands;
+class THtmlHighlighting;
 class Clock;
 
 // What the program is started with. Tests give a temporary program directory and scripted
@@ -85,6 +86,8 @@ public:
     void MyExcept();
     void ShowCaretPosition();
     void StatusBar1Resize();
+    // Colours the whole document as HTML; the change handler calls it while the mode is on.
+    void HighlightHTML();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<TEditorEvents> editor_events_;
     std::unique_ptr<Clock> own_clock_;
     std::unique_ptr<TTransformCommands> transform_commands_;
+    std::unique_ptr<THtmlHighlighting> highlighting_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

@@ -10,9 +10,12 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QUrl>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 #include "app/file_io.h"
+#include "html/rtf_reader.h"
 #include "transform/cp1251.h"
 
 namespace {
@@ -87,18 +90,35 @@ QStringList LocalFiles(const QMimeData* data) {
 // TRichEditStrings
 
 TRichEditStrings::LoadResult TRichEditStrings::LoadFromFile(const QString& path) {
-    return LoadFromStream(ReadWholeFile(path));
+    return LoadPlain(ReadWholeFile(path));
 }
 
 void TRichEditStrings::SaveToFile(const QString& path) const {
     WriteWholeFile(path, SaveToStream());
 }
 
-TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view bytes) {
+TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string_view bytes) {
     LoadResult result;
     const std::string_view text = UpToZero(bytes);
     result.cut_at_zero = text.size() != bytes.size();
     owner_.ReplaceAll(TRichEdit::ToWidgetText(text), false);
+    return result;
+}
+
+TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view bytes) {
+    if (owner_.PlainText) {
+        return LoadPlain(bytes);
+    }
+    rtf::Document document = rtf::ReadRtf(bytes);
+    const std::string_view text = UpToZero(document.Text);
+    LoadResult result;
+    result.cut_at_zero = text.size() != document.Text.size();
+    // The colouring of a document loads its own characters again: they stay, and with them the
+    // undo history; only the display formats change.
+    if (owner_.Text() != text) {
+        owner_.ReplaceAll(TRichEdit::ToWidgetText(text), false);
+    }
+    owner_.ShowRuns(document);
     return result;
 }
 
@@ -315,6 +335,97 @@ void TRichEdit::InsertAtCursor(const QString& text) {
     setTextCursor(cursor);
     --own_change_depth_;
     RaiseChange();
+}
+
+namespace {
+
+// One character format per colour, face and size of the runs, shared by all blocks.
+class RunFormats {
+public:
+    explicit RunFormats(const rtf::Document& document) : document_(document) {}
+
+    const QTextCharFormat& For(const rtf::Run& run) {
+        const Key key{run.TextColor, run.Font, run.FontSize};
+        auto it = formats_.find(key);
+        if (it == formats_.end()) {
+            QTextCharFormat format;
+            format.setForeground(QColor(run.TextColor & 0xFF, (run.TextColor >> 8) & 0xFF,
+                                        (run.TextColor >> 16) & 0xFF));
+            for (const rtf::FontEntry& font : document_.Fonts) {
+                if (font.Number == run.Font) {
+                    format.setFontFamilies({QString::fromLatin1(font.Name)});
+                }
+            }
+            format.setFontPointSize(run.FontSize / 2.0);
+            it = formats_.emplace(key, format).first;
+        }
+        return it->second;
+    }
+
+private:
+    using Key = std::tuple<Color, int, int>;
+    const rtf::Document& document_;
+    std::map<Key, QTextCharFormat> formats_;
+};
+
+}  // namespace
+
+void TRichEdit::ShowRuns(const rtf::Document& document) {
+    RunFormats formats(document);
+    const std::vector<rtf::Run>& runs = document.Runs;
+    size_t next_run = 0;
+    size_t offset = 0;
+    QList<QTextLayout::FormatRange> ranges;
+    for (QTextBlock block = this->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const size_t begin = offset;
+        const size_t end = begin + static_cast<size_t>(block.length() - 1);
+        ranges.clear();
+        while (next_run < runs.size() && runs[next_run].Start < end) {
+            const rtf::Run& run = runs[next_run];
+            const size_t from = std::max(run.Start, begin);
+            const size_t to = std::min(run.Start + run.Length, end);
+            if (from < to) {
+                const QTextCharFormat& format = formats.For(run);
+                if (!ranges.isEmpty() && ranges.back().format == format &&
+                    ranges.back().start + ranges.back().length == static_cast<int>(from - begin)) {
+                    ranges.back().length += static_cast<int>(to - from);
+                } else {
+                    ranges.append(
+                        {static_cast<int>(from - begin), static_cast<int>(to - from), format});
+                }
+            }
+            if (run.Start + run.Length > end) {
+                break;
+            }
+            ++next_run;
+        }
+        // Only the lines whose colours changed are laid out and painted again.
+        QTextLayout* layout = block.layout();
+        if (layout->formats() != ranges) {
+            layout->setFormats(ranges);
+            this->document()->markContentsDirty(block.position(), block.length());
+        }
+        offset = end + 2;
+    }
+}
+
+QColor TRichEdit::DisplayColorAt(int offset) const {
+    return DisplayFormatAt(offset).foreground().color();
+}
+
+QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
+    const int position = ToPosition(offset);
+    const QTextBlock block = document()->findBlock(position);
+    const int within = position - block.position();
+    for (const QTextLayout::FormatRange& range : block.layout()->formats()) {
+        if (within >= range.start && within < range.start + range.length) {
+            return range.format;
+        }
+    }
+    QTextCharFormat plain;
+    plain.setForeground(FontColor());
+    plain.setFont(font());
+    return plain;
 }
 
 void TRichEdit::RaiseChange() {

@@ -11,6 +11,9 @@
 class QKeyEvent;
 class QMouseEvent;
 class TRichEdit;
+namespace rtf {
+struct Document;
+}
 
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
 // and in files; reading splits at CR LF, CR or LF.
@@ -46,6 +49,8 @@ public:
     void EndUpdate();
 
 private:
+    LoadResult LoadPlain(std::string_view bytes);
+
     TRichEdit& owner_;
     int update_depth_ = 0;
 };
@@ -119,6 +124,11 @@ public:
     // Local files dropped on the control: they are handed on, never inserted as text.
     std::function<void(const QStringList&)> OnFilesDropped;
 
+    // What the character at `offset` is shown in: the colours and font an RTF load gave it, or
+    // the editor's own.
+    QColor DisplayColorAt(int offset) const;
+    QTextCharFormat DisplayFormatAt(int offset) const;
+
     // Conversions at the boundary.
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
@@ -146,6 +156,9 @@ private:
     void InsertAtCursor(const QString& text);
     void RaiseChange();
     void ApplyAlignment();
+    // Shows the runs of an RTF document over the control's own text, as display formats: the
+    // characters and the undo history stay as they are.
+    void ShowRuns(const rtf::Document& document);
 
     TRichEditStrings lines_;
     TScrollStyle scroll_style_ = TScrollStyle::Vertical;

@@ -88,7 +88,7 @@ BENCHMARK(Tokenize)->Unit(benchmark::kMillisecond);
 
 // The writer's pieces counted, not kept: the cost of tokenizing, escaping and formatting.
 class CountingSink final : public RtfSink {
-  public:
+public:
     void Write(std::string_view bytes) override { size += bytes.size(); }
     std::size_t size = 0;
 };

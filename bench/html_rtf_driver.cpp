@@ -14,7 +14,7 @@ namespace {
 
 // Buffers the writer's small pieces into large writes.
 class StdoutSink final : public RtfSink {
-  public:
+public:
     void Write(std::string_view bytes) override {
         if (bytes.size() > buffer_.size() - used_) {
             Flush();
@@ -31,7 +31,7 @@ class StdoutSink final : public RtfSink {
         used_ = 0;
     }
 
-  private:
+private:
     static void Put(std::string_view bytes) {
         if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
             throw std::runtime_error("cannot write the RTF to standard output");

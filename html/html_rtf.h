@@ -12,7 +12,7 @@
 // a small hash for tag names, and the palette the tokens are shown in. The inherited WriteRtf is
 // one consumer of its tokens; the editor reads the same stream through CurrentToken.
 class THTMLRTF : public TRTFSyntax {
-  public:
+public:
     enum TState : std::uint8_t {
         hsEntity = 0,
         hsScript = 1,
@@ -79,7 +79,7 @@ class THTMLRTF : public TRTFSyntax {
     // (after blanks) with "//" shows in the comment colour, a quoted value in the string colour.
     static int DisplayColor(int color_index, std::string_view text);
 
-  private:
+private:
     using CharHandler = void (THTMLRTF::*)();
     struct TagBucket {
         std::array<std::string_view, 3> Keywords;

@@ -133,7 +133,7 @@ std::optional<int> HexValue(char c) {
 }
 
 class Reader {
-  public:
+public:
     explicit Reader(std::string_view input) : in_(input) {}
 
     Document Read() {
@@ -153,7 +153,7 @@ class Reader {
         return std::move(doc_);
     }
 
-  private:
+private:
     void Step() {
         const char c = in_[pos_];
         switch (c) {

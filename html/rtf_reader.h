@@ -37,11 +37,11 @@ struct Document {
 
 // The input is not RTF, or nests its groups deeper than any writer does.
 class ReadError : public std::runtime_error {
-  public:
+public:
     ReadError(std::size_t position, const std::string& reason);
     std::size_t Position() const { return position_; }
 
-  private:
+private:
     std::size_t position_;
 };
 

@@ -11,18 +11,18 @@
 
 // Where the RTF writer puts its pieces, one after another.
 class RtfSink {
-  public:
+public:
     virtual ~RtfSink() = default;
     virtual void Write(std::string_view bytes) = 0;
 };
 
 // Appends everything written to a string.
 class StringSink final : public RtfSink {
-  public:
+public:
     explicit StringSink(std::string& out) : out_(out) {}
     void Write(std::string_view bytes) override { out_.append(bytes); }
 
-  private:
+private:
     std::string& out_;
 };
 
@@ -30,7 +30,7 @@ class StringSink final : public RtfSink {
 // them is most of the writer's work, so an append copies small pieces inline instead of calling
 // the library for them.
 class RtfBuffer {
-  public:
+public:
     explicit RtfBuffer(std::size_t capacity)
         : data_(std::make_unique<char[]>(capacity)), capacity_(capacity) {}
 
@@ -45,7 +45,7 @@ class RtfBuffer {
     std::string_view View() const { return std::string_view(data_.get(), size_); }
     void Clear() { size_ = 0; }
 
-  private:
+private:
     // Overlapping word copies for up to 16 bytes; they read and write only the n bytes given.
     static void CopySmall(char* to, const char* from, std::size_t n) {
         if (n > 16) {
@@ -93,7 +93,7 @@ struct TFont {
 // loop that writes every token of a tokenizer behind its colour code. A derived class supplies the
 // tokenizer, the colours and the escaping; on its own it writes a document with an empty body.
 class TRTFSyntax {
-  public:
+public:
     TRTFSyntax();
     virtual ~TRTFSyntax() = default;
     TRTFSyntax(const TRTFSyntax&) = delete;
@@ -123,7 +123,7 @@ class TRTFSyntax {
     virtual std::string GetRtf();
     virtual void ResetColors();
 
-  protected:
+protected:
     std::string Header;
     std::string FontTableEnd;
     std::string DocumentStart;

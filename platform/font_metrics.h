@@ -14,7 +14,7 @@ struct TextMetrics {
 
 // Reads a font's metrics from the screen. Tests give their own answers through this interface.
 class FontMetricsSource {
-  public:
+public:
     virtual ~FontMetricsSource() = default;
     virtual TextMetrics Read(std::string_view face_name) const = 0;
 };

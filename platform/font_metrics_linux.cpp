@@ -43,7 +43,7 @@ bool SameFace(std::string_view a, std::string_view b) {
 }
 
 class FixedFontMetrics final : public FontMetricsSource {
-  public:
+public:
     TextMetrics Read(std::string_view face_name) const override {
         std::uint8_t family = kFamilyDontCare;
         for (const KnownFace& face : kKnownFaces) {

@@ -40,7 +40,7 @@ TEST(HtmlToRtf, GoldenPage) {
 
 // Records the pieces the writer hands over.
 class PieceSink final : public RtfSink {
-  public:
+public:
     void Write(std::string_view bytes) override {
         all += bytes;
         largest = std::max(largest, bytes.size());

@@ -12,25 +12,25 @@ namespace {
 constexpr std::string_view kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl";
 
 class FixedMetrics final : public platform::FontMetricsSource {
-  public:
+public:
     FixedMetrics(std::uint8_t charset, std::uint8_t pitch_and_family)
         : metrics_{charset, pitch_and_family} {}
     platform::TextMetrics Read(std::string_view) const override { return metrics_; }
 
-  private:
+private:
     platform::TextMetrics metrics_;
 };
 
 // Gives the tokens it is made with, each in colour 3.
 class ListedTokens final : public TRTFSyntax {
-  public:
+public:
     explicit ListedTokens(std::vector<std::string> tokens) : tokens_(std::move(tokens)) {}
     void NextToken() override { ++current_; }
     bool AtEnd() const override { return current_ >= tokens_.size(); }
     std::string_view TokenText() const override { return tokens_[current_]; }
     int TokenColor() const override { return 3; }
 
-  private:
+private:
     std::vector<std::string> tokens_;
     std::size_t current_ = 0;
 };

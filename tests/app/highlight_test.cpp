@@ -1,0 +1,148 @@
+#include <QScrollBar>
+#include <QtTest>
+
+#include "app/action_manager.h"
+#include "app/ini_text.h"
+#include "app/rich_edit.h"
+#include "app_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kDarkRed(128, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+void SwitchColouring(TForm1& form) {
+    form.ActionManager1->Action("HTMLHight")->trigger();
+}
+
+int Offset(const TForm1& form, const std::string& needle) {
+    return static_cast<int>(form.Memo1->Text().find(needle));
+}
+
+}  // namespace
+
+class HighlightTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void colouringShowsTokensInTheirColours();
+    void pageWithoutTagsIsStillColoured();
+    void switchingOnAnEmptyDocumentRaisesNoChange();
+    void typingKeepsCaretFirstLineAndUndo();
+    void switchingOffRemovesColoursAndMarksModified();
+    void modeSurvivesARestartWithoutColouringUntilTheFirstChange();
+};
+
+void HighlightTest::colouringShowsTokensInTheirColours() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("<p class=\"x\">text <bogus>y</bogus> <!-- note --></p>");
+    form.DocumentModified = false;
+    SwitchColouring(form);
+    QVERIFY(form.HtmlHighlightOn);
+    QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
+    QVERIFY(!form.DocumentModified);
+    QCOMPARE(form.Memo1->DisplayColorAt(1), kBlue);
+    QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "bogus")), kRed);
+    QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "\"x\"")), kGreen);
+    QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "note")), kDarkRed);
+    QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "text")), kBlack);
+    const QTextCharFormat format = form.Memo1->DisplayFormatAt(1);
+    QCOMPARE(format.fontFamilies().toStringList(), QStringList({"Courier New"}));
+    QCOMPARE(format.fontPointSize(), 10.0);
+    // The editor's own font stays, for when colouring is switched off.
+    QCOMPARE(form.Memo1->font().family(), "MS Sans Serif");
+    QCOMPARE(*ini::Find(app.Read("main.ini"), "Editor", "HTMLHight"), "1"s);
+}
+
+void HighlightTest::pageWithoutTagsIsStillColoured() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("plain \"quoted\" words");
+    SwitchColouring(form);
+    QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "\"quoted\"")), kGreen);
+}
+
+void HighlightTest::switchingOnAnEmptyDocumentRaisesNoChange() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    int changes = 0;
+    const auto handler = form.Memo1->OnChange;
+    form.Memo1->OnChange = [&] {
+        ++changes;
+        handler();
+    };
+    SwitchColouring(form);
+    QCOMPARE(changes, 0);
+    QCOMPARE(form.Memo1->Text(), ""s);
+    QVERIFY(!form.DocumentModified);
+}
+
+void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(600, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::string page;
+    for (int i = 0; i < 200; ++i) {
+        page += "<div id=\"n\">line</div>\r\n";
+    }
+    form.Memo1->SetText(page);
+    SwitchColouring(form);
+    const int line_length = 24;
+    form.Memo1->SetSelStart(Offset(form, "line") + line_length * 100);
+    form.Memo1->ensureCursorVisible();
+    const int first = form.Memo1->FirstVisibleLine();
+    const int caret = form.Memo1->SelStart();
+    QVERIFY(first > 0);
+    QTest::keyClicks(form.Memo1, "<b>");
+    QCOMPARE(form.Memo1->SelStart(), caret + 3);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), first);
+    QCOMPARE(form.Memo1->DisplayColorAt(caret + 1), kBlue);
+    QVERIFY(form.DocumentModified);
+    form.Memo1->UndoLastEdit();
+    QCOMPARE(form.Memo1->Text(), page);
+    QCOMPARE(form.Memo1->DisplayColorAt(caret), kBlack);
+}
+
+void HighlightTest::switchingOffRemovesColoursAndMarksModified() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("<p>x</p>");
+    SwitchColouring(form);
+    form.DocumentModified = false;
+    SwitchColouring(form);
+    QVERIFY(!form.HtmlHighlightOn);
+    QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
+    QVERIFY(form.DocumentModified);
+    QCOMPARE(form.Memo1->Text(), "<p>x</p>"s);
+    QCOMPARE(form.Memo1->DisplayColorAt(1), form.Memo1->FontColor());
+    QCOMPARE(form.Memo1->DisplayFormatAt(1).font().family(), "MS Sans Serif");
+    QCOMPARE(*ini::Find(app.Read("main.ini"), "Editor", "HTMLHight"), "0"s);
+}
+
+void HighlightTest::modeSurvivesARestartWithoutColouringUntilTheFirstChange() {
+    AppFixture app;
+    app.Write("page.html", "<p>x</p>");
+    app.Write("main.ini", "[Editor]\r\nHTMLHight=1\r\n");
+    TForm1& form = app.Start();
+    QVERIFY(form.HtmlHighlightOn);
+    QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
+    form.Memo1->SetText("<p>x</p>");
+    QCOMPARE(form.Memo1->DisplayColorAt(1), kBlue);
+
+    AppFixture restarted;
+    restarted.Write("page.html", "<p>x</p>");
+    restarted.Write("main.ini", "[Editor]\r\nHTMLHight=1\r\n");
+    TForm1& second = restarted.Start();
+    QCOMPARE(second.Memo1->DisplayColorAt(0), second.Memo1->FontColor());
+}
+
+QTEST_MAIN(HighlightTest)
+#include "highlight_test.moc"
