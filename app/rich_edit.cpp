@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -181,6 +182,22 @@ TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent), lines_(*this) {
     viewport()->setMouseTracking(true);
     SetWordWrap(true);
     SetScrollBars(TScrollStyle::Vertical);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) {
+                if (removed == 0 && added == 0) {
+                    return;
+                }
+                if (changed_begin_ < 0) {
+                    changed_begin_ = position;
+                    changed_end_ = position + added;
+                    return;
+                }
+                if (changed_end_ > position) {
+                    changed_end_ = std::max(position, changed_end_ + added - removed);
+                }
+                changed_begin_ = std::min(changed_begin_, position);
+                changed_end_ = std::max(changed_end_, position + added);
+            });
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (own_change_depth_ == 0) {
             RaiseChange();
@@ -210,18 +227,21 @@ QString TRichEdit::ToWidgetText(std::string_view bytes) {
 }
 
 std::string TRichEdit::FromWidgetText(QStringView text) {
-    std::string out;
-    out.reserve(static_cast<size_t>(text.size()) + static_cast<size_t>(text.size()) / 16);
-    for (QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x80 && c != u'\n') {
-            out.push_back(static_cast<char>(c));
-        } else if (c == kParagraphSeparator || c == u'\n' || c == 0x2028) {
-            out.append("\r\n");
-        } else if (cp1251::Representable(c)) {
-            out.push_back(static_cast<char>(cp1251::FromUnicode(c)));
+    const auto* begin = reinterpret_cast<const char16_t*>(text.data());
+    const auto* end = begin + text.size();
+    const auto is_break = [](char16_t c) {
+        return c == kParagraphSeparator || c == u'\n' || c == 0x2028;
+    };
+    const size_t breaks = static_cast<size_t>(std::count_if(begin, end, is_break));
+    std::string out(static_cast<size_t>(text.size()) + breaks, '\0');
+    char* dst = out.data();
+    const auto& table = cp1251::FromUnicodeOrQuestionTable();
+    for (const char16_t* p = begin; p != end; ++p) {
+        if (is_break(*p)) {
+            *dst++ = '\r';
+            *dst++ = '\n';
         } else {
-            out.push_back('?');
+            *dst++ = static_cast<char>(table[*p]);
         }
     }
     return out;
@@ -370,34 +390,35 @@ private:
 
 }  // namespace
 
-void TRichEdit::ShowRuns(const rtf::Document& document) {
+void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) {
     RunFormats formats(document);
     const std::vector<rtf::Run>& runs = document.Runs;
     size_t next_run = 0;
-    size_t offset = 0;
+    QTextBlock block = this->document()->findBlock(ToPosition(static_cast<int>(from)));
+    size_t offset = static_cast<size_t>(ToOffset(block.position()));
     QList<QTextLayout::FormatRange> ranges;
-    for (QTextBlock block = this->document()->firstBlock(); block.isValid(); block = block.next()) {
+    for (; block.isValid() && offset <= to; block = block.next()) {
         const size_t begin = offset;
         const size_t end = begin + static_cast<size_t>(block.length() - 1);
         ranges.clear();
-        while (next_run < runs.size() && runs[next_run].Start < end) {
-            const rtf::Run& run = runs[next_run];
-            const size_t from = std::max(run.Start, begin);
-            const size_t to = std::min(run.Start + run.Length, end);
-            if (from < to) {
-                const QTextCharFormat& format = formats.For(run);
-                if (!ranges.isEmpty() && ranges.back().format == format &&
-                    ranges.back().start + ranges.back().length == static_cast<int>(from - begin)) {
-                    ranges.back().length += static_cast<int>(to - from);
-                } else {
-                    ranges.append(
-                        {static_cast<int>(from - begin), static_cast<int>(to - from), format});
-                }
-            }
-            if (run.Start + run.Length > end) {
-                break;
-            }
+        while (next_run < runs.size() && runs[next_run].Start + runs[next_run].Length <= begin) {
             ++next_run;
+        }
+        for (size_t r = next_run; r < runs.size() && runs[r].Start < end; ++r) {
+            const rtf::Run& run = runs[r];
+            const size_t run_from = std::max(run.Start, begin);
+            const size_t run_to = std::min(run.Start + run.Length, end);
+            if (run_from >= run_to) {
+                continue;
+            }
+            const QTextCharFormat& format = formats.For(run);
+            const int start = static_cast<int>(run_from - begin);
+            if (!ranges.isEmpty() && ranges.back().format == format &&
+                ranges.back().start + ranges.back().length == start) {
+                ranges.back().length += static_cast<int>(run_to - run_from);
+            } else {
+                ranges.append({start, static_cast<int>(run_to - run_from), format});
+            }
         }
         // Only the lines whose colours changed are laid out and painted again.
         QTextLayout* layout = block.layout();
@@ -407,6 +428,24 @@ void TRichEdit::ShowRuns(const rtf::Document& document) {
         }
         offset = end + 2;
     }
+}
+
+std::pair<size_t, size_t> TRichEdit::TakeChangedSpan() {
+    if (changed_begin_ < 0) {
+        return {0, 0};
+    }
+    const int last = document()->characterCount() - 1;
+    const std::pair<size_t, size_t> span{
+        static_cast<size_t>(ToOffset(std::min(changed_begin_, last))),
+        static_cast<size_t>(ToOffset(std::min(changed_end_, last)))};
+    changed_begin_ = changed_end_ = -1;
+    return span;
+}
+
+std::pair<size_t, size_t> TRichEdit::ParagraphAt(size_t offset) const {
+    const QTextBlock block = document()->findBlock(ToPosition(static_cast<int>(offset)));
+    const auto begin = static_cast<size_t>(ToOffset(block.position()));
+    return {begin, begin + static_cast<size_t>(block.length() - 1)};
 }
 
 QColor TRichEdit::DisplayColorAt(int offset) const {

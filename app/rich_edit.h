@@ -4,8 +4,10 @@
 #include <QRect>
 #include <QTextBlock>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -124,6 +126,20 @@ public:
     // Local files dropped on the control: they are handed on, never inserted as text.
     std::function<void(const QStringList&)> OnFilesDropped;
 
+    // Shows the runs of an RTF document over the control's own text as display formats: the
+    // characters and the undo history stay as they are. Only the lines from offset `from` to
+    // offset `to` are shown anew; the runs must cover them.
+    void ShowRuns(const rtf::Document& document, size_t from = 0,
+                  size_t to = std::numeric_limits<size_t>::max());
+
+    // Where the text has changed since the last call, as offsets in the text as it is now; an
+    // empty span when nothing changed.
+    std::pair<size_t, size_t> TakeChangedSpan();
+
+    // The first offset of the line (paragraph) that holds `offset`, and the offset of its end,
+    // before its line break.
+    std::pair<size_t, size_t> ParagraphAt(size_t offset) const;
+
     // What the character at `offset` is shown in: the colours and font an RTF load gave it, or
     // the editor's own.
     QColor DisplayColorAt(int offset) const;
@@ -156,13 +172,13 @@ private:
     void InsertAtCursor(const QString& text);
     void RaiseChange();
     void ApplyAlignment();
-    // Shows the runs of an RTF document over the control's own text, as display formats: the
-    // characters and the undo history stay as they are.
-    void ShowRuns(const rtf::Document& document);
 
     TRichEditStrings lines_;
     TScrollStyle scroll_style_ = TScrollStyle::Vertical;
     TAlignment alignment_ = TAlignment::Left;
     // While the control changes its own text, Qt's change signals are folded into one OnChange.
     int own_change_depth_ = 0;
+    // The positions changed since the last TakeChangedSpan, in the widget's own positions.
+    int changed_begin_ = -1;
+    int changed_end_ = -1;
 };

@@ -155,10 +155,13 @@ constexpr std::array<char16_t, 256> kToUnicode = MakeToUnicode();
 struct Reverse {
     std::array<unsigned char, 0x10000> byte{};
     std::array<bool, 0x10000> present{};
+    std::array<unsigned char, 0x10000> or_question{};
     Reverse() {
+        or_question.fill('?');
         for (int i = 0; i < 256; ++i) {
             byte[kToUnicode[i]] = static_cast<unsigned char>(i);
             present[kToUnicode[i]] = true;
+            or_question[kToUnicode[i]] = static_cast<unsigned char>(i);
         }
     }
 };
@@ -176,6 +179,10 @@ const std::array<char16_t, 256>& ToUnicodeTable() {
 
 unsigned char FromUnicode(char16_t code_point) {
     return ReverseTable().byte[code_point];
+}
+
+const std::array<unsigned char, 0x10000>& FromUnicodeOrQuestionTable() {
+    return ReverseTable().or_question;
 }
 
 bool Representable(char16_t code_point) {

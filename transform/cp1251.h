@@ -20,6 +20,10 @@ inline char16_t ToUnicode(unsigned char byte) {
 // Byte for a code point; 0 for a code point without a Windows-1251 form (see Representable).
 unsigned char FromUnicode(char16_t code_point);
 
+// The byte of every code point, "?" for one without a Windows-1251 form: a whole text converts
+// with one lookup a character.
+const std::array<unsigned char, 0x10000>& FromUnicodeOrQuestionTable();
+
 // True when the code point has a Windows-1251 form.
 bool Representable(char16_t code_point);
 

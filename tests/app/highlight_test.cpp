@@ -1,10 +1,12 @@
 #include <QScrollBar>
 #include <QtTest>
+#include <random>
 
 #include "app/action_manager.h"
 #include "app/ini_text.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "html/html_to_rtf.h"
 
 using namespace std::string_literals;
 
@@ -36,6 +38,7 @@ private slots:
     void typingKeepsCaretFirstLineAndUndo();
     void switchingOffRemovesColoursAndMarksModified();
     void modeSurvivesARestartWithoutColouringUntilTheFirstChange();
+    void everyEditLeavesTheColoursOfAWholeReload();
 };
 
 void HighlightTest::colouringShowsTokensInTheirColours() {
@@ -142,6 +145,59 @@ void HighlightTest::modeSurvivesARestartWithoutColouringUntilTheFirstChange() {
     restarted.Write("main.ini", "[Editor]\r\nHTMLHight=1\r\n");
     TForm1& second = restarted.Start();
     QCOMPARE(second.Memo1->DisplayColorAt(0), second.Memo1->FontColor());
+}
+
+void HighlightTest::everyEditLeavesTheColoursOfAWholeReload() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    form.Memo1->SetText(
+        "<html>\r\n<body bgcolor=#fff>\r\n<!-- a\r\ncomment -->\r\n<p class=\"c\">text &amp; "
+        "more</p>\r\n<script>var s = \"<b>\";</script>\r\n</body>\r\n</html>\r\n");
+    SwitchColouring(form);
+    const char* const pieces[] = {"<", ">", "\"",  "<!--",      "-->", "&nbsp;",   "\r\n",
+                                  "x", " ", "<b>", "</script>", "=",   "<script>", "&"};
+    std::mt19937 random(20261220);
+    for (int edit = 0; edit < 150; ++edit) {
+        TRichEdit* memo = form.Memo1;
+        const int length = memo->TextLength();
+        memo->SetSelStart(static_cast<int>(random() % static_cast<unsigned>(length + 1)));
+        switch (random() % 4) {
+            case 0:
+                memo->SetSelLength(static_cast<int>(random() % 6));
+                memo->ClearSelection();
+                break;
+            case 1:
+                if (edit % 3 == 0) {
+                    memo->UndoLastEdit();
+                    break;
+                }
+                [[fallthrough]];
+            default:
+                memo->SetSelText(pieces[random() % std::size(pieces)]);
+                break;
+        }
+        const std::string text = memo->Text();
+        TRichEdit whole;
+        whole.SetText(text);
+        whole.PlainText = false;
+        whole.Lines().LoadFromStream(HtmlToRtf(text));
+        for (int offset = 0; offset < memo->TextLength(); ++offset) {
+            if (text[static_cast<size_t>(offset)] == '\r' ||
+                text[static_cast<size_t>(offset)] == '\n') {
+                continue;
+            }
+            const QTextCharFormat shown = memo->DisplayFormatAt(offset);
+            const QTextCharFormat expected = whole.DisplayFormatAt(offset);
+            QVERIFY2(shown.foreground() == expected.foreground() &&
+                         shown.fontFamilies() == expected.fontFamilies() &&
+                         shown.fontPointSize() == expected.fontPointSize(),
+                     qPrintable(QString("edit %1, offset %2 of: %3")
+                                    .arg(edit)
+                                    .arg(offset)
+                                    .arg(QString::fromStdString(text))));
+        }
+    }
 }
 
 QTEST_MAIN(HighlightTest)
