@@ -10,22 +10,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/dialogs.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
+#include "silent_dialogs.h"
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    MessageAnswer Message(const QString&, const QString&, MessageIcon, MessageButtons) override {
-        return MessageAnswer::Cancel;
-    }
-    bool Execute(FileDialogState&) override { return false; }
-    std::optional<QString> InputText(const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

@@ -1,12 +1,8 @@
 #include "commands/gstring_dialog.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "app/ansi.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 
@@ -15,22 +11,8 @@ TGString::TGString(TForm1* form)
     setObjectName(QStringLiteral("GString"));
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("До:"), Edit1);
-    fields->addRow(QStringLiteral("После:"), Edit2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    LayOut(QStringLiteral("До:"), Edit1, QStringLiteral("После:"), Edit2,
+           [this] { Button1Click(); });
 }
 
 void TGString::Button1Click() {

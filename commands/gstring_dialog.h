@@ -3,7 +3,6 @@
 #include "commands/tool_dialog.h"
 
 class QLineEdit;
-class QPushButton;
 
 // The enclose dialog: the texts to put before and after the selection.
 class TGString : public TToolDialog {
@@ -14,8 +13,6 @@ public:
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
 
     void Button1Click();
 };

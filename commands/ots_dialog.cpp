@@ -1,12 +1,8 @@
 #include "commands/ots_dialog.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <climits>
 
-#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 
@@ -34,22 +30,8 @@ TOTS::TOTS(TForm1* form) : TToolDialog(form, QStringLiteral("Отступ..."), 
     setObjectName(QStringLiteral("OTS"));
     SP1 = new TSpinEdit(this);
     SP2 = new TSpinEdit(this);
-    Button1 = new QPushButton(QStringLiteral("OK"), this);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button1->setDefault(true);
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Отступ слева:"), SP1);
-    fields->addRow(QStringLiteral("Отступ сверху:"), SP2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    LayOut(QStringLiteral("Отступ слева:"), SP1, QStringLiteral("Отступ сверху:"), SP2,
+           [this] { Button1Click(); });
 }
 
 void TOTS::Button1Click() {

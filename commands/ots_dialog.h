@@ -4,8 +4,6 @@
 
 #include "commands/tool_dialog.h"
 
-class QPushButton;
-
 // A spin field without bounds that takes three characters; text that is no integer reads as 0.
 class TSpinEdit : public QSpinBox {
     Q_OBJECT
@@ -26,8 +24,6 @@ public:
 
     TSpinEdit* SP1 = nullptr;
     TSpinEdit* SP2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
 
     void Button1Click();
 };

@@ -1,5 +1,10 @@
 #include "commands/tool_dialog.h"
 
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "app/exception_guard.h"
 #include "app/main_window.h"
 
 namespace {
@@ -21,4 +26,24 @@ void TToolDialog::showEvent(QShowEvent* event) {
     setWindowOpacity(form_->AlphaBlend() ? kTranslucentLevel : 1.0);
     move(form_->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
+}
+
+void TToolDialog::LayOut(const QString& first_label, QWidget* first, const QString& second_label,
+                         QWidget* second, std::function<void()> on_ok) {
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button1->setDefault(true);
+    auto* fields = new QFormLayout;
+    fields->addRow(first_label, first);
+    fields->addRow(second_label, second);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this,
+            [on_ok = std::move(on_ok)] { RunGuarded(on_ok); });
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }

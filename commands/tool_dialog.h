@@ -3,7 +3,9 @@
 #include <QDialog>
 #include <QSize>
 #include <QString>
+#include <functional>
 
+class QPushButton;
 class TForm1;
 
 // The small modal dialogs of the "FX" menu: a fixed client area, a border with the system menu
@@ -15,9 +17,15 @@ class TToolDialog : public QDialog {
 public:
     TToolDialog(TForm1* form, const QString& caption, const QSize& client_size);
 
+    QPushButton* Button1 = nullptr;  // "OK", the default button
+    QPushButton* Button2 = nullptr;  // "Отмена"
+
 protected:
     void showEvent(QShowEvent* event) override;
     TForm1& Form() { return *form_; }
+    // Two labelled fields above the OK and Cancel buttons; OK runs `on_ok`, Cancel closes.
+    void LayOut(const QString& first_label, QWidget* first, const QString& second_label,
+                QWidget* second, std::function<void()> on_ok);
 
 private:
     TForm1* form_;

@@ -1,15 +1,29 @@
 #pragma once
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
 
+#include "app/action_manager.h"
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "commands/date_stamps.h"
 #include "scripted_dialogs.h"
+
+// The visible items of the recent-documents submenu, top to bottom.
+inline QStringList RecentItems(TForm1& form) {
+    QStringList items;
+    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
+        if (action->isVisible()) {
+            items.append(action->text());
+        }
+    }
+    return items;
+}
 
 // A main window over a temporary program directory, with scripted dialogs.
 struct AppFixture {

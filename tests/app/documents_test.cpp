@@ -22,16 +22,6 @@ using namespace std::string_literals;
 
 namespace {
 
-QStringList RecentItems(TForm1& form) {
-    QStringList items;
-    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
-        if (action->isVisible()) {
-            items.append(action->text());
-        }
-    }
-    return items;
-}
-
 void Trigger(TForm1& form, const char* id) {
     form.ActionManager1->Action(id)->trigger();
 }

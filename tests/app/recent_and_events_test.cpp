@@ -10,16 +10,6 @@ using namespace std::string_literals;
 
 namespace {
 
-QStringList RecentItems(TForm1& form) {
-    QStringList items;
-    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
-        if (action->isVisible()) {
-            items.append(action->text());
-        }
-    }
-    return items;
-}
-
 QAction* RecentItem(TForm1& form, const QString& caption) {
     for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
         if (action->text() == caption) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+// Answers every question of the main window with "no" and every dialog with "cancel", so that a
+// benchmark runs without a person.
+class SilentDialogs : public Dialogs {
+public:
+    MessageAnswer Message(const QString&, const QString&, MessageIcon, MessageButtons) override {
+        return MessageAnswer::Cancel;
+    }
+    bool Execute(FileDialogState&) override { return false; }
+    std::optional<QString> InputText(const QString&, const QString&, bool) override {
+        return std::nullopt;
+    }
+};
