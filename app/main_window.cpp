@@ -21,6 +21,7 @@
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "commands/date_stamps.h"
+#include "commands/editing_commands.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/transform_commands.h"
@@ -160,6 +161,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         }
         transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
         highlighting_ = std::make_unique<THtmlHighlighting>(*this);
+        editing_commands_ = std::make_unique<TEditingCommands>(*this);
         ConnectActions();
         ApplySettings();
         accept_drops_ = true;
@@ -237,6 +239,7 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
+    editing_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });

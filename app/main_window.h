@@ -20,6 +20,7 @@ class TGString;
 class TOTS;
 class TOPT;
 class TTransformCommands;
+class TEditingCommands;
 class THtmlHighlighting;
 class Clock;
 
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<TEditorEvents> editor_events_;
     std::unique_ptr<Clock> own_clock_;
     std::unique_ptr<TTransformCommands> transform_commands_;
+    std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;

@@ -1,0 +1,30 @@
+#pragma once
+
+class TForm1;
+
+// The plain editing commands of the "Правка" and "Формат" menus: undo, the clipboard, delete,
+// select all, clearing the document, word wrap, alignment, and the statistics box.
+class TEditingCommands {
+public:
+    explicit TEditingCommands(TForm1& form) : form_(form) {}
+
+    void Connect();
+
+    void Undo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
+    void Clear1Click();
+    void SelAll1Click();
+    void WordWrapExecute();
+    void PoCentruExecute();
+    void PoLevomuExecute();
+    void PoPravomuExecute();
+    void STATISTIKAClick();
+
+private:
+    void Align(const char* checked_action);
+
+    TForm1& form_;
+};

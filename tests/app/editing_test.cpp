@@ -1,0 +1,118 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QTextDocument>
+#include <QtTest>
+
+#include "app/action_manager.h"
+#include "app/rich_edit.h"
+#include "app_fixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void Trigger(TForm1& form, const char* id) { form.ActionManager1->Action(id)->trigger(); }
+
+}  // namespace
+
+class EditingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statisticsCountCharactersAndLines_data();
+    void statisticsCountCharactersAndLines();
+    void clipboardUndoAndClear();
+    void wordWrapTogglesWithItsScrollBars();
+    void alignmentChecksOneAction();
+};
+
+void EditingTest::statisticsCountCharactersAndLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("without_blanks");
+    QTest::addColumn<int>("with_blanks");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty document") << QByteArray("") << 0 << 0 << 0;
+    QTest::newRow("two lines") << QByteArray("a b\r\nc") << 3 << 4 << 2;
+    QTest::newRow("final line break") << QByteArray("a b\r\nc\r\n") << 3 << 4 << 2;
+    QTest::newRow("a tab counts in both") << QByteArray("\tx") << 2 << 2 << 1;
+}
+
+void EditingTest::statisticsCountCharactersAndLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, without_blanks);
+    QFETCH(int, with_blanks);
+    QFETCH(int, lines);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    Trigger(form, "Statistyk");
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].caption, "Краткая статистика");
+    QCOMPARE(app.dialogs.asked[0].text,
+             QString("Количество символов (без пробелов): %1\n\rКоличество символов (с пробелами): "
+                     "%2\n\rВсего строк в документе: %3")
+                 .arg(without_blanks)
+                 .arg(with_blanks)
+                 .arg(lines));
+}
+
+void EditingTest::clipboardUndoAndClear() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->SetText("one two");
+    form.Memo1->SetSelStart(0);
+    form.Memo1->SetSelLength(4);
+    // Cutting is enabled by the mouse moving over a selection.
+    QTest::mouseMove(form.Memo1->viewport(), QPoint(40, 10));
+    Trigger(form, "Cutq");
+    QCOMPARE(form.Memo1->Text(), "two"s);
+    QCOMPARE(QApplication::clipboard()->text(), "one ");
+    form.Memo1->SetSelStart(3);
+    Trigger(form, "Paste");
+    QCOMPARE(form.Memo1->Text(), "twoone "s);
+    Trigger(form, "Cancel");
+    QCOMPARE(QString::fromStdString(form.Memo1->Text()), "two");
+    form.Memo1->SetSelStart(0);
+    form.Memo1->SetSelLength(1);
+    Trigger(form, "Delq");
+    QCOMPARE(form.Memo1->Text(), "wo"s);
+    form.DocumentModified = false;
+    Trigger(form, "ClearD");
+    QCOMPARE(form.Memo1->Text(), ""s);
+    QVERIFY(form.DocumentModified);
+}
+
+void EditingTest::wordWrapTogglesWithItsScrollBars() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    QAction* action = form.ActionManager1->Action("WordWrap");
+    Trigger(form, "WordWrap");
+    QVERIFY(!form.Memo1->WordWrap());
+    QVERIFY(!action->isChecked());
+    QCOMPARE(form.Memo1->ScrollBars(), TRichEdit::TScrollStyle::Both);
+    Trigger(form, "WordWrap");
+    QVERIFY(form.Memo1->WordWrap());
+    QVERIFY(action->isChecked());
+    QCOMPARE(form.Memo1->ScrollBars(), TRichEdit::TScrollStyle::Vertical);
+}
+
+void EditingTest::alignmentChecksOneAction() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    Trigger(form, "PoCentru");
+    QCOMPARE(form.Memo1->Alignment(), TRichEdit::TAlignment::Center);
+    QCOMPARE(form.Memo1->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+    QVERIFY(form.ActionManager1->Action("PoCentru")->isChecked());
+    QVERIFY(!form.ActionManager1->Action("PoLevomu")->isChecked());
+    QVERIFY(!form.ActionManager1->Action("PoPravomu")->isChecked());
+    Trigger(form, "PoCentru");
+    QVERIFY(form.ActionManager1->Action("PoCentru")->isChecked());
+    Trigger(form, "PoPravomu");
+    QCOMPARE(form.Memo1->Alignment(), TRichEdit::TAlignment::Right);
+    QVERIFY(!form.ActionManager1->Action("PoCentru")->isChecked());
+}
+
+QTEST_MAIN(EditingTest)
+#include "editing_test.moc"
