@@ -108,6 +108,16 @@ constexpr std::array<KnownWord, 45> kKnownWords{{
 static_assert(std::ranges::is_sorted(kKnownWords, {}, &KnownWord::word));
 
 const KnownWord* FindWord(std::string_view word) {
+    // The colouring RTF has one \cf per token and one \par per line: those two come first.
+    static constexpr const KnownWord* kColor = &kKnownWords[3];
+    static constexpr const KnownWord* kPar = &kKnownWords[31];
+    static_assert(kColor->word == "cf" && kPar->word == "par");
+    if (word == kColor->word) {
+        return kColor;
+    }
+    if (word == kPar->word) {
+        return kPar;
+    }
     const auto* found = std::ranges::lower_bound(kKnownWords, word, {}, &KnownWord::word);
     return found != kKnownWords.end() && found->word == word ? found : nullptr;
 }
