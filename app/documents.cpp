@@ -11,6 +11,7 @@
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "platform/file_attributes.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ QString ReadOnlyWarning(const QString& path) {
     return QStringLiteral("Внимание! Файл \"%1\" обладает аттрибутом Read Only!").arg(path);
 }
 
-// The lines of a text joined by CR LF, without a line break after the last.
-std::string JoinedLines(std::string_view text) {
-    std::string lines = TRichEdit::FromWidgetText(TRichEdit::ToWidgetText(text));
-    if (lines.size() >= 2 && lines.compare(lines.size() - 2, 2, "\r\n") == 0) {
+// The lines of a file joined by CR LF, without a line break after the last.
+std::string JoinedLines(std::string_view bytes) {
+    std::string lines = transform::AsEditorText(bytes);
+    if (lines.ends_with("\r\n")) {
         lines.resize(lines.size() - 2);
     }
     return lines;

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Whole-process medians, side by side in one run: the engine's html_rtf_driver against
+# Whole-process medians, side by side in one run: `orvanel-fx html-to-rtf` against
 # `highlight -O rtf` on the same HTML pages.
-#   bench/html_rtf_compare.sh DRIVER RUNS PAGE...
-# DRIVER is build/bench/bench/html_rtf_driver; pages come from bench/html_rtf_page.py, e.g.
+#   bench/html_rtf_compare.sh ORVANEL_FX RUNS PAGE...
+# ORVANEL_FX is build/bench/cli/orvanel-fx; pages come from bench/html_rtf_page.py, e.g.
 #   bench/html_rtf_page.py 1048576 /tmp/page-1m.html; bench/html_rtf_page.py 8388608 /tmp/page-8m.html
 set -euo pipefail
-driver=$1
+fx=$1
 runs=$2
 shift 2
 
@@ -29,7 +29,7 @@ for page in "$@"; do
     # The two programs take turns, so that both meet the same load on the machine.
     engine=() peer=()
     for ((i = 0; i < runs; i++)); do
-        engine+=("$(time_us "$driver" "$page")")
+        engine+=("$(time_us "$fx" html-to-rtf "$page")")
         peer+=("$(time_us highlight -O rtf -S html -i "$page")")
     done
     engine_ms=$(printf '%s\n' "${engine[@]}" | median_ms)

@@ -36,8 +36,16 @@ std::size_t Input::Read(char* buffer, std::size_t size) {
 }
 
 std::string Input::ReadAll() {
-    std::string all;
     constexpr std::size_t kStep = 1 << 20;
+    std::string all;
+    // A file is read into one allocation of its size; a pipe grows the string as it comes.
+    if (owned_ && std::fseek(file_, 0, SEEK_END) == 0) {
+        const long size = std::ftell(file_);
+        std::rewind(file_);
+        if (size > 0) {
+            all.reserve(static_cast<std::size_t>(size) + kStep);
+        }
+    }
     for (;;) {
         const std::size_t old_size = all.size();
         all.resize(old_size + kStep);

@@ -16,15 +16,18 @@ namespace fx {
 //
 // A new command is one row of the table in commands.cpp: Streaming(name, help, factory of a
 // ChunkTransform), Keyed(...) for one that needs the cipher's code, or WholeInput(name, help,
-// function of the whole text). The runner, --help and the exit statuses follow from the row; a
-// DecodeError thrown by the transform or the function exits with status 1.
+// function of the whole text) and WholeInputWriting(...) for one that hands its output on in
+// pieces. The runner, --help and the exit statuses follow from the row; a DecodeError thrown by
+// the transform or the function exits with status 1.
 struct Command {
+    using Writer = std::function<void(std::string_view bytes)>;
+
     std::string_view name;
     std::string_view help;
     // Needs the cipher's code, which the runner asks for and hands to `stream`.
     bool takes_code = false;
     std::function<std::unique_ptr<transform::ChunkTransform>(const std::string& code)> stream;
-    std::function<std::string(std::string_view input)> whole;
+    std::function<void(std::string_view input, const Writer& write)> whole;
 };
 
 // Every command, in the order the help lists them.

@@ -13,6 +13,7 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "transform/line_breaks.h"
 
 namespace fx {
 namespace {
@@ -49,7 +50,34 @@ Command Keyed(std::string_view name, std::string_view help, StreamFactory stream
 
 Command WholeInput(std::string_view name, std::string_view help,
                    std::function<std::string(std::string_view)> whole) {
+    return {name,
+            help,
+            false,
+            {},
+            [whole = std::move(whole)](std::string_view input, const Command::Writer& write) {
+                write(whole(input));
+            }};
+}
+
+Command WholeInputWriting(std::string_view name, std::string_view help,
+                          std::function<void(std::string_view, const Command::Writer&)> whole) {
     return {name, help, false, {}, std::move(whole)};
+}
+
+// The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), handed on
+// in the writer's own pieces.
+void WriteEditorRtf(std::string_view input, const Command::Writer& write) {
+    class WriterSink final : public RtfSink {
+    public:
+        explicit WriterSink(const Command::Writer& write) : write_(write) {}
+        void Write(std::string_view bytes) override { write_(bytes); }
+
+    private:
+        const Command::Writer& write_;
+    };
+    const std::string text = transform::AsEditorText(input);
+    WriterSink sink(write);
+    WriteHtmlRtf(text, sink);
 }
 
 const std::vector<Command>& Table() {
@@ -91,8 +119,8 @@ const std::vector<Command>& Table() {
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
                   MapsBytes(XorMap())),
-        WholeInput("html-to-rtf", "an HTML page as the coloured RTF the editor shows",
-                   [](std::string_view input) { return HtmlToRtf(input); }),
+        WholeInputWriting("html-to-rtf", "an HTML page as the coloured RTF the editor shows",
+                          WriteEditorRtf),
     };
     return table;
 }

@@ -124,7 +124,7 @@ int Execute(const Invocation& invocation) {
         if (command->stream) {
             Stream(*command, code, input);
         } else {
-            WriteOut(command->whole(input.ReadAll()));
+            command->whole(input.ReadAll(), WriteOut);
         }
     } catch (const transform::DecodeError& error) {
         std::fprintf(stderr, "orvanel-fx: %s: cannot decode %s %s\n",

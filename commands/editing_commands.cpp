@@ -24,8 +24,9 @@ QString Statistics(const std::string& text, int lines) {
             ++without_blanks;
         }
     }
-    return QStringLiteral("Количество символов (без пробелов): %1\n\rКоличество символов (с "
-                          "пробелами): %2\n\rВсего строк в документе: %3")
+    return QStringLiteral(
+               "Количество символов (без пробелов): %1\n\rКоличество символов (с "
+               "пробелами): %2\n\rВсего строк в документе: %3")
         .arg(without_blanks)
         .arg(with_blanks)
         .arg(lines);
@@ -49,19 +50,33 @@ void TEditingCommands::Connect() {
     actions.Connect("Statistyk", [this] { STATISTIKAClick(); });
 }
 
-void TEditingCommands::Undo1Click() { form_.Memo1->UndoLastEdit(); }
+void TEditingCommands::Undo1Click() {
+    form_.Memo1->UndoLastEdit();
+}
 
-void TEditingCommands::Cut1Click() { form_.Memo1->CutToClipboard(); }
+void TEditingCommands::Cut1Click() {
+    form_.Memo1->CutToClipboard();
+}
 
-void TEditingCommands::Copy1Click() { form_.Memo1->CopyToClipboard(); }
+void TEditingCommands::Copy1Click() {
+    form_.Memo1->CopyToClipboard();
+}
 
-void TEditingCommands::Paste1Click() { form_.Memo1->PasteFromClipboard(); }
+void TEditingCommands::Paste1Click() {
+    form_.Memo1->PasteFromClipboard();
+}
 
-void TEditingCommands::Delete1Click() { form_.Memo1->ClearSelection(); }
+void TEditingCommands::Delete1Click() {
+    form_.Memo1->ClearSelection();
+}
 
-void TEditingCommands::Clear1Click() { form_.Memo1->Clear(); }
+void TEditingCommands::Clear1Click() {
+    form_.Memo1->Clear();
+}
 
-void TEditingCommands::SelAll1Click() { form_.Memo1->SelectAll(); }
+void TEditingCommands::SelAll1Click() {
+    form_.Memo1->SelectAll();
+}
 
 void TEditingCommands::WordWrapExecute() {
     TRichEdit* memo = form_.Memo1;

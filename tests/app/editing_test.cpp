@@ -11,7 +11,9 @@ using namespace std::string_literals;
 
 namespace {
 
-void Trigger(TForm1& form, const char* id) { form.ActionManager1->Action(id)->trigger(); }
+void Trigger(TForm1& form, const char* id) {
+    form.ActionManager1->Action(id)->trigger();
+}
 
 }  // namespace
 

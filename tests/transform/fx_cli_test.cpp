@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "html/html_to_rtf.h"
 #include "tests/transform/tool_run.h"
 #include "transform/base64.h"
 #include "transform/blanks.h"
@@ -134,6 +135,14 @@ TEST(OrvanelFx, FailuresExitWithTheirStatusAndAClearMessage) {
         EXPECT_EQ(result.out, "") << c.name << ": nothing may reach standard output";
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
     }
+}
+
+TEST(OrvanelFx, HtmlToRtfWritesWhatTheEditorLoadsForTheFile) {
+    // The editor holds this file as "<p>\r\nab\r\n<b>" up to its zero byte.
+    const std::string file("<p>\nab\r<b>\0rest", 15);
+    const auto result = Fx("html-to-rtf", file);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, HtmlToRtf("<p>\r\nab\r\n<b>"));
 }
 
 TEST(OrvanelFx, Version) {
