@@ -10,6 +10,16 @@
 // string survives a trip through Unicode and back.
 namespace cp1251 {
 
+// A code page's table of code points: ASCII below 0x80, `upper_half` above.
+constexpr std::array<char16_t, 256> WithAsciiBelow(const std::array<char16_t, 128>& upper_half) {
+    std::array<char16_t, 256> table{};
+    for (int i = 0; i < 128; ++i) {
+        table[i] = static_cast<char16_t>(i);
+        table[i + 128] = upper_half[i];
+    }
+    return table;
+}
+
 // Code point of each byte.
 const std::array<char16_t, 256>& ToUnicodeTable();
 

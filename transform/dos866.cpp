@@ -30,16 +30,7 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 };
 // clang-format on
 
-constexpr std::array<char16_t, 256> MakeToUnicode() {
-    std::array<char16_t, 256> table{};
-    for (int i = 0; i < 128; ++i) {
-        table[i] = static_cast<char16_t>(i);
-        table[i + 128] = kUpperHalf[i];
-    }
-    return table;
-}
-
-constexpr std::array<char16_t, 256> kToUnicode = MakeToUnicode();
+constexpr std::array<char16_t, 256> kToUnicode = cp1251::WithAsciiBelow(kUpperHalf);
 
 struct StandIn {
     char16_t from;

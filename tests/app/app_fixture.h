@@ -59,6 +59,15 @@ struct AppFixture {
         return *form;
     }
 
+    // The same with Qt's own message boxes and file dialogs, as the program shows them.
+    TForm1& StartWithQtDialogs() {
+        StartOptions options;
+        options.program_dir = dir.path() + '/';
+        form = std::make_unique<TForm1>(options);
+        form->CreateDialogs();
+        return *form;
+    }
+
     // What the program does when it ends: close (with its query), then the destroy handler.
     // Returns whether the window agreed to close.
     bool Close() {

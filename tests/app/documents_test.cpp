@@ -365,9 +365,7 @@ void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
 
 void DocumentsTest::realMessageBoxAnswersNew() {
     AppFixture app;
-    StartOptions options;
-    options.program_dir = app.dir.path() + '/';
-    TForm1 form(options);
+    TForm1& form = app.StartWithQtDialogs();
     form.show();
     form.Memo1->SetText("draft");
     BoxClicker clicker;
@@ -383,9 +381,7 @@ void DocumentsTest::realMessageBoxAnswersNew() {
 
 void DocumentsTest::realMessageBoxCancelsClose() {
     AppFixture app;
-    StartOptions options;
-    options.program_dir = app.dir.path() + '/';
-    TForm1 form(options);
+    TForm1& form = app.StartWithQtDialogs();
     form.show();
     form.Memo1->SetText("draft");
     BoxClicker clicker;
