@@ -25,16 +25,20 @@ QString NameFilter(const FileDialogState::Filter& filter) {
     return filter.label + " (" + filter.patterns.join(' ') + ")";
 }
 
-// A name typed without an extension takes the first extension of the chosen filter.
-QString WithFilterExtension(const QString& path, const FileDialogState::Filter& filter) {
-    if (!QFileInfo(path).suffix().isEmpty() || filter.patterns.isEmpty()) {
-        return path;
+// The extension a name typed without one takes: that of the chosen filter, as in "*.txt".
+QString FilterSuffix(const FileDialogState::Filter& filter) {
+    if (filter.patterns.isEmpty()) {
+        return {};
     }
-    const QString pattern = filter.patterns.front();
+    const QString& pattern = filter.patterns.front();
     if (!pattern.startsWith("*.") || pattern.indexOf('*', 1) >= 0) {
-        return path;
+        return {};
     }
-    return path + pattern.mid(1);
+    return pattern.mid(2);
+}
+
+QString CreatePrompt(const QString& path) {
+    return QStringLiteral("Файл %1 не существует.\nСоздать его?").arg(QFileInfo(path).fileName());
 }
 
 }  // namespace
@@ -82,17 +86,34 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
     if (!dialog.file_name.isEmpty()) {
         file_dialog.selectFile(dialog.file_name);
     }
-    if (file_dialog.exec() != QDialog::Accepted || file_dialog.selectedFiles().isEmpty()) {
-        return false;
+    if (save) {
+        // The dialog adds the chosen filter's extension before it asks about replacing a file.
+        const auto suffix_of = [&](const QString& name_filter) {
+            const qsizetype at = filters.indexOf(name_filter);
+            return at >= 0 ? FilterSuffix(dialog.filters[at]) : QString();
+        };
+        file_dialog.setDefaultSuffix(suffix_of(file_dialog.selectedNameFilter()));
+        QObject::connect(&file_dialog, &QFileDialog::filterSelected, &file_dialog,
+                         [&](const QString& name_filter) {
+                             file_dialog.setDefaultSuffix(suffix_of(name_filter));
+                         });
     }
-    const int chosen = static_cast<int>(filters.indexOf(file_dialog.selectedNameFilter())) + 1;
-    dialog.filter_index = chosen > 0 ? chosen : index;
-    QString path = file_dialog.selectedFiles().front();
-    if (save && !dialog.filters.isEmpty()) {
-        path = WithFilterExtension(path, dialog.filters[dialog.filter_index - 1]);
+    for (;;) {
+        if (file_dialog.exec() != QDialog::Accepted || file_dialog.selectedFiles().isEmpty()) {
+            return false;
+        }
+        const QString path = file_dialog.selectedFiles().front();
+        // A save asks before it creates a file; answering no returns to the dialog.
+        if (save && !QFileInfo::exists(path) &&
+            QMessageBox::question(&file_dialog, dialog.title, CreatePrompt(path)) !=
+                QMessageBox::Yes) {
+            continue;
+        }
+        const int chosen = static_cast<int>(filters.indexOf(file_dialog.selectedNameFilter())) + 1;
+        dialog.filter_index = chosen > 0 ? chosen : index;
+        dialog.file_name = path;
+        return true;
     }
-    dialog.file_name = path;
-    return true;
 }
 
 std::optional<QString> QtDialogs::InputText(const QString& caption, const QString& prompt,
