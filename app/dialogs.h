@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -35,6 +37,9 @@ public:
                                   MessageButtons buttons) = 0;
     // Shows the dialog; on confirmation stores the chosen path and filter and returns true.
     virtual bool Execute(FileDialogState& dialog) = 0;
+    // The font dialog with its effects (underline, strike-out, colour); on confirmation stores
+    // the chosen font and colour and returns true.
+    virtual bool ChooseFont(QFont& font, QColor& color) = 0;
     // The one-line input dialog; nothing when cancelled. A secret is typed in a field that
     // does not show it.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,

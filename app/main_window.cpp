@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "app/action_manager.h"
+#include "app/color_number.h"
 #include "app/documents.h"
 #include "app/editor_events.h"
 #include "app/exception_guard.h"
@@ -36,15 +37,6 @@ static void InitResources() {
 namespace {
 
 const QString kSection = QStringLiteral("Editor");
-
-// Colours are stored as 0x00BBGGRR.
-QColor FromColorNumber(int number) {
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
-}
-
-int ToColorNumber(const QColor& color) {
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
 
 // The bars' colour map of the "XP Style" look.
 void ApplyBarColours(QWidget* bar, QStyle* style) {

@@ -1,7 +1,9 @@
 #include "app/qt_dialogs.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -114,6 +116,20 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
         dialog.file_name = path;
         return true;
     }
+}
+
+bool QtDialogs::ChooseFont(QFont& font, QColor& color) {
+    QFontDialog dialog(font, parent_);
+    // Qt's dialog offers underline and strike-out; the colour comes with its own dialog.
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    font = dialog.selectedFont();
+    const QColor chosen = QColorDialog::getColor(color, parent_);
+    if (chosen.isValid()) {
+        color = chosen;
+    }
+    return true;
 }
 
 std::optional<QString> QtDialogs::InputText(const QString& caption, const QString& prompt,

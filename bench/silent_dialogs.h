@@ -10,6 +10,7 @@ public:
         return MessageAnswer::Cancel;
     }
     bool Execute(FileDialogState&) override { return false; }
+    bool ChooseFont(QFont&, QColor&) override { return false; }
     std::optional<QString> InputText(const QString&, const QString&, bool) override {
         return std::nullopt;
     }

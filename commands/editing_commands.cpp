@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/action_manager.h"
+#include "app/color_number.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "app/texts.h"
@@ -43,6 +44,7 @@ void TEditingCommands::Connect() {
     actions.Connect("Delq", [this] { Delete1Click(); });
     actions.Connect("ClearD", [this] { Clear1Click(); });
     actions.Connect("SelAll", [this] { SelAll1Click(); });
+    actions.Connect("Font", [this] { FONT1Click(); });
     actions.Connect("WordWrap", [this] { WordWrapExecute(); });
     actions.Connect("PoCentru", [this] { PoCentruExecute(); });
     actions.Connect("PoLevomu", [this] { PoLevomuExecute(); });
@@ -76,6 +78,33 @@ void TEditingCommands::Clear1Click() {
 
 void TEditingCommands::SelAll1Click() {
     form_.Memo1->SelectAll();
+}
+
+void TEditingCommands::FONT1Click() {
+    TRichEdit* memo = form_.Memo1;
+    QFont font = memo->font();
+    QColor color = memo->FontColor();
+    if (form_.Ask().ChooseFont(font, color)) {
+        memo->setFont(font);
+        memo->SetFontColor(color);
+    }
+    // Written whether the dialog was confirmed or not; a style key only for a single style.
+    const QString section = QStringLiteral("Editor");
+    form_.Settings->WriteInteger(section, QStringLiteral("FontSize"), memo->font().pointSize());
+    form_.Settings->WriteInteger(section, QStringLiteral("TextColor"), ToColorNumber(color));
+    const QFont& shown = memo->font();
+    const bool styles[] = {shown.bold(), shown.italic(), shown.underline(), shown.strikeOut()};
+    int style = -1;
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (styles[i]) {
+            style = i;
+            ++count;
+        }
+    }
+    if (count == 1) {
+        form_.Settings->WriteInteger(section, QStringLiteral("TextStyle"), style);
+    }
 }
 
 void TEditingCommands::WordWrapExecute() {

@@ -17,6 +17,7 @@ public:
     void Delete1Click();
     void Clear1Click();
     void SelAll1Click();
+    void FONT1Click();
     void WordWrapExecute();
     void PoCentruExecute();
     void PoLevomuExecute();

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/ini_text.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 
@@ -26,6 +27,7 @@ private slots:
     void clipboardUndoAndClear();
     void wordWrapTogglesWithItsScrollBars();
     void alignmentChecksOneAction();
+    void fontDialogWritesSizeColourAndASingleStyle();
 };
 
 void EditingTest::statisticsCountCharactersAndLines_data() {
@@ -114,6 +116,37 @@ void EditingTest::alignmentChecksOneAction() {
     Trigger(form, "PoPravomu");
     QCOMPARE(form.Memo1->Alignment(), TRichEdit::TAlignment::Right);
     QVERIFY(!form.ActionManager1->Action("PoCentru")->isChecked());
+}
+
+void EditingTest::fontDialogWritesSizeColourAndASingleStyle() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    const auto value = [&](const char* key) {
+        const auto found = ini::Find(app.Read("main.ini"), "Editor", key);
+        return found ? QString::fromStdString(*found) : QString("<none>");
+    };
+    app.dialogs.fonts.push_back(std::nullopt);
+    Trigger(form, "Font");
+    QCOMPARE(app.dialogs.fonts_offered.front().family(), "MS Sans Serif");
+    QCOMPARE(value("FontSize"), "12");
+    QCOMPARE(value("TextColor"), "0");
+    QCOMPARE(value("TextStyle"), "<none>");
+
+    QFont italic("Arial", 14);
+    italic.setItalic(true);
+    app.dialogs.fonts.push_back(std::pair{italic, QColor(0x10, 0x20, 0x30)});
+    Trigger(form, "Font");
+    QCOMPARE(form.Memo1->font().family(), "Arial");
+    QCOMPARE(form.Memo1->FontColor(), QColor(0x10, 0x20, 0x30));
+    QCOMPARE(value("FontSize"), "14");
+    QCOMPARE(value("TextColor"), QString::number(0x302010));
+    QCOMPARE(value("TextStyle"), "1");
+
+    QFont bold_italic = italic;
+    bold_italic.setBold(true);
+    app.dialogs.fonts.push_back(std::pair{bold_italic, QColor(0, 0, 0)});
+    Trigger(form, "Font");
+    QCOMPARE(value("TextStyle"), "1");
 }
 
 QTEST_MAIN(EditingTest)

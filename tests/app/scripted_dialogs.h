@@ -53,6 +53,25 @@ public:
         return true;
     }
 
+    // Answers for the font dialog; nothing cancels.
+    std::deque<std::optional<std::pair<QFont, QColor>>> fonts;
+    QList<QFont> fonts_offered;
+
+    bool ChooseFont(QFont& font, QColor& color) override {
+        fonts_offered.append(font);
+        if (fonts.empty()) {
+            throw std::logic_error("unscripted font dialog");
+        }
+        const auto answer = fonts.front();
+        fonts.pop_front();
+        if (!answer) {
+            return false;
+        }
+        font = answer->first;
+        color = answer->second;
+        return true;
+    }
+
     // Answers for input dialogs; nothing cancels.
     std::deque<std::optional<QString>> inputs;
     struct Input {
