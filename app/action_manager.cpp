@@ -121,7 +121,6 @@ void TActionManager::Connect(std::string_view id, std::function<void()> handler)
         }
         RunGuarded(handler);
     });
-    connected_.insert(action->objectName(), true);
 }
 
 void TActionManager::ConnectHidden(std::string_view name, std::function<void()> handler) {
@@ -130,10 +129,6 @@ void TActionManager::ConnectHidden(std::string_view name, std::function<void()> 
         throw std::logic_error("no such hidden item: " + std::string(name));
     }
     connect(action, &QAction::triggered, this, [handler] { RunGuarded(handler); });
-}
-
-bool TActionManager::IsConnected(std::string_view id) const {
-    return connected_.contains(ToQString(id));
 }
 
 template <class Top>

@@ -25,7 +25,6 @@ public:
     void Connect(std::string_view id, std::function<void()> handler);
     // A hidden classic-menu item that runs a handler of its own.
     void ConnectHidden(std::string_view name, std::function<void()> handler);
-    bool IsConnected(std::string_view id) const;
 
     void FillMenuBar(QMenuBar* bar);
     void FillToolBar(QToolBar* bar);
@@ -43,7 +42,6 @@ private:
     QWidget* window_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QAction*> hidden_;
-    QHash<QString, bool> connected_;
     QAction* all_files_item_ = nullptr;
     QMenu* recent_menu_ = nullptr;
 };
