@@ -60,6 +60,7 @@ TForm1::TForm1(const StartOptions& options) {
         dialogs_ = options.dialogs;
     }
     BuildWindow();
+    CreateHandlers(options);
     FormCreate(options);
 }
 
@@ -143,18 +144,6 @@ void TForm1::FormCreate(const StartOptions& options) {
         ProgramDir = options.program_dir;
         Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
-        documents_ = std::make_unique<TDocuments>(*this);
-        recent_ = std::make_unique<TRecentList>(*this);
-        editor_events_ = std::make_unique<TEditorEvents>(*this);
-        const Clock* clock = options.clock;
-        if (clock == nullptr) {
-            own_clock_ = std::make_unique<SystemClock>();
-            clock = own_clock_.get();
-        }
-        transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
-        highlighting_ = std::make_unique<THtmlHighlighting>(*this);
-        editing_commands_ = std::make_unique<TEditingCommands>(*this);
-        ConnectActions();
         ApplySettings();
         accept_drops_ = true;
         setAcceptDrops(true);
@@ -216,6 +205,21 @@ void TForm1::ApplySettings() {
             break;
     }
     Memo1->setFont(font);
+}
+
+void TForm1::CreateHandlers(const StartOptions& options) {
+    documents_ = std::make_unique<TDocuments>(*this);
+    recent_ = std::make_unique<TRecentList>(*this);
+    editor_events_ = std::make_unique<TEditorEvents>(*this);
+    const Clock* clock = options.clock;
+    if (clock == nullptr) {
+        own_clock_ = std::make_unique<SystemClock>();
+        clock = own_clock_.get();
+    }
+    transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
+    highlighting_ = std::make_unique<THtmlHighlighting>(*this);
+    editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    ConnectActions();
 }
 
 void TForm1::ConnectActions() {

@@ -98,6 +98,8 @@ protected:
 
 private:
     void BuildWindow();
+    // The objects that own the window's handlers, with the actions attached to them.
+    void CreateHandlers(const StartOptions& options);
     void FormCreate(const StartOptions& options);
     void ApplySettings();
     void ConnectActions();
