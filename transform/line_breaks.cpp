@@ -1,23 +1,35 @@
 #include "transform/line_breaks.h"
 
+#include <cstring>
+
 namespace transform {
+namespace {
+
+// Calls `at` with the position of every `c` in `text`, found a vectorised search at a time.
+template <typename At>
+void ForEach(std::string_view text, char c, At at) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* p = begin;
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))));
+         ++p) {
+        at(static_cast<std::size_t>(p - begin));
+    }
+}
+
+}  // namespace
 
 std::string AsEditorText(std::string_view bytes) {
     const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    // Most pages already break their lines with CR LF: they are copied in long spans, and only a
-    // lone CR or LF widens the text by one byte.
-    std::size_t lone = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            } else {
-                ++lone;
-            }
-        } else if (text[i] == '\n') {
-            ++lone;
-        }
+    if (text.empty()) {
+        return {};
     }
+    // Most pages already break their lines with CR LF: they are copied whole, and only a lone
+    // CR or LF widens the text, by one byte each.
+    std::size_t lone = 0;
+    ForEach(text, '\n', [&](std::size_t i) { lone += i == 0 || text[i - 1] != '\r'; });
+    ForEach(text, '\r',
+            [&](std::size_t i) { lone += i + 1 == text.size() || text[i + 1] != '\n'; });
     if (lone == 0) {
         return std::string(text);
     }

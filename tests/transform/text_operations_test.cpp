@@ -5,6 +5,7 @@
 #include "transform/blanks.h"
 #include "transform/cipher.h"
 #include "transform/letter_case.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -119,6 +120,25 @@ TEST(Xor, TwiceRestoresAllButWhatBecameLineBreakOrBlank) {
         const char masked = static_cast<char>(c ^ kXorMask);
         const bool lost = masked == '\r' || masked == '\n' || masked == ' ';
         EXPECT_EQ(twice[c], lost ? masked : static_cast<char>(c)) << c;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorText, LinesEndWithCrLfAndTheTextAtItsFirstZeroByte) {
+    struct Case {
+        std::string_view bytes;
+        std::string_view text;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        {"", ""},         {"a\r\nb", "a\r\nb"},   {"a\nb\rc", "a\r\nb\r\nc"}, {"\n\r", "\r\n\r\n"},
+        {"a\r", "a\r\n"}, {"\r\n\n", "\r\n\r\n"}, {"kept\0lost\n"sv, "kept"}, {"\0"sv, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(transform::AsEditorText(c.bytes), c.text) << c.bytes;
     }
 }
 
