@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -227,22 +229,41 @@ QString TRichEdit::ToWidgetText(std::string_view bytes) {
 }
 
 std::string TRichEdit::FromWidgetText(QStringView text) {
-    const auto* begin = reinterpret_cast<const char16_t*>(text.data());
-    const auto* end = begin + text.size();
-    const auto is_break = [](char16_t c) {
-        return c == kParagraphSeparator || c == u'\n' || c == 0x2028;
-    };
-    const size_t breaks = static_cast<size_t>(std::count_if(begin, end, is_break));
-    std::string out(static_cast<size_t>(text.size()) + breaks, '\0');
+    // The byte of every character, with the control's line breaks marked by a zero byte, which
+    // no text in the control holds: the bytes are converted in one pass without branches, and
+    // the marks widened to CR LF in long copies.
+    static const std::array<unsigned char, 0x10000> kBytes = [] {
+        std::array<unsigned char, 0x10000> bytes = cp1251::FromUnicodeOrQuestionTable();
+        bytes[0] = '?';
+        bytes[kParagraphSeparator] = bytes[0x2028] = bytes[u'\n'] = 0;
+        return bytes;
+    }();
+    const auto* chars = reinterpret_cast<const char16_t*>(text.data());
+    const auto size = static_cast<size_t>(text.size());
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(kBytes[chars[i]]);
+    }
+    const auto breaks = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    if (breaks == 0) {
+        return bytes;
+    }
+    std::string out(size + breaks, '\0');
     char* dst = out.data();
-    const auto& table = cp1251::FromUnicodeOrQuestionTable();
-    for (const char16_t* p = begin; p != end; ++p) {
-        if (is_break(*p)) {
-            *dst++ = '\r';
-            *dst++ = '\n';
-        } else {
-            *dst++ = static_cast<char>(table[*p]);
+    const char* src = bytes.data();
+    const char* const end = src + size;
+    while (src < end) {
+        const auto* mark =
+            static_cast<const char*>(std::memchr(src, 0, static_cast<size_t>(end - src)));
+        const char* stop = mark != nullptr ? mark : end;
+        std::memcpy(dst, src, static_cast<size_t>(stop - src));
+        dst += stop - src;
+        if (mark == nullptr) {
+            break;
         }
+        *dst++ = '\r';
+        *dst++ = '\n';
+        src = mark + 1;
     }
     return out;
 }
