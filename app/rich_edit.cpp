@@ -641,6 +641,13 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
     if (OnKeyDown) {
         OnKeyDown(event);
     }
+    // A letter typed with Alt held is a menu key, not text: it goes on to the window's menus.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+        !event->text().isEmpty()) {
+        event->ignore();
+        return;
+    }
     if (!event->text().isEmpty() && OnKeyPress) {
         OnKeyPress(event);
     }

@@ -195,7 +195,8 @@ void RecentAndEventsTest::hiddenKeySequenceShowsTheGreetingOnce() {
     // Alt held down once, then the letters; QTest's own key clicks would press Alt again
     // before every letter.
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        const QString text = key < 0x80 ? QString(QChar(key).toLower()) : QString();
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(form.Memo1, &event);
     };
     const auto type_with_alt = [&](const char* letters) {
@@ -212,6 +213,8 @@ void RecentAndEventsTest::hiddenKeySequenceShowsTheGreetingOnce() {
     QVERIFY(lines[0].startsWith("Добро пожаловать в редактор Orvanel!"));
     QCOMPARE(lines[1], "Люди, которые не поленились мне написать:");
     QCOMPARE(form.HiddenKeyIndex, 1);
+    // Letters typed with Alt held are keys for the menus, not text.
+    QCOMPARE(form.Memo1->Text(), "z"s);
 
     type_with_alt("QUIQUILLMAGICKEY");  // the wrong letter does not start the sequence again
     QCOMPARE(app.dialogs.asked.size(), 1);
