@@ -328,6 +328,10 @@ std::span<const Color> THTMLRTF::Palette() {
     return kPalette;
 }
 
+void THTMLRTF::WriteBody(RtfSink& sink) {
+    WriteBodyOf(*this, sink);
+}
+
 void THTMLRTF::ResetColors() {
     BuildColorTable(kPalette, 10);
 }

@@ -11,7 +11,7 @@
 // The HTML half of the colouring engine: a tokenizer driven by a table of character handlers, with
 // a small hash for tag names, and the palette the tokens are shown in. The inherited WriteRtf is
 // one consumer of its tokens; the editor reads the same stream through CurrentToken.
-class THTMLRTF : public TRTFSyntax {
+class THTMLRTF final : public TRTFSyntax {
 public:
     enum TState : std::uint8_t {
         hsEntity = 0,
@@ -67,6 +67,7 @@ public:
     // Texts of 2 GiB and more are refused (std::length_error): positions are 32-bit.
     void SetSource(std::string_view text, int line) override;
     void ResetColors() override;
+    void WriteBody(RtfSink& sink) override;
 
     Token CurrentToken() const;
     Checkpoint SaveCheckpoint() const;

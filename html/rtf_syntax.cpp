@@ -6,7 +6,6 @@
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::size_t kBodyPiece = 1 << 15;
 constexpr std::string_view kFontTableEnd = "}\r\n";
 constexpr std::string_view kDocumentStart = "\\deflang1033\\pard\\plain\\f0\\fs20";
 
@@ -45,12 +44,6 @@ std::string_view FamilyWord(std::uint8_t pitch_and_family) {
         default:
             return "froman";
     }
-}
-
-// A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
-bool IsParagraphBreak(std::string_view text) {
-    return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
-           (text.size() == 1 && text[0] == '\r');
 }
 
 // Entries 0 to last must exist: a last beyond the array is the caller's error, not a read past it.
@@ -154,6 +147,10 @@ void TRTFSyntax::BuildColorTable(std::span<const Color> colors, int last) {
     ColorTable += kCrLf;
 }
 
+void TRTFSyntax::WriteBody(RtfSink& sink) {
+    WriteBodyOf(*this, sink);
+}
+
 void TRTFSyntax::WriteRtf(RtfSink& sink) {
     sink.Write(Header);
     sink.Write(FontTable);
@@ -161,24 +158,7 @@ void TRTFSyntax::WriteRtf(RtfSink& sink) {
     sink.Write(ColorTable);
     sink.Write(DocumentStart);
     sink.Write("\\f0 ");
-    // The body goes to the sink in pieces of about kBodyPiece bytes: the tokens are a few bytes
-    // each, and one call of the sink per token would cost more than the tokens themselves.
-    RtfBuffer body(2 * kBodyPiece);
-    std::string escaped;
-    while (!AtEnd()) {
-        const int color_index = TokenColor();
-        const std::string_view text = EscapeToken(TokenText(), escaped);
-        if (IsParagraphBreak(text)) {
-            body.Append("\\par");
-        }
-        FormatToken(color_index, text, body);
-        if (body.Size() >= kBodyPiece) {
-            sink.Write(body.View());
-            body.Clear();
-        }
-        NextToken();
-    }
-    sink.Write(body.View());
+    WriteBody(sink);
     // The closing brace follows the last token directly: a blank before it would be read as one
     // more character of the text, and the editor's document would grow by a blank on every
     // re-colouring.

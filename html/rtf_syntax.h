@@ -124,6 +124,19 @@ public:
     virtual void ResetColors();
 
 protected:
+    // The body: every token escaped and formatted, handed to the sink in pieces of about
+    // kBodyPiece bytes, since the tokens are a few bytes each and one call of the sink per token
+    // would cost more than the tokens themselves. A final class writes its body through
+    // WriteBodyOf with its own type, so that the calls per token need no dispatch.
+    virtual void WriteBody(RtfSink& sink);
+    template <class Syntax>
+    static void WriteBodyOf(Syntax& syntax, RtfSink& sink);
+    // A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
+    static bool IsParagraphBreak(std::string_view text) {
+        return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
+               (text.size() == 1 && text[0] == '\r');
+    }
+
     std::string Header;
     std::string FontTableEnd;
     std::string DocumentStart;
@@ -131,3 +144,24 @@ protected:
     std::string FontTable;
     std::int32_t CodePage = 0;
 };
+
+template <class Syntax>
+void TRTFSyntax::WriteBodyOf(Syntax& syntax, RtfSink& sink) {
+    constexpr std::size_t kBodyPiece = 1 << 15;
+    RtfBuffer body(2 * kBodyPiece);
+    std::string escaped;
+    while (!syntax.AtEnd()) {
+        const int color_index = syntax.TokenColor();
+        const std::string_view text = syntax.EscapeToken(syntax.TokenText(), escaped);
+        if (IsParagraphBreak(text)) {
+            body.Append("\\par");
+        }
+        syntax.FormatToken(color_index, text, body);
+        if (body.Size() >= kBodyPiece) {
+            sink.Write(body.View());
+            body.Clear();
+        }
+        syntax.NextToken();
+    }
+    sink.Write(body.View());
+}
