@@ -38,22 +38,25 @@ std::size_t Input::Read(char* buffer, std::size_t size) {
 std::string Input::ReadAll() {
     constexpr std::size_t kStep = 1 << 20;
     std::string all;
-    // A file is read into one allocation of its size; a pipe grows the string as it comes.
+    // A file is read in one piece of its size; a pipe, or a file that grows meanwhile, grows
+    // the string as it comes.
+    std::size_t step = kStep;
     if (owned_ && std::fseek(file_, 0, SEEK_END) == 0) {
         const long size = std::ftell(file_);
         std::rewind(file_);
         if (size > 0) {
-            all.reserve(static_cast<std::size_t>(size) + kStep);
+            step = static_cast<std::size_t>(size);
         }
     }
     for (;;) {
         const std::size_t old_size = all.size();
-        all.resize(old_size + kStep);
-        const std::size_t got = Read(all.data() + old_size, kStep);
+        all.resize(old_size + step);
+        const std::size_t got = Read(all.data() + old_size, step);
         all.resize(old_size + got);
         if (got == 0) {
             return all;
         }
+        step = kStep;
     }
 }
 

@@ -405,10 +405,10 @@ THTMLRTF::Token THTMLRTF::CurrentToken() const {
     return Token{TokenStart, Run - TokenStart, TokenType, DisplayColor(TokenColor(), TokenText())};
 }
 
-std::string_view THTMLRTF::EscapeToken(std::string_view text, std::string& escaped) {
-    if (!HasRtfSpecial(text)) {
-        return text;
-    }
+namespace {
+
+// The escaped copy of a token that holds an RTF special sign; out of line, since few do.
+[[gnu::noinline]] std::string_view Escaped(std::string_view text, std::string& escaped) {
     escaped.clear();
     for (char c : text) {
         if (IsRtfSpecial(c)) {
@@ -417,6 +417,12 @@ std::string_view THTMLRTF::EscapeToken(std::string_view text, std::string& escap
         escaped += c;
     }
     return escaped;
+}
+
+}  // namespace
+
+std::string_view THTMLRTF::EscapeToken(std::string_view text, std::string& escaped) {
+    return HasRtfSpecial(text) ? Escaped(text, escaped) : text;
 }
 
 int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
