@@ -554,32 +554,25 @@ void THTMLRTF::HandleWord() {
 }
 
 void THTMLRTF::ScanScript() {
-    TokenType = ttScript;
-    if (IsLineEnd(At(Run))) {
-        Dispatch();
-        return;
-    }
-    for (;;) {
-        if (At(Run) == '>' && Run >= 1 && Source[Run - 1] == '%') {
-            State = hsText;
-            ++Run;
-            return;
-        }
-        ++Run;
-        if (IsLineEnd(At(Run))) {
-            return;
-        }
-    }
+    ScanToCloser(ttScript, "%>");
 }
 
 void THTMLRTF::ScanComment() {
-    TokenType = ttComment;
+    ScanToCloser(ttComment, "-->");
+}
+
+void THTMLRTF::ScanToCloser(TTokenType type, std::string_view closer) {
+    TokenType = type;
     if (IsLineEnd(At(Run))) {
         Dispatch();
         return;
     }
+    // The closer ends in ">": the signs before it are looked for behind the ">" found.
+    const auto behind = static_cast<std::int32_t>(closer.size() - 1);
     for (;;) {
-        if (At(Run) == '>' && Run >= 2 && Source[Run - 1] == '-' && Source[Run - 2] == '-') {
+        if (At(Run) == '>' && Run >= behind &&
+            std::string_view(Source + Run - behind, closer.size() - 1) ==
+                closer.substr(0, closer.size() - 1)) {
             State = hsText;
             ++Run;
             return;

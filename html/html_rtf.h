@@ -107,6 +107,8 @@ private:
     void HandleWord();
     void ScanScript();
     void ScanComment();
+    // A script or comment token up to its closer or the end of the line.
+    void ScanToCloser(TTokenType type, std::string_view closer);
     void ScanText();
     bool EntityAtRun();
     TTokenType ClassifyTagName(const char* p);
