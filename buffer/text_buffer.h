@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace buffer {
+
+// One edit as applied to the bytes: at `offset`, `removed` bytes went away and `inserted` bytes
+// took their place.
+struct Change {
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    std::size_t inserted = 0;
+    bool operator==(const Change&) const = default;
+};
+
+// The document's bytes, one byte a character, with undo and redo.
+//
+// Line breaks are CR LF, stored as the two bytes they are, so an offset here is a byte offset of
+// the file. The widget normalizes every text it hands over, so a lone CR or LF never enters; a
+// line ends at "\r\n" and nothing else. Offsets past Length() are clamped to it.
+class TextBuffer {
+public:
+    // How an edit groups into undo steps. Typing merges with the previous typing that ended where
+    // it starts, Deleting with the previous deleting that touched where it ends (Backspace) or
+    // starts (Delete), until a word or line boundary; Command is always a step of its own.
+    enum class EditKind { Typing, Deleting, Command };
+
+    // Starts empty.
+    TextBuffer();
+    // Frees the pieces and the undo history.
+    ~TextBuffer();
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+
+    // Replaces all bytes with `bytes` (moved in, never copied) and clears undo; reports one change.
+    void Load(std::string bytes);
+    // The number of bytes.
+    std::size_t Length() const;
+    // A copy of all bytes.
+    std::string Text() const;
+    // A copy of at most `length` bytes from `offset`.
+    std::string Substr(std::size_t offset, std::size_t length) const;
+    // The byte at `offset` (precondition: offset < Length()).
+    char At(std::size_t offset) const;
+    // The contiguous bytes from `offset` to the end of the piece holding it; empty only at
+    // Length().
+    std::string_view ChunkAt(std::size_t offset) const;
+
+    // The number of "\r\n" plus one.
+    std::size_t LineCount() const;
+    // The line holding `offset`; the LF of a CR LF belongs to the line it ends.
+    std::size_t LineOfOffset(std::size_t offset) const;
+    // The offset where `line` starts (lines past the last are clamped to it).
+    std::size_t LineStart(std::size_t line) const;
+    // The offset of the CR LF ending `line`, or Length() for the last line.
+    std::size_t LineEnd(std::size_t line) const;
+
+    // Replaces `length` bytes at `offset` with `bytes`, recorded for undo as `kind`; reports one
+    // change unless it changes nothing.
+    void Replace(std::size_t offset, std::size_t length, std::string_view bytes,
+                 EditKind kind = EditKind::Command);
+    // Opens a group: every edit until the matching EndGroup is one undo step (groups nest).
+    void BeginGroup();
+    // Closes the innermost group.
+    void EndGroup();
+    // Ends the current typing or deleting run, so the next edit starts a new step (caret moved).
+    void BreakGroup();
+
+    // Whether there is a step to undo.
+    bool CanUndo() const;
+    // Whether there is a step to redo.
+    bool CanRedo() const;
+    // Reverts the last step; returns the span it restored (offset, the bytes the step had put in,
+    // the bytes now back), or nothing when there is no step.
+    std::optional<Change> Undo();
+    // Reapplies the last undone step; returns the span it produced, or nothing.
+    std::optional<Change> Redo();
+    // Forgets every undo and redo step (the bytes stay).
+    void ClearUndo();
+
+    // Every applied change (edits, undo, redo, Load) is reported here, in order, after the bytes
+    // have changed. An undo or redo step of several edits reports each of them.
+    std::function<void(const Change&)> OnChange;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace buffer
