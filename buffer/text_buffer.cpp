@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "buffer/piece_tree.h"
+
 namespace buffer {
 
 namespace {
@@ -11,42 +13,57 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// One edit as recorded for undo: the bytes it removed and the bytes it put in at `offset`.
+// One edit as recorded for undo: at `offset`, the pieces it took out and those it put in. The
+// pieces refer to blocks that never change, so no bytes are copied.
 struct Edit {
-    std::size_t offset;
-    std::string removed;
-    std::string inserted;
-    TextBuffer::EditKind kind;
+    std::size_t offset = 0;
+    std::vector<Piece> removed;
+    std::size_t removed_length = 0;
+    std::vector<Piece> inserted;
+    std::size_t inserted_length = 0;
+    TextBuffer::EditKind kind = TextBuffer::EditKind::Command;
+    bool removed_break = false;  // the removed bytes held a line break
 };
 
 using Step = std::vector<Edit>;
 
+// The span a sequence of changes covers, as one change from the text before the first to the text
+// after the last.
+class SpanUnion {
+public:
+    void Add(const Change& c) {
+        if (!any_) {
+            span_ = c;
+            any_ = true;
+            return;
+        }
+        const std::size_t start = std::min(span_.offset, c.offset);
+        const std::size_t end = std::max(span_.offset + span_.inserted, c.offset + c.removed);
+        const std::size_t removed = end - start + span_.removed - span_.inserted;
+        const std::size_t inserted = end - start - c.removed + c.inserted;
+        span_ = Change{start, removed, inserted};
+    }
+    const Change& Span() const { return span_; }
+
+private:
+    bool any_ = false;
+    Change span_;
+};
+
 }  // namespace
 
 struct TextBuffer::Impl {
-    std::string text;
-    std::vector<std::size_t> line_starts{0};
+    PieceTree tree;
     std::vector<Step> undo;
     std::vector<Step> redo;
     int group_depth = 0;
-    bool group_open = false;  // the top undo step still takes edits of the open group
+    bool group_open = false;  // the top undo step takes the edits of the open group
     bool run_broken = true;   // the next typing or deleting starts a new step
 
-    void IndexLines() {
-        line_starts.assign(1, 0);
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-            if (text[i] == '\r' && text[i + 1] == '\n') {
-                line_starts.push_back(i + 2);
-            }
-        }
-    }
+    std::size_t LineOf(std::size_t offset) const { return tree.BreaksBefore(offset); }
 
-    void Apply(std::size_t offset, std::size_t removed, std::string_view bytes) {
-        text.replace(offset, removed, bytes);
-        IndexLines();
-    }
-
-    bool MergesWithTop(const Edit& edit) const {
+    // Whether `edit`, not yet applied, continues the typing or deleting run of the top step.
+    bool ContinuesRun(const Edit& edit) const {
         if (run_broken || undo.empty() || edit.kind == EditKind::Command) {
             return false;
         }
@@ -55,22 +72,51 @@ struct TextBuffer::Impl {
             return false;
         }
         if (edit.kind == EditKind::Typing) {
-            return edit.removed.empty() && !edit.inserted.empty() &&
-                   edit.offset == last.offset + last.inserted.size() &&
-                   !(IsBlank(last.inserted.back()) && !IsBlank(edit.inserted.front()));
+            // A step is a word with the blanks after it: a letter after a blank starts anew.
+            return edit.removed_length == 0 && edit.offset > 0 &&
+                   edit.offset == last.offset + last.inserted_length &&
+                   !(IsBlank(tree.At(edit.offset - 1)) &&
+                     !IsBlank(tree.View(edit.inserted.front())[0]));
         }
+        // Backspace runs leftwards, Delete stays put; a line break deleted is a step of its own.
         const bool adjacent =
-            edit.offset + edit.removed.size() == last.offset || edit.offset == last.offset;
-        return edit.inserted.empty() && last.inserted.empty() && adjacent &&
-               edit.removed.find('\n') == std::string::npos &&
-               last.removed.find('\n') == std::string::npos;
+            edit.offset + edit.removed_length == last.offset || edit.offset == last.offset;
+        return edit.inserted_length == 0 && last.inserted_length == 0 && adjacent &&
+               !edit.removed_break && !last.removed_break;
     }
 
-    void Record(Edit edit) {
+    // Folds `edit` into `last`, which it continues.
+    void Extend(Edit& last, Edit&& edit) const {
+        if (edit.kind == EditKind::Typing) {
+            for (const Piece& piece : edit.inserted) {
+                tree.AppendPiece(last.inserted, piece);
+            }
+            last.inserted_length += edit.inserted_length;
+            return;
+        }
+        if (edit.offset == last.offset) {
+            for (const Piece& piece : edit.removed) {
+                tree.AppendPiece(last.removed, piece);
+            }
+        } else {
+            for (const Piece& piece : last.removed) {
+                tree.AppendPiece(edit.removed, piece);
+            }
+            last.removed = std::move(edit.removed);
+            last.offset = edit.offset;
+        }
+        last.removed_length += edit.removed_length;
+    }
+
+    // Applies `edit` (its removed pieces are filled in) and files it in the undo history.
+    void Apply(Edit edit) {
+        const bool run = group_depth == 0 && ContinuesRun(edit);
+        edit.removed = tree.Splice(edit.offset, edit.removed_length, edit.inserted);
         redo.clear();
-        const bool merge = group_depth > 0 ? group_open : MergesWithTop(edit);
         run_broken = edit.kind == EditKind::Command;
-        if (merge) {
+        if (run) {
+            Extend(undo.back().back(), std::move(edit));
+        } else if (group_depth > 0 && group_open) {
             undo.back().push_back(std::move(edit));
         } else {
             undo.push_back(Step{std::move(edit)});
@@ -79,100 +125,81 @@ struct TextBuffer::Impl {
     }
 };
 
-namespace {
-
-// The span a sequence of changes covers, as one change from the text before the first to the text
-// after the last.
-struct SpanUnion {
-    bool any = false;
-    Change span;
-
-    void Add(const Change& c) {
-        if (!any) {
-            span = c;
-            any = true;
-            return;
-        }
-        const std::size_t start = std::min(span.offset, c.offset);
-        const std::size_t end = std::max(span.offset + span.inserted, c.offset + c.removed);
-        const std::size_t removed = end - start + span.removed - span.inserted;
-        const std::size_t inserted = end - start - c.removed + c.inserted;
-        span = Change{start, removed, inserted};
-    }
-};
-
-}  // namespace
-
 TextBuffer::TextBuffer() : impl_(std::make_unique<Impl>()) {}
 
 TextBuffer::~TextBuffer() = default;
 
 void TextBuffer::Load(std::string bytes) {
-    const std::size_t old_length = impl_->text.size();
-    impl_->text = std::move(bytes);
-    impl_->IndexLines();
+    const std::size_t old_length = Length();
+    impl_->tree.Reset(std::move(bytes));
     ClearUndo();
     if (OnChange) {
-        OnChange(Change{0, old_length, impl_->text.size()});
+        OnChange(Change{0, old_length, Length()});
     }
 }
 
 std::size_t TextBuffer::Length() const {
-    return impl_->text.size();
+    return impl_->tree.Length();
 }
 
 std::string TextBuffer::Text() const {
-    return impl_->text;
+    return Substr(0, Length());
 }
 
 std::string TextBuffer::Substr(std::size_t offset, std::size_t length) const {
-    offset = std::min(offset, impl_->text.size());
-    return impl_->text.substr(offset, length);
+    offset = std::min(offset, Length());
+    length = std::min(length, Length() - offset);
+    std::string out;
+    impl_->tree.CopyTo(offset, length, out);
+    return out;
 }
 
 char TextBuffer::At(std::size_t offset) const {
-    return impl_->text[offset];
+    return impl_->tree.At(offset);
 }
 
 std::string_view TextBuffer::ChunkAt(std::size_t offset) const {
-    offset = std::min(offset, impl_->text.size());
-    return std::string_view(impl_->text).substr(offset);
+    return impl_->tree.ChunkAt(offset);
 }
 
 std::size_t TextBuffer::LineCount() const {
-    return impl_->line_starts.size();
+    return impl_->tree.Breaks() + 1;
 }
 
 std::size_t TextBuffer::LineOfOffset(std::size_t offset) const {
-    const auto& starts = impl_->line_starts;
-    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), offset) -
-                                    starts.begin()) -
-           1;
+    return impl_->LineOf(std::min(offset, Length()));
 }
 
 std::size_t TextBuffer::LineStart(std::size_t line) const {
-    const auto& starts = impl_->line_starts;
-    return starts[std::min(line, starts.size() - 1)];
+    line = std::min(line, LineCount() - 1);
+    return line == 0 ? 0 : impl_->tree.AfterBreak(line);
 }
 
 std::size_t TextBuffer::LineEnd(std::size_t line) const {
-    const auto& starts = impl_->line_starts;
-    if (line + 1 >= starts.size()) {
-        return impl_->text.size();
+    if (line + 1 >= LineCount()) {
+        return Length();
     }
-    return starts[line + 1] - 2;
+    return impl_->tree.AfterBreak(line + 1) - 2;
 }
 
 void TextBuffer::Replace(std::size_t offset, std::size_t length, std::string_view bytes,
                          EditKind kind) {
-    offset = std::min(offset, impl_->text.size());
-    length = std::min(length, impl_->text.size() - offset);
+    offset = std::min(offset, Length());
+    length = std::min(length, Length() - offset);
     if (length == 0 && bytes.empty()) {
         return;
     }
-    Edit edit{offset, impl_->text.substr(offset, length), std::string(bytes), kind};
-    impl_->Apply(offset, length, bytes);
-    impl_->Record(std::move(edit));
+    Edit edit;
+    edit.offset = offset;
+    edit.removed_length = length;
+    edit.inserted = impl_->tree.Store(bytes);
+    edit.inserted_length = bytes.size();
+    edit.kind = kind;
+    if (kind == EditKind::Deleting) {
+        edit.removed_break = impl_->LineOf(offset + length) != impl_->LineOf(offset) ||
+                             (length > 0 && At(offset + length - 1) == '\r');
+    }
+    impl_->Apply(std::move(edit));
     if (OnChange) {
         OnChange(Change{offset, length, bytes.size()});
     }
@@ -213,15 +240,15 @@ std::optional<Change> TextBuffer::Undo() {
     impl_->run_broken = true;
     SpanUnion span;
     for (auto it = step.rbegin(); it != step.rend(); ++it) {
-        impl_->Apply(it->offset, it->inserted.size(), it->removed);
-        const Change change{it->offset, it->inserted.size(), it->removed.size()};
+        impl_->tree.Splice(it->offset, it->inserted_length, it->removed);
+        const Change change{it->offset, it->inserted_length, it->removed_length};
         span.Add(change);
         if (OnChange) {
             OnChange(change);
         }
     }
     impl_->redo.push_back(std::move(step));
-    return span.span;
+    return span.Span();
 }
 
 std::optional<Change> TextBuffer::Redo() {
@@ -234,15 +261,15 @@ std::optional<Change> TextBuffer::Redo() {
     impl_->run_broken = true;
     SpanUnion span;
     for (const Edit& edit : step) {
-        impl_->Apply(edit.offset, edit.removed.size(), edit.inserted);
-        const Change change{edit.offset, edit.removed.size(), edit.inserted.size()};
+        impl_->tree.Splice(edit.offset, edit.removed_length, edit.inserted);
+        const Change change{edit.offset, edit.removed_length, edit.inserted_length};
         span.Add(change);
         if (OnChange) {
             OnChange(change);
         }
     }
     impl_->undo.push_back(std::move(step));
-    return span.span;
+    return span.Span();
 }
 
 void TextBuffer::ClearUndo() {

@@ -1,18 +1,176 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "buffer/text_buffer.h"
 
 namespace {
 
+using buffer::Change;
 using buffer::TextBuffer;
 using Kind = TextBuffer::EditKind;
 
-void Type(TextBuffer& b, std::string_view text) {
-    for (char c : text) {
-        b.Replace(b.Length(), 0, std::string_view(&c, 1), Kind::Typing);
+// Types `text` at `offset` byte by byte, a line break as one keystroke.
+void Type(TextBuffer& b, std::size_t offset, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t n = text.substr(i, 2) == "\r\n" ? 2 : 1;
+        b.Replace(offset, 0, text.substr(i, n), Kind::Typing);
+        offset += n;
+        i += n - 1;
     }
+}
+
+void Backspaces(TextBuffer& b, std::size_t caret, int count) {
+    for (int i = 0; i < count; ++i) {
+        const std::size_t n = caret >= 2 && b.Substr(caret - 2, 2) == "\r\n" ? 2 : 1;
+        caret -= n;
+        b.Replace(caret, n, "", Kind::Deleting);
+    }
+}
+
+struct GroupingCase {
+    const char* name;
+    std::string initial;
+    std::function<void(TextBuffer&)> edits;
+    std::vector<std::string> after_each_undo;  // the text after the first undo, the second, ...
+};
+
+class Grouping : public testing::TestWithParam<GroupingCase> {};
+
+TEST_P(Grouping, UndoStepsAndRedoBack) {
+    const GroupingCase& c = GetParam();
+    TextBuffer b;
+    b.Load(c.initial);
+    c.edits(b);
+    const std::string final_text = b.Text();
+    for (const std::string& expected : c.after_each_undo) {
+        ASSERT_TRUE(b.CanUndo());
+        b.Undo();
+        EXPECT_EQ(b.Text(), expected);
+    }
+    EXPECT_FALSE(b.CanUndo());
+    while (b.CanRedo()) {
+        b.Redo();
+    }
+    EXPECT_EQ(b.Text(), final_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBuffer, Grouping,
+    testing::Values(
+        GroupingCase{"TypingAWordIsOneStep", "", [](TextBuffer& b) { Type(b, 0, "abc"); }, {""}},
+        GroupingCase{"WordsWithTheirBlanksAreSteps",
+                     "",
+                     [](TextBuffer& b) { Type(b, 0, "one  two\r\nthree"); },
+                     {"one  two\r\n", "one  ", ""}},
+        GroupingCase{"CaretMovedStartsAStep",
+                     "",
+                     [](TextBuffer& b) {
+                         Type(b, 0, "ab");
+                         b.BreakGroup();
+                         Type(b, 2, "cd");
+                     },
+                     {"ab", ""}},
+        GroupingCase{"TypingElsewhereStartsAStep",
+                     "xy",
+                     [](TextBuffer& b) {
+                         Type(b, 2, "ab");
+                         Type(b, 0, "cd");
+                     },
+                     {"xyab", "xy"}},
+        GroupingCase{"TypingOverASelectionIsOneStep",
+                     "hello",
+                     [](TextBuffer& b) {
+                         b.Replace(1, 3, "a", Kind::Typing);
+                         Type(b, 2, "bc");
+                     },
+                     {"hello"}},
+        GroupingCase{"CommandIsItsOwnStep",
+                     "",
+                     [](TextBuffer& b) {
+                         Type(b, 0, "ab");
+                         b.Replace(2, 0, "PASTE");
+                         Type(b, 7, "cd");
+                     },
+                     {"abPASTE", "ab", ""}},
+        GroupingCase{
+            "BackspaceRunIsOneStep", "xabc", [](TextBuffer& b) { Backspaces(b, 4, 3); }, {"xabc"}},
+        GroupingCase{"DeleteRunIsOneStep",
+                     "abcx",
+                     [](TextBuffer& b) {
+                         for (int i = 0; i < 3; ++i) {
+                             b.Replace(0, 1, "", Kind::Deleting);
+                         }
+                     },
+                     {"abcx"}},
+        GroupingCase{"DeletedLineBreakIsItsOwnStep",
+                     "ab\r\ncd",
+                     [](TextBuffer& b) { Backspaces(b, 6, 4); },
+                     {"ab", "ab\r\n", "ab\r\ncd"}},
+        GroupingCase{"TypingThenDeletingAreTwoSteps",
+                     "",
+                     [](TextBuffer& b) {
+                         Type(b, 0, "abc");
+                         Backspaces(b, 3, 2);
+                     },
+                     {"abc", ""}},
+        GroupingCase{"GroupsNestIntoOneStep",
+                     "abc",
+                     [](TextBuffer& b) {
+                         b.BeginGroup();
+                         b.Replace(0, 1, "A");
+                         b.BeginGroup();
+                         b.Replace(1, 1, "B");
+                         b.EndGroup();
+                         Type(b, 3, "de");
+                         b.EndGroup();
+                         Type(b, 5, "f");
+                     },
+                     {"ABcde", "abc"}},
+        GroupingCase{"TypingAfterUndoStartsAStep",
+                     "",
+                     [](TextBuffer& b) {
+                         Type(b, 0, "ab");
+                         b.Undo();
+                         Type(b, 0, "cd");
+                     },
+                     {""}}),
+    [](const testing::TestParamInfo<GroupingCase>& info) { return info.param.name; });
+
+TEST(TextBufferUndo, NewEditClearsRedo) {
+    TextBuffer b;
+    Type(b, 0, "ab");
+    b.Undo();
+    ASSERT_TRUE(b.CanRedo());
+    b.Replace(0, 0, "x");
+    EXPECT_FALSE(b.CanRedo());
+    EXPECT_FALSE(b.Redo().has_value());
+}
+
+TEST(TextBufferUndo, LoadClearsHistoryAndReportsTheWholeText) {
+    TextBuffer b;
+    std::vector<Change> changes;
+    b.OnChange = [&](const Change& c) { changes.push_back(c); };
+    b.Replace(0, 0, "abc");
+    b.Load("hello\r\n");
+    EXPECT_FALSE(b.CanUndo());
+    EXPECT_FALSE(b.Undo().has_value());
+    EXPECT_EQ(changes, (std::vector<Change>{{0, 0, 3}, {0, 3, 7}}));
+}
+
+TEST(TextBufferUndo, UndoReturnsTheRestoredSpan) {
+    TextBuffer b;
+    b.Load("0123456789");
+    b.BeginGroup();
+    b.Replace(2, 1, "ab");
+    b.Replace(7, 2, "");
+    b.EndGroup();
+    ASSERT_EQ(b.Text(), "01ab34589");
+    // Back to 0123456789: "ab345" becomes "234567" again.
+    EXPECT_EQ(b.Undo(), (Change{2, 5, 6}));
+    EXPECT_EQ(b.Redo(), (Change{2, 6, 5}));
 }
 
 TEST(TextBufferLines, QueriesFollowCrLf) {
@@ -25,16 +183,8 @@ TEST(TextBufferLines, QueriesFollowCrLf) {
     EXPECT_EQ(b.LineOfOffset(8), 2u);
     EXPECT_EQ(b.LineStart(1), 4u);
     EXPECT_EQ(b.LineEnd(1), 6u);
+    EXPECT_EQ(b.LineStart(2), 8u);
     EXPECT_EQ(b.LineEnd(2), 8u);
-}
-
-TEST(TextBufferUndo, TypingAWordIsOneStep) {
-    TextBuffer b;
-    Type(b, "abc");
-    ASSERT_TRUE(b.CanUndo());
-    b.Undo();
-    EXPECT_EQ(b.Text(), "");
-    EXPECT_FALSE(b.CanUndo());
 }
 
 }  // namespace
