@@ -44,6 +44,7 @@ PieceTree::PieceTree() : nodes_(1) {}
 
 void PieceTree::Reset(std::string bytes) {
     blocks_.clear();
+    append_block_ = 0;
     nodes_.assign(1, Node{});
     free_.clear();
     blocks_.push_back(std::move(bytes));
@@ -254,22 +255,63 @@ std::vector<Piece> PieceTree::Store(std::string_view bytes) {
     if (bytes.empty()) {
         return pieces;
     }
-    // Blocks never grow past their first capacity, so what they hold never moves.
-    std::string* block = blocks_.size() > 1 ? &blocks_.back() : nullptr;
-    if (!block || block->capacity() - block->size() < bytes.size()) {
+    // Blocks never grow past their first capacity, so what they hold never moves. A large text
+    // gets a block of its own, which can be freed once no piece refers to it.
+    std::size_t index;
+    if (bytes.size() >= kAppendBlock) {
+        index = blocks_.size();
         blocks_.emplace_back();
-        block = &blocks_.back();
-        block->reserve(std::max(kAppendBlock, bytes.size()));
+        blocks_.back().reserve(bytes.size());
+    } else {
+        if (append_block_ == 0 ||
+            blocks_[append_block_].capacity() - blocks_[append_block_].size() < bytes.size()) {
+            append_block_ = blocks_.size();
+            blocks_.emplace_back();
+            blocks_.back().reserve(kAppendBlock);
+        }
+        index = append_block_;
     }
-    const auto index = static_cast<std::uint32_t>(blocks_.size() - 1);
-    const std::size_t base = block->size();
-    block->append(bytes);
+    std::string& block = blocks_[index];
+    const std::size_t base = block.size();
+    block.append(bytes);
     for (std::size_t start = 0; start < bytes.size(); start += kMaxPiece) {
         const std::size_t length = std::min(kMaxPiece, bytes.size() - start);
-        pieces.push_back(
-            Piece{index, CountBreaks(bytes.data() + start, length), base + start, length});
+        pieces.push_back(Piece{static_cast<std::uint32_t>(index),
+                               CountBreaks(bytes.data() + start, length), base + start, length});
     }
     return pieces;
+}
+
+std::vector<bool> PieceTree::UsedBlocks() const {
+    std::vector<bool> used(blocks_.size());
+    std::vector<std::int32_t> pending{root_};
+    while (!pending.empty()) {
+        const std::int32_t n = pending.back();
+        pending.pop_back();
+        if (n != 0) {
+            used[nodes_[n].piece.block] = true;
+            pending.push_back(nodes_[n].left);
+            pending.push_back(nodes_[n].right);
+        }
+    }
+    return used;
+}
+
+void PieceTree::MarkUsed(std::vector<bool>& used, const std::vector<Piece>& pieces) {
+    for (const Piece& piece : pieces) {
+        used[piece.block] = true;
+    }
+}
+
+void PieceTree::ReleaseUnused(const std::vector<bool>& used) {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        if (!used[b]) {
+            std::string().swap(blocks_[b]);
+            if (b == append_block_) {
+                append_block_ = 0;
+            }
+        }
+    }
 }
 
 std::pair<const Piece*, std::size_t> PieceTree::Find(std::size_t offset) const {

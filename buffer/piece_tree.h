@@ -54,6 +54,13 @@ public:
 
     // Adds `piece` to the end of `pieces`, joining it to the last when they are contiguous.
     void AppendPiece(std::vector<Piece>& pieces, const Piece& piece) const;
+    // Which blocks the document's pieces refer to.
+    std::vector<bool> UsedBlocks() const;
+    // Marks the blocks of `pieces` in `used`.
+    static void MarkUsed(std::vector<bool>& used, const std::vector<Piece>& pieces);
+    // Frees the memory of every block not marked in `used`; no piece may refer to them again.
+    void ReleaseUnused(const std::vector<bool>& used);
+
     // The bytes `piece` shows.
     std::string_view View(const Piece& piece) const { return {Bytes(piece), piece.length}; }
 
@@ -89,7 +96,8 @@ private:
     void CopyFrom(std::int32_t t, std::size_t offset, std::size_t end, std::string& out) const;
 
     std::vector<std::string> blocks_;
-    std::vector<Node> nodes_;  // nodes_[0] is the empty subtree
+    std::size_t append_block_ = 0;  // the block small edits go to, 0 for none yet
+    std::vector<Node> nodes_;       // nodes_[0] is the empty subtree
     std::vector<std::int32_t> free_;
     std::int32_t root_ = 0;
     std::uint32_t seed_ = 0x9E3779B9u;

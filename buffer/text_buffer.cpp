@@ -53,6 +53,9 @@ private:
 }  // namespace
 
 struct TextBuffer::Impl {
+    // Dropping undone steps of at least this many inserted bytes looks for blocks to free.
+    static constexpr std::size_t kReleaseBytes = 1 << 20;
+
     PieceTree tree;
     std::vector<Step> undo;
     std::vector<Step> redo;
@@ -108,11 +111,37 @@ struct TextBuffer::Impl {
         last.removed_length += edit.removed_length;
     }
 
+    // Frees the blocks that neither the document nor the undo history refer to.
+    void ReleaseUnused() {
+        std::vector<bool> used = tree.UsedBlocks();
+        for (const Step& step : undo) {
+            for (const Edit& edit : step) {
+                PieceTree::MarkUsed(used, edit.removed);
+                PieceTree::MarkUsed(used, edit.inserted);
+            }
+        }
+        tree.ReleaseUnused(used);
+    }
+
+    // Forgets the undone steps; when they held large texts, their memory goes back.
+    void DropRedo() {
+        std::size_t bytes = 0;
+        for (const Step& step : redo) {
+            for (const Edit& edit : step) {
+                bytes += edit.inserted_length;
+            }
+        }
+        redo.clear();
+        if (bytes >= kReleaseBytes) {
+            ReleaseUnused();
+        }
+    }
+
     // Applies `edit` (its removed pieces are filled in) and files it in the undo history.
     void Apply(Edit edit) {
         const bool run = group_depth == 0 && ContinuesRun(edit);
         edit.removed = tree.Splice(edit.offset, edit.removed_length, edit.inserted);
-        redo.clear();
+        DropRedo();
         run_broken = edit.kind == EditKind::Command;
         if (run) {
             Extend(undo.back().back(), std::move(edit));
@@ -275,6 +304,7 @@ std::optional<Change> TextBuffer::Redo() {
 void TextBuffer::ClearUndo() {
     impl_->undo.clear();
     impl_->redo.clear();
+    impl_->ReleaseUnused();
     impl_->group_open = false;
     impl_->run_broken = true;
 }

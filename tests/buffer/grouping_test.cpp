@@ -173,6 +173,34 @@ TEST(TextBufferUndo, UndoReturnsTheRestoredSpan) {
     EXPECT_EQ(b.Redo(), (Change{2, 6, 5}));
 }
 
+// Large texts that undo no longer needs are freed; everything still reachable stays intact.
+TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
+    const std::string loaded = "first\r\nsecond\r\n";
+    const std::string whole(3 << 20, 'w');
+    const std::string paste = std::string(2 << 20, 'p') + "\r\n";
+    TextBuffer b;
+    b.Load(loaded);
+    b.Replace(0, b.Length(), whole);
+    b.Replace(10, 0, paste);
+    b.Undo();
+    b.Replace(5, 0, "t", Kind::Typing);  // drops the undone paste
+    EXPECT_FALSE(b.CanRedo());
+    std::string expected = whole;
+    expected.insert(5, "t");
+    EXPECT_EQ(b.Text(), expected);
+    b.Undo();
+    EXPECT_EQ(b.Text(), whole);
+    b.Undo();
+    EXPECT_EQ(b.Text(), loaded);
+    b.Redo();
+    b.ClearUndo();
+    b.Replace(1, 1, "xy");
+    expected = whole;
+    expected.replace(1, 1, "xy");
+    EXPECT_EQ(b.Text(), expected);
+    EXPECT_EQ(b.LineCount(), 1u);
+}
+
 TEST(TextBufferLines, QueriesFollowCrLf) {
     TextBuffer b;
     b.Load("ab\r\ncd\r\n");
