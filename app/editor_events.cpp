@@ -90,7 +90,7 @@ void TEditorEvents::Memo1MouseDown(QMouseEvent*) {
 }
 
 void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
-    const bool selected = form_.Memo1->textCursor().hasSelection();
+    const bool selected = form_.Memo1->SelLength() > 0;
     for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
         form_.ActionManager1->Action(id)->setEnabled(selected);
     }

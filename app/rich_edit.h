@@ -1,21 +1,54 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QRect>
-#include <QTextBlock>
+#include <QTextCharFormat>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/text_layout.h"
+#include "buffer/text_buffer.h"
+
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
+class QTextLayout;
 class TRichEdit;
 namespace rtf {
 struct Document;
-}
+struct Run;
+}  // namespace rtf
+
+// What colours the lines of the document as they come into view. The editor keeps the runs it
+// is given as display state, apart from the text and its undo history, and asks again only for
+// lines whose text changed or whose starting state is no longer what it was.
+class TLineColourer {
+public:
+    // What the colourer carries from the end of one line to the start of the next; equal states
+    // colour the same text the same.
+    using State = std::array<std::int32_t, 3>;
+    struct Run {
+        std::uint32_t Start;  // from the line's first character
+        std::uint32_t Length;
+        std::uint16_t Format;  // index into the formats given with the colourer
+    };
+
+    virtual ~TLineColourer() = default;
+    // The state at the start of the document.
+    virtual State Initial() const = 0;
+    // Colours one line, given with its line break (the last line has none), that starts in
+    // `state`: appends its runs and returns the state the next line starts in.
+    virtual State Colour(std::string_view line, const State& state, std::vector<Run>& runs) = 0;
+};
 
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
 // and in files; reading splits at CR LF, CR or LF.
@@ -51,15 +84,18 @@ public:
     void EndUpdate();
 
 private:
-    LoadResult LoadPlain(std::string_view bytes);
+    LoadResult LoadPlain(std::string bytes);
 
     TRichEdit& owner_;
     int update_depth_ = 0;
 };
 
 // The one edit control of the main window. At its boundary the document is a string of
-// Windows-1251 bytes whose line breaks are CR LF; offsets count a line break as two characters.
-class TRichEdit : public QPlainTextEdit {
+// Windows-1251 bytes whose line breaks are CR LF; offsets count a line break as two characters,
+// and are the byte offsets of the buffer underneath. Only the screen lines in view are laid out
+// and painted; the screen lines of the rest are counted from a table of advances, for the lines
+// around the view at once and for the others while the program is idle.
+class TRichEdit : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -67,6 +103,7 @@ public:
     enum class TAlignment { Left, Center, Right };
 
     explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
 
     std::string Text() const;
     // Does nothing when the text is already equal; a zero byte ends the string.
@@ -80,6 +117,9 @@ public:
     void SetSelLength(int length);
     // Total length in offsets.
     int TextLength() const;
+    // The document's bytes from `offset` to the end of the stretch stored in one piece; empty
+    // only at TextLength(). Valid until the next change.
+    std::string_view ChunkAt(int offset) const;
 
     TRichEditStrings& Lines() { return lines_; }
     const TRichEditStrings& Lines() const { return lines_; }
@@ -102,8 +142,12 @@ public:
     void UndoLastEdit();                        // EM_UNDO
     QRect FormattingRect() const;               // EM_GETRECT
     void SetFormattingRect(const QRect& rect);  // EM_SETRECT
+    // Scrolls as little as needed to bring the caret into view.
+    void EnsureCaretVisible();
+    // Where the caret stands when it is at `offset`, in the viewport.
+    QRect CaretRect(int offset) const;
 
-    bool WordWrap() const;
+    bool WordWrap() const { return wrap_; }
     void SetWordWrap(bool on);
     TScrollStyle ScrollBars() const { return scroll_style_; }
     void SetScrollBars(TScrollStyle style);
@@ -131,6 +175,13 @@ public:
     // offset `to` are shown anew; the runs must cover them.
     void ShowRuns(const rtf::Document& document, size_t from = 0,
                   size_t to = std::numeric_limits<size_t>::max());
+    // Colours the document through `colourer` from now on, in `formats` (the runs' Format
+    // indexes), the whole text shown in `font`; none shows the editor's own colours again.
+    void SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats = {},
+                     const QFont& font = QFont());
+    TLineColourer* Colourer() const { return colourer_; }
+    // The character format of an RTF run, as ShowRuns shows it.
+    static QTextCharFormat RunFormat(const rtf::Document& document, const rtf::Run& run);
 
     // Where the text has changed since the last call, as offsets in the text as it is now; an
     // empty span when nothing changed.
@@ -149,36 +200,158 @@ public:
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
 
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     friend class TRichEditStrings;
+    class Accessible;
 
-    int ToOffset(int position) const;
-    int ToPosition(int offset) const;
-    void EnsureLaidOut(const QTextBlock& block) const;
-    // Replaces the whole document; keeps the change as one undo step unless `undoable` is off.
-    void ReplaceAll(const QString& text, bool undoable);
-    void InsertAtCursor(const QString& text);
+    // The screen lines of one logical line, laid out for painting and hit tests.
+    struct LineLayout {
+        std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
+        layout::Fixed width = -1;           // without wrap: the line's width, when known
+    };
+    struct LineColours {
+        TLineColourer::State start{};
+        bool start_known = false;
+        bool coloured = false;
+        std::vector<TLineColourer::Run> runs;
+    };
+    // One screen line: the bytes it shows, from its logical line.
+    struct ScreenSlice {
+        std::size_t line = 0;
+        std::size_t begin = 0;  // offsets in the document
+        std::size_t end = 0;    // before the line break
+        layout::Fixed x = 0;    // where `begin` stands, from the line's left edge, without wrap
+    };
+
+    // Editing: every change goes through Edit, which raises one OnChange.
+    void Edit(std::size_t offset, std::size_t length, std::string_view bytes,
+              buffer::TextBuffer::EditKind kind);
+    void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
+    void ReplaceAll(std::string bytes, bool undoable);
+    void BufferChanged(const buffer::Change& change);
     void RaiseChange();
-    void ApplyAlignment();
+
+    // Caret and selection.
+    std::size_t Snap(std::size_t offset) const;
+    void MoveCaret(std::size_t offset, bool keep_anchor);
+    std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
+    std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
+    std::size_t WordStart(std::size_t offset) const;
+    std::size_t WordEnd(std::size_t offset) const;
+    std::size_t PreviousWord(std::size_t offset) const;
+    std::size_t NextWord(std::size_t offset) const;
+    bool HandleNavigation(QKeyEvent* event);
+    bool HandleEditingKey(QKeyEvent* event);
+    void InsertTyped(const QString& text);
+    void UpdatePrimarySelection();
+    void RestartBlink();
+
+    // Layout.
+    void UpdateMetrics();
+    layout::Fixed WrapWidth() const;
+    const LineLayout& LaidOut(std::size_t line) const;
+    std::uint32_t CountScreenLines(std::size_t line) const;
+    // Makes the screen-line counts of every line up to `line` exact.
+    void EnsureCounted(std::size_t line) const;
+    void Relayout();
+    void ScheduleBackground();
+    void BackgroundStep();
+    ScreenSlice SliceOf(std::size_t line, std::uint32_t sub) const;
+    std::size_t ScreenLinesOf(std::size_t line) const;
+    std::string LineBytes(std::size_t begin, std::size_t end) const;
+    // The screen line that holds `offset`: its logical line and index within it.
+    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const;
+    std::size_t VisibleScreenLines() const;
+    void UpdateScrollBars();
+    void ScrollToScreenLine(std::uint64_t screen_line);
+    std::uint64_t TopScreenLine() const;
+    // The laid-out text of one screen line, with its colours and the selection.
+    void BuildSlice(const ScreenSlice& slice, QTextLayout& text_layout) const;
+    int SliceLeft(const ScreenSlice& slice, const QTextLayout& text_layout) const;
+    std::size_t OffsetAt(const QPoint& point) const;
+    int CaretX(const ScreenSlice& slice, std::size_t offset) const;
+    void StartAutoScroll(const QPoint& point);
+
+    // Colouring.
+    void ResetColours();
+    void EnsureColoured(std::size_t last) const;
+    const TLineColourer::Run* RunAt(std::size_t line, std::size_t within) const;
+
+    void InsertFromMime(const QMimeData* source, std::size_t offset);
 
     TRichEditStrings lines_;
+    buffer::TextBuffer buffer_;
+    std::size_t line_count_ = 1;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    int goal_x_ = -1;  // the column an up or down move keeps, in pixels
     TScrollStyle scroll_style_ = TScrollStyle::Vertical;
     TAlignment alignment_ = TAlignment::Left;
-    // While the control changes its own text, Qt's change signals are folded into one OnChange.
+    bool wrap_ = true;
     int own_change_depth_ = 0;
-    // The positions changed since the last TakeChangedSpan, in the widget's own positions.
-    int changed_begin_ = -1;
-    int changed_end_ = -1;
+    bool changed_ = false;
+    // The offsets changed since the last TakeChangedSpan, in the text as it is now.
+    std::size_t changed_begin_ = 0;
+    std::size_t changed_end_ = 0;
+    bool has_changed_span_ = false;
+
+    // Layout state.
+    layout::Metrics metrics_;
+    QFont display_font_;
+    int line_height_ = 1;
+    int ascent_ = 0;
+    mutable layout::ScreenLines screen_;
+    mutable std::map<std::size_t, LineLayout> layouts_;
+    mutable layout::Fixed widest_ = 0;
+    std::size_t top_line_ = 0;
+    std::uint32_t top_sub_ = 0;
+    std::size_t background_line_ = 0;
+    QBasicTimer background_timer_;
+    bool in_scroll_update_ = false;
+
+    // Caret blinking stops a while after the last input, so an idle editor does not wake.
+    QBasicTimer blink_timer_;
+    QElapsedTimer since_input_;
+    bool caret_shown_ = true;
+
+    // Mouse.
+    QPoint press_point_;
+    bool selecting_ = false;
+    bool maybe_drag_ = false;
+    int click_count_ = 0;
+    QElapsedTimer last_click_;
+    QPoint last_click_point_;
+    QBasicTimer auto_scroll_timer_;
+    QPoint auto_scroll_point_;
+    std::size_t drop_caret_ = std::numeric_limits<std::size_t>::max();
+    QString preedit_;
+
+    // Colouring state: the runs of every line, while colours are shown.
+    TLineColourer* colourer_ = nullptr;
+    std::vector<QTextCharFormat> formats_;
+    mutable std::vector<LineColours> colours_;
+    mutable std::size_t first_uncoloured_ = 0;
 };

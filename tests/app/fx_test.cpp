@@ -176,9 +176,9 @@ void FxTest::indentSetsTheTextEdges() {
     QCOMPARE(after.right(), before.right());
     QCOMPARE(after.bottom(), before.bottom());
     // The caret of the first character stands at the text's left edge (give or take its width).
-    const int caret_x =
-        form.Memo1->cursorRect(QTextCursor(form.Memo1->document()->begin())).center().x() +
-        form.Memo1->viewport()->geometry().left() - form.Memo1->contentsRect().left();
+    const int caret_x = form.Memo1->CaretRect(0).center().x() +
+                        form.Memo1->viewport()->geometry().left() -
+                        form.Memo1->contentsRect().left();
     QVERIFY2(std::abs(caret_x - 20) <= 1, qPrintable(QString::number(caret_x)));
 
     WhenShown(

@@ -100,7 +100,7 @@ void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
     SwitchColouring(form);
     const int line_length = 24;
     form.Memo1->SetSelStart(Offset(form, "line") + line_length * 100);
-    form.Memo1->ensureCursorVisible();
+    form.Memo1->EnsureCaretVisible();
     const int first = form.Memo1->FirstVisibleLine();
     const int caret = form.Memo1->SelStart();
     QVERIFY(first > 0);
