@@ -23,7 +23,7 @@ struct Piece {
 // bounds the scan inside one piece.
 class PieceTree {
 public:
-    static constexpr std::size_t kMaxPiece = 16 * 1024;
+    static constexpr std::size_t kMaxPiece = 8 * 1024;
 
     PieceTree();
 
