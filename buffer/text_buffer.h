@@ -21,13 +21,24 @@ struct Change {
 // The document's bytes, one byte a character, with undo and redo.
 //
 // Line breaks are CR LF, stored as the two bytes they are, so an offset here is a byte offset of
-// the file. The widget normalizes every text it hands over, so a lone CR or LF never enters; a
-// line ends at "\r\n" and nothing else. Offsets past Length() are clamped to it.
+// the file. The widget normalizes every text it hands over, so a lone CR or LF should never enter;
+// should one enter all the same (or an edit fall between CR and LF), it is an ordinary byte: a
+// line ends at "\r\n" and nothing else, wherever that pair stands. Offsets past Length() are
+// clamped to it.
+//
+// Costs, for n pieces (about Length() / 8 KiB after a load, one more for every edit at a new
+// place): Length, LineCount O(1); At, ChunkAt, LineOfOffset, LineStart, LineEnd O(log n) plus a
+// scan of at most one piece; Substr and Text O(log n + length); Replace O(log n + the pieces it
+// removes + bytes / 8 KiB); Undo and Redo the same per edit of the step; Load O(bytes) for the
+// count of line breaks, without copying them.
 class TextBuffer {
 public:
-    // How an edit groups into undo steps. Typing merges with the previous typing that ended where
-    // it starts, Deleting with the previous deleting that touched where it ends (Backspace) or
-    // starts (Delete), until a word or line boundary; Command is always a step of its own.
+    // How an edit groups into undo steps. Typing joins the previous typing when it inserts (no
+    // selection replaced) where that one ended, unless a non-blank follows a blank: a step is a
+    // word with the blanks or line break after it. Deleting joins the previous deleting when it
+    // ends where that one began (Backspace) or begins at the same place (Delete), unless either
+    // removes a line break. Command is always a step of its own. BreakGroup, Undo, Redo, a
+    // Command and the end of a group all end a run.
     enum class EditKind { Typing, Deleting, Command };
 
     // Starts empty.
@@ -48,7 +59,7 @@ public:
     // The byte at `offset` (precondition: offset < Length()).
     char At(std::size_t offset) const;
     // The contiguous bytes from `offset` to the end of the piece holding it; empty only at
-    // Length().
+    // Length(). The view stays valid until the next change.
     std::string_view ChunkAt(std::size_t offset) const;
 
     // The number of "\r\n" plus one.
