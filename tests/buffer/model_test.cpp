@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct Mode {
     // normalized as the widget makes them.
     bool raw;
 };
+
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
+}
 
 class Model : public testing::TestWithParam<Mode> {
 protected:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct GroupingCase {
     std::function<void(TextBuffer&)> edits;
     std::vector<std::string> after_each_undo;  // the text after the first undo, the second, ...
 };
+
+void PrintTo(const GroupingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Grouping : public testing::TestWithParam<GroupingCase> {};
 
@@ -199,6 +204,31 @@ TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
     expected.replace(1, 1, "xy");
     EXPECT_EQ(b.Text(), expected);
     EXPECT_EQ(b.LineCount(), 1u);
+}
+
+// A large file's bytes are taken over as they are: a copy would cost its size again in memory.
+TEST(TextBufferLoad, KeepsTheLoadedBytesWithoutACopy) {
+    std::string bytes(1 << 20, 'a');
+    const char* data = bytes.data();
+    TextBuffer b;
+    b.Load(std::move(bytes));
+    EXPECT_EQ(b.ChunkAt(0).data(), data);
+    EXPECT_EQ(b.ChunkAt(700000).data(), data + 700000);
+}
+
+// Only the pair CR LF ends a line; a lone CR or LF, should one get in, is an ordinary byte.
+TEST(TextBufferLines, LoneCrAndLfEndNoLine) {
+    TextBuffer b;
+    b.Load("a\rb\nc\n\r\r\nd");
+    EXPECT_EQ(b.LineCount(), 2u);
+    EXPECT_EQ(b.LineEnd(0), 7u);
+    EXPECT_EQ(b.LineStart(1), 9u);
+    b.Replace(8, 0, "x");  // between CR and LF: the break is gone
+    EXPECT_EQ(b.LineCount(), 1u);
+    b.Replace(8, 1, "");
+    EXPECT_EQ(b.LineCount(), 2u);
+    EXPECT_EQ(b.LineOfOffset(8), 0u);
+    EXPECT_EQ(b.LineOfOffset(9), 1u);
 }
 
 TEST(TextBufferLines, QueriesFollowCrLf) {
