@@ -224,6 +224,10 @@ constexpr std::size_t kCountAtOnce = 256;
 constexpr qint64 kBlinkForMs = 10000;
 // Without wrap, a line longer than this is laid out only around the part in view.
 constexpr std::size_t kLongLine = 4096;
+constexpr std::size_t kStride = 4096;
+// A laid-out line with more screen lines than this is laid out again after an edit from where
+// the edit is, not from its start.
+constexpr std::size_t kRelayFrom = 16;
 constexpr int kCaretWidth = 1;
 
 // Text with its line breaks of any kind made CR LF, up to its first zero byte.
@@ -401,6 +405,7 @@ void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
 }
 
 void TRichEdit::BufferChanged(const buffer::Change& change) {
+    counted_line_ = std::numeric_limits<std::size_t>::max();
     const std::size_t old_count = line_count_;
     line_count_ = buffer_.LineCount();
     const std::size_t first = buffer_.LineOfOffset(change.offset);
@@ -408,10 +413,21 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t inserted = last - first + 1;
     const std::size_t removed = inserted + old_count - line_count_;
 
-    if (first == 0 && removed >= old_count) {
+    std::optional<LineLayout> relaid;
+    if (removed == 1 && inserted == 1) {
+        const auto cached = layouts_.find(first);
+        if (cached != layouts_.end() &&
+            (cached->second.breaks.size() > kRelayFrom || cached->second.xs.size() > 1)) {
+            relaid = Relaid(std::move(cached->second), first, change);
+        }
+    }
+    // A text replaced whole is laid out afresh.
+    if (change.offset == 0 && change.inserted == buffer_.Length() && !relaid) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
+        widest_ = 0;
         background_line_ = 0;
+        ScheduleBackground();
     } else {
         screen_.Splice(first, removed, inserted, 1);
         std::map<std::size_t, LineLayout> moved;
@@ -423,11 +439,21 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
             }
         }
         layouts_ = std::move(moved);
-        background_line_ = std::min(background_line_, first);
+        if (relaid) {
+            layouts_.emplace(first, std::move(*relaid));
+        }
         if (inserted <= kCountAtOnce) {
             for (std::size_t line = first; line < first + inserted; ++line) {
-                screen_.Set(line, CountScreenLines(line));
+                if (wrap_) {
+                    screen_.Set(line, CountScreenLines(line));
+                } else if (buffer_.LineEnd(line) - buffer_.LineStart(line) <= kLongLine) {
+                    LaidOut(line);
+                }
             }
+        } else {
+            // Many new lines are counted, or measured, while the editor is idle.
+            background_line_ = std::min(background_line_, first);
+            ScheduleBackground();
         }
     }
     if (top_line_ >= line_count_) {
@@ -473,7 +499,6 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
-    ScheduleBackground();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -508,6 +533,7 @@ layout::Fixed TRichEdit::WrapWidth() const {
 }
 
 void TRichEdit::Relayout() {
+    counted_line_ = std::numeric_limits<std::size_t>::max();
     layouts_.clear();
     widest_ = 0;
     screen_.Reset(line_count_, 1, wrap_);
@@ -559,6 +585,8 @@ const TRichEdit::LineLayout& TRichEdit::LaidOut(std::size_t line) const {
         if (screen_.Provisional(line) || screen_.At(line) != count) {
             screen_.Set(line, count);
         }
+    } else if (end - begin > kLongLine) {
+        FillCheckpoints(laid, begin, end, 0);
     } else {
         layout::Fixed x = 0;
         for (std::size_t at = begin; at < end;) {
@@ -575,6 +603,101 @@ const TRichEdit::LineLayout& TRichEdit::LaidOut(std::size_t line) const {
     return layouts_.emplace(line, std::move(laid)).first->second;
 }
 
+void TRichEdit::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
+                                std::size_t from) const {
+    from = laid.xs.empty() ? 0 : std::min(from, laid.xs.size() - 1);
+    laid.xs.resize(from + 1);
+    layout::Fixed x = from == 0 ? 0 : laid.xs[from];
+    laid.xs[from] = x;
+    std::size_t at = begin + from * kStride;
+    std::size_t mark = at + kStride;
+    while (at < end) {
+        const std::string_view chunk = buffer_.ChunkAt(at).substr(0, end - at);
+        for (char c : chunk) {
+            x = c == '\t' ? metrics_.NextTab(x)
+                          : x + metrics_.advance[static_cast<unsigned char>(c)];
+            if (++at == mark) {
+                laid.xs.push_back(x);
+                mark += kStride;
+            }
+        }
+    }
+    laid.width = x;
+    widest_ = std::max(widest_, x);
+}
+
+layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
+    const LineLayout& laid = LaidOut(line);
+    const std::size_t begin = buffer_.LineStart(line);
+    std::size_t at = begin;
+    layout::Fixed x = 0;
+    if (!laid.xs.empty()) {
+        const std::size_t k = std::min((offset - begin) / kStride, laid.xs.size() - 1);
+        at = begin + k * kStride;
+        x = laid.xs[k];
+    }
+    while (at < offset) {
+        const std::string_view chunk = buffer_.ChunkAt(at).substr(0, offset - at);
+        for (char c : chunk) {
+            x = c == '\t' ? metrics_.NextTab(x)
+                          : x + metrics_.advance[static_cast<unsigned char>(c)];
+        }
+        at += chunk.size();
+    }
+    return x;
+}
+
+TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
+                                        const buffer::Change& change) const {
+    const std::size_t begin = buffer_.LineStart(line);
+    const std::size_t end = buffer_.LineEnd(line);
+    const std::size_t edit = change.offset - begin;
+    if (!wrap_) {
+        FillCheckpoints(old, begin, end, edit / kStride);
+        return old;
+    }
+    // A break is decided by the text from the screen line before it up to the character that
+    // overflowed, on the line it starts: the breaks up to the one before the edit's screen
+    // line stay.
+    const std::vector<std::uint32_t>& before = old.breaks;
+    const auto first_after = static_cast<std::size_t>(
+        std::upper_bound(before.begin(), before.end(), edit) - before.begin());
+    const std::size_t keep = first_after >= 1 ? first_after - 1 : 0;
+    const std::size_t restart = keep > 0 ? before[keep - 1] : 0;
+    LineLayout laid;
+    laid.breaks.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(keep));
+    const auto delta =
+        static_cast<std::int64_t>(change.inserted) - static_cast<std::int64_t>(change.removed);
+    std::size_t old_at = static_cast<std::size_t>(
+        std::lower_bound(before.begin(), before.end(), edit + change.removed) - before.begin());
+    const auto on_break = [&](std::size_t p) {
+        if (p >= edit + change.inserted) {
+            while (old_at < before.size() && static_cast<std::int64_t>(before[old_at]) + delta <
+                                                 static_cast<std::int64_t>(p)) {
+                ++old_at;
+            }
+            if (old_at < before.size() &&
+                static_cast<std::int64_t>(before[old_at]) + delta == static_cast<std::int64_t>(p)) {
+                for (std::size_t k = old_at; k < before.size(); ++k) {
+                    laid.breaks.push_back(static_cast<std::uint32_t>(before[k] + delta));
+                }
+                return false;
+            }
+        }
+        laid.breaks.push_back(static_cast<std::uint32_t>(p));
+        return true;
+    };
+    layout::Wrapper wrapper(metrics_, WrapWidth(), restart);
+    for (std::size_t at = begin + restart; at < end;) {
+        const std::string_view chunk = buffer_.ChunkAt(at).substr(0, end - at);
+        if (!wrapper.Feed(chunk, at - begin, on_break)) {
+            break;
+        }
+        at += chunk.size();
+    }
+    return laid;
+}
+
 std::size_t TRichEdit::ScreenLinesOf(std::size_t line) const {
     return wrap_ ? LaidOut(line).breaks.size() + 1 : 1;
 }
@@ -583,11 +706,38 @@ void TRichEdit::EnsureCounted(std::size_t line) const {
     if (!wrap_) {
         return;
     }
-    line = std::min(line, line_count_ - 1);
-    for (std::size_t at = screen_.NextProvisional(0); at <= line && at < line_count_;
-         at = screen_.NextProvisional(at + 1)) {
-        screen_.Set(at, CountScreenLines(at));
+    screen_.Settle(
+        0, line + 1, [&](std::size_t at) { return CountNextScreenLines(at); },
+        [] { return false; });
+}
+
+std::uint32_t TRichEdit::CountNextScreenLines(std::size_t line) const {
+    if (layouts_.count(line) != 0) {
+        counted_line_ = std::numeric_limits<std::size_t>::max();
+        return CountScreenLines(line);
     }
+    std::size_t at = line == counted_line_ + 1 ? counted_next_ : buffer_.LineStart(line);
+    const std::size_t begin = at;
+    const std::size_t length = buffer_.Length();
+    layout::Wrapper wrapper(metrics_, WrapWidth());
+    std::uint32_t count = 1;
+    const auto on_break = [&](std::size_t) { ++count; };
+    std::size_t next = length;
+    while (at < length) {
+        const std::string_view chunk = buffer_.ChunkAt(at);
+        const auto* cr = static_cast<const char*>(std::memchr(chunk.data(), '\r', chunk.size()));
+        if (cr != nullptr) {
+            const auto n = static_cast<std::size_t>(cr - chunk.data());
+            wrapper.Feed(chunk.substr(0, n), at - begin, on_break);
+            next = at + n + 2;
+            break;
+        }
+        wrapper.Feed(chunk, at - begin, on_break);
+        at += chunk.size();
+    }
+    counted_line_ = line;
+    counted_next_ = next;
+    return count;
 }
 
 void TRichEdit::ScheduleBackground() {
@@ -601,21 +751,16 @@ void TRichEdit::BackgroundStep() {
     slice.start();
     bool done = false;
     if (wrap_) {
-        std::size_t line = screen_.NextProvisional(background_line_);
         int since_check = 0;
-        while (line < line_count_) {
-            screen_.Set(line, CountScreenLines(line));
-            ++line;
-            if (line < line_count_ && !screen_.Provisional(line)) {
-                line = screen_.NextProvisional(line);
-            }
-            if (++since_check == 64) {
-                since_check = 0;
-                if (slice.elapsed() >= kBackgroundSliceMs) {
-                    break;
+        const std::size_t line = screen_.Settle(
+            background_line_, line_count_, [&](std::size_t at) { return CountNextScreenLines(at); },
+            [&] {
+                if (++since_check < 64) {
+                    return false;
                 }
-            }
-        }
+                since_check = 0;
+                return slice.elapsed() >= kBackgroundSliceMs;
+            });
         background_line_ = line;
         done = line >= line_count_;
     } else {
@@ -677,7 +822,6 @@ TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) c
         slice.end = sub < laid.breaks.size() ? begin + laid.breaks[sub] : end;
         return slice;
     }
-    LaidOut(line);
     slice.begin = begin;
     slice.end = end;
     if (end - begin <= kLongLine) {
@@ -690,8 +834,15 @@ TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) c
         layout::kUnit;
     const layout::Fixed to =
         from + static_cast<layout::Fixed>(viewport()->width() + 400) * layout::kUnit;
+    const LineLayout& laid = LaidOut(line);
     layout::Fixed x = 0;
     std::size_t at = begin;
+    if (!laid.xs.empty()) {
+        const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
+            0, std::upper_bound(laid.xs.begin(), laid.xs.end(), from) - laid.xs.begin() - 1));
+        at = begin + k * kStride;
+        x = laid.xs[k];
+    }
     bool started = false;
     while (at < end) {
         const std::string_view chunk = buffer_.ChunkAt(at).substr(0, end - at);
@@ -1013,17 +1164,7 @@ void TRichEdit::EnsureCaretVisible() {
         UpdateScrollBars();
     }
     if (!wrap_) {
-        // The caret's place along its line, from the line's start.
-        const std::size_t begin = buffer_.LineStart(line);
-        layout::Fixed x = 0;
-        for (std::size_t at = begin; at < caret_;) {
-            const std::string_view chunk = buffer_.ChunkAt(at).substr(0, caret_ - at);
-            for (char c : chunk) {
-                x = c == '\t' ? metrics_.NextTab(x)
-                              : x + metrics_.advance[static_cast<unsigned char>(c)];
-            }
-            at += chunk.size();
-        }
+        const layout::Fixed x = XOf(line, caret_);
         widest_ = std::max(widest_, x);
         UpdateScrollBars();
         const int caret_x = static_cast<int>(x / layout::kUnit);

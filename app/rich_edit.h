@@ -200,6 +200,9 @@ public:
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
 
+    // Whether screen lines are still being counted in idle time.
+    bool Settling() const { return background_timer_.isActive(); }
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
@@ -231,6 +234,9 @@ private:
     struct LineLayout {
         std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
         layout::Fixed width = -1;           // without wrap: the line's width, when known
+        // Without wrap, for a long line: where every kStride-th byte stands, so a place along
+        // the line is found from the nearest of them.
+        std::vector<layout::Fixed> xs;
     };
     struct LineColours {
         TLineColourer::State start{};
@@ -274,12 +280,22 @@ private:
     layout::Fixed WrapWidth() const;
     const LineLayout& LaidOut(std::size_t line) const;
     std::uint32_t CountScreenLines(std::size_t line) const;
+    // Counts line after line, reading on from where the last line counted ended.
+    std::uint32_t CountNextScreenLines(std::size_t line) const;
     // Makes the screen-line counts of every line up to `line` exact.
     void EnsureCounted(std::size_t line) const;
     void Relayout();
     void ScheduleBackground();
     void BackgroundStep();
     ScreenSlice SliceOf(std::size_t line, std::uint32_t sub) const;
+    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
+                         std::size_t from) const;
+    // Where `offset` stands along its line, without wrap.
+    layout::Fixed XOf(std::size_t line, std::size_t offset) const;
+    // The layout of a long line after an edit inside it, from its layout before: the screen
+    // lines before the edit stay, and after it the old ones are taken again from the first
+    // break that falls where an old one fell.
+    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change) const;
     std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
     // The screen line that holds `offset`: its logical line and index within it.
@@ -329,6 +345,9 @@ private:
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
     std::size_t background_line_ = 0;
+    // Where the line after the one counted last starts.
+    mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
+    mutable std::size_t counted_next_ = 0;
     QBasicTimer background_timer_;
     bool in_scroll_update_ = false;
 

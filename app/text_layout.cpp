@@ -161,20 +161,4 @@ std::pair<std::size_t, std::uint32_t> ScreenLines::Find(std::uint64_t screen_lin
     return {size_ - 1, 0};
 }
 
-std::size_t ScreenLines::NextProvisional(std::size_t from) const {
-    std::size_t line = 0;
-    for (const Block& block : blocks_) {
-        const std::size_t n = block.entries.size();
-        if (from < line + n && block.provisional > 0) {
-            for (std::size_t i = from > line ? from - line : 0; i < n; ++i) {
-                if (block.entries[i] & kProvisional) {
-                    return line + i;
-                }
-            }
-        }
-        line += n;
-    }
-    return size_;
-}
-
 }  // namespace layout

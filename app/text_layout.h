@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -28,12 +29,16 @@ struct Metrics {
 // end of a screen line hang past its edge.
 class Wrapper {
 public:
-    Wrapper(const Metrics& metrics, Fixed width) : metrics_(metrics), width_(width) {}
+    // Starts a screen line at `start` (counted from the line's start): the wrap from a screen
+    // line's start on does not depend on what came before it.
+    Wrapper(const Metrics& metrics, Fixed width, std::size_t start = 0)
+        : metrics_(metrics), width_(width), start_(start), break_at_(start) {}
 
     // Feeds the bytes from `position` (counted from the line's start) on; calls on_break(p) with
-    // the start of every screen line after the first.
+    // the start of every screen line after the first. An on_break that returns false stops the
+    // feed, and Feed returns false.
     template <typename OnBreak>
-    void Feed(std::string_view bytes, std::size_t position, OnBreak&& on_break) {
+    bool Feed(std::string_view bytes, std::size_t position, OnBreak&& on_break) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const std::size_t p = position + i;
@@ -53,23 +58,38 @@ public:
             if (x_ + w > width_ && p > start_) {
                 if (break_at_ > start_) {
                     start_ = break_at_;
-                    on_break(start_);
                     x_ = word_;
+                    if (!Report(on_break)) {
+                        return false;
+                    }
                 }
                 if (x_ + w > width_ && p > start_) {
                     start_ = p;
-                    on_break(start_);
                     x_ = 0;
                     word_ = 0;
+                    if (!Report(on_break)) {
+                        return false;
+                    }
                 }
                 break_at_ = start_;
             }
             x_ += w;
             word_ += w;
         }
+        return true;
     }
 
 private:
+    template <typename OnBreak>
+    bool Report(OnBreak& on_break) {
+        if constexpr (std::is_same_v<decltype(on_break(start_)), bool>) {
+            return on_break(start_);
+        } else {
+            on_break(start_);
+            return true;
+        }
+    }
+
     const Metrics& metrics_;
     Fixed width_;
     Fixed x_ = 0;
@@ -104,8 +124,10 @@ public:
     // The logical line that holds a screen line, and the screen line's index within it; past the
     // end, the last screen line.
     std::pair<std::size_t, std::uint32_t> Find(std::uint64_t screen_line) const;
-    // The first provisional line at or after `from`, or Size().
-    std::size_t NextProvisional(std::size_t from) const;
+    // Gives the provisional lines from `from` up to `to` (excluded) their exact count(line), in
+    // order, until stop() asks to stop; returns the line it stopped before.
+    template <typename Count, typename Stop>
+    std::size_t Settle(std::size_t from, std::size_t to, Count&& count, Stop&& stop);
 
 private:
     static constexpr std::uint32_t kProvisional = 0x80000000u;
@@ -127,5 +149,37 @@ private:
     std::size_t size_ = 0;
     std::uint64_t total_ = 0;
 };
+
+template <typename Count, typename Stop>
+std::size_t ScreenLines::Settle(std::size_t from, std::size_t to, Count&& count, Stop&& stop) {
+    to = std::min(to, size_);
+    std::size_t line = 0;
+    for (Block& block : blocks_) {
+        const std::size_t n = block.entries.size();
+        if (line + n <= from || block.provisional == 0) {
+            line += n;
+            continue;
+        }
+        for (std::size_t i = from > line ? from - line : 0; i < n; ++i) {
+            if (line + i >= to) {
+                return to;
+            }
+            std::uint32_t& entry = block.entries[i];
+            if ((entry & kProvisional) == 0) {
+                continue;
+            }
+            if (stop()) {
+                return line + i;
+            }
+            const std::uint32_t exact = count(line + i);
+            block.sum = block.sum - (entry & kCount) + exact;
+            total_ = total_ - (entry & kCount) + exact;
+            --block.provisional;
+            entry = exact;
+        }
+        line += n;
+    }
+    return to;
+}
 
 }  // namespace layout
