@@ -175,6 +175,20 @@ std::string TextBuffer::Text() const {
     return Substr(0, Length());
 }
 
+bool TextBuffer::Equals(std::string_view bytes) const {
+    if (bytes.size() != Length()) {
+        return false;
+    }
+    for (std::size_t offset = 0; offset < bytes.size();) {
+        const std::string_view chunk = ChunkAt(offset);
+        if (bytes.substr(offset, chunk.size()) != chunk) {
+            return false;
+        }
+        offset += chunk.size();
+    }
+    return true;
+}
+
 std::string TextBuffer::Substr(std::size_t offset, std::size_t length) const {
     offset = std::min(offset, Length());
     length = std::min(length, Length() - offset);

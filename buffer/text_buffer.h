@@ -28,9 +28,9 @@ struct Change {
 //
 // Costs, for n pieces (about Length() / 8 KiB after a load, one more for every edit at a new
 // place): Length, LineCount O(1); At, ChunkAt, LineOfOffset, LineStart, LineEnd O(log n) plus a
-// scan of at most one piece; Substr and Text O(log n + length); Replace O(log n + the pieces it
-// removes + bytes / 8 KiB); Undo and Redo the same per edit of the step; Load O(bytes) for the
-// count of line breaks, without copying them.
+// scan of at most one piece; Substr, Text and Equals O(log n + length); Replace O(log n + the
+// pieces it removes + bytes / 8 KiB); Undo and Redo the same per edit of the step; Load O(bytes)
+// for the count of line breaks, without copying them.
 class TextBuffer {
 public:
     // How an edit groups into undo steps. Typing joins the previous typing when it inserts (no
@@ -54,6 +54,8 @@ public:
     std::size_t Length() const;
     // A copy of all bytes.
     std::string Text() const;
+    // Whether the bytes are exactly `bytes`, compared piece by piece without a copy.
+    bool Equals(std::string_view bytes) const;
     // A copy of at most `length` bytes from `offset`.
     std::string Substr(std::size_t offset, std::size_t length) const;
     // The byte at `offset` (precondition: offset < Length()).

@@ -263,6 +263,13 @@ protected:
     void CheckAll() {
         ASSERT_EQ(buffer_.Length(), text_.size());
         ASSERT_TRUE(Same(buffer_.Text(), text_));
+        ASSERT_TRUE(buffer_.Equals(text_));
+        if (!text_.empty()) {
+            std::string other = text_;
+            other[Random(other.size())] ^= 1;
+            ASSERT_FALSE(buffer_.Equals(other));
+            ASSERT_FALSE(buffer_.Equals(std::string_view(text_).substr(1)));
+        }
         ASSERT_TRUE(Same(mirror_, text_)) << "from the changes";
         ASSERT_EQ(buffer_.CanUndo(), !undo_.empty());
         ASSERT_EQ(buffer_.CanRedo(), !redo_.empty());
