@@ -513,17 +513,26 @@ void TRichEdit::RaiseChange() {
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void TRichEdit::UpdateMetrics() {
-    const QFontMetricsF metrics(display_font_);
+layout::Metrics TRichEdit::MetricsOf(const QFont& font) {
+    layout::Metrics result;
+    const QFontMetricsF metrics(font);
     const auto& table = cp1251::ToUnicodeTable();
     for (int b = 0; b < 256; ++b) {
+        // A character the font lacks is measured in the fallback font that shows it, once here.
         const QChar c(table[static_cast<std::size_t>(b)]);
-        metrics_.advance[static_cast<std::size_t>(b)] =
+        result.advance[static_cast<std::size_t>(b)] =
             static_cast<layout::Fixed>(std::lround(metrics.horizontalAdvance(c) * layout::kUnit));
     }
-    metrics_.tab = 80 * layout::kUnit;
+    result.tab = 80 * layout::kUnit;
+    return result;
+}
+
+void TRichEdit::UpdateMetrics() {
+    // Without kerning a line is exactly as wide as the sum of its characters' advances.
+    display_font_.setKerning(false);
+    const QFontMetricsF metrics(display_font_);
+    metrics_ = MetricsOf(display_font_);
     line_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    ascent_ = static_cast<int>(std::ceil(metrics.ascent()));
     Relayout();
 }
 
@@ -2114,7 +2123,7 @@ void TRichEdit::mouseReleaseEvent(QMouseEvent* event) {
             UpdatePrimarySelection();
         }
     }
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void TRichEdit::dragEnterEvent(QDragEnterEvent* event) {

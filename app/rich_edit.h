@@ -196,6 +196,9 @@ public:
     QColor DisplayColorAt(int offset) const;
     QTextCharFormat DisplayFormatAt(int offset) const;
 
+    // The advances of the 256 bytes in `font`, through the Windows-1251 table.
+    static layout::Metrics MetricsOf(const QFont& font);
+
     // Conversions at the boundary.
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
@@ -338,7 +341,6 @@ private:
     layout::Metrics metrics_;
     QFont display_font_;
     int line_height_ = 1;
-    int ascent_ = 0;
     mutable layout::ScreenLines screen_;
     mutable std::map<std::size_t, LineLayout> layouts_;
     mutable layout::Fixed widest_ = 0;
