@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -533,6 +534,17 @@ void TRichEdit::UpdateMetrics() {
     const QFontMetricsF metrics(display_font_);
     metrics_ = MetricsOf(display_font_);
     line_height_ = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    glyphs_.font = QRawFont::fromFont(display_font_);
+    glyphs_.ascent = metrics.ascent();
+    const auto& table = cp1251::ToUnicodeTable();
+    for (int b = 0; b < 256; ++b) {
+        // A byte whose character the font lacks is drawn by the text engine, with a fallback.
+        const QList<quint32> index =
+            glyphs_.font.glyphIndexesForString(QString(QChar(table[static_cast<std::size_t>(b)])));
+        glyphs_.index[static_cast<std::size_t>(b)] = index.isEmpty() ? 0 : index.front();
+        glyphs_.drawable[static_cast<std::size_t>(b)] =
+            b >= 32 && b != 127 && glyphs_.font.isValid() && !index.isEmpty() && index.front() != 0;
+    }
     Relayout();
 }
 
@@ -990,66 +1002,160 @@ void TRichEdit::timerEvent(QTimerEvent* event) {
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void TRichEdit::BuildSlice(const ScreenSlice& slice, QTextLayout& text_layout) const {
-    const std::string bytes = LineBytes(slice.begin, slice.end);
-    text_layout.setText(ToWidgetText(bytes));
-    text_layout.setFont(display_font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(static_cast<qreal>(metrics_.tab) / layout::kUnit);
-    text_layout.setTextOption(option);
-    QList<QTextLayout::FormatRange> ranges;
-    if (!colours_.empty()) {
-        EnsureColoured(slice.line);
-        const std::size_t line_start = buffer_.LineStart(slice.line);
-        const std::size_t from = slice.begin - line_start;
-        const std::size_t to = slice.end - line_start;
-        for (const TLineColourer::Run& run : colours_[slice.line].runs) {
-            const std::size_t run_from = std::max<std::size_t>(run.Start, from);
-            const std::size_t run_to = std::min<std::size_t>(run.Start + run.Length, to);
-            if (run_from >= run_to || run.Format >= formats_.size()) {
-                continue;
-            }
-            QTextCharFormat format;
-            format.setForeground(formats_[run.Format].foreground());
-            ranges.append(
-                {static_cast<int>(run_from - from), static_cast<int>(run_to - run_from), format});
+TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
+    PlacedSlice placed;
+    placed.slice = slice;
+    placed.bytes = LineBytes(slice.begin, slice.end);
+    const std::string& bytes = placed.bytes;
+    const std::size_t n = bytes.size();
+    placed.glyphs = std::all_of(bytes.begin(), bytes.end(), [&](char c) {
+        return c == '\t' || glyphs_.drawable[static_cast<unsigned char>(c)];
+    });
+    std::size_t trimmed = n;
+    while (trimmed > 0 && (bytes[trimmed - 1] == ' ' || bytes[trimmed - 1] == '\t')) {
+        --trimmed;
+    }
+    std::vector<qreal> along(n + 1);
+    if (placed.glyphs) {
+        layout::Fixed x = wrap_ ? 0 : slice.x;
+        const layout::Fixed origin = x;
+        for (std::size_t i = 0; i < n; ++i) {
+            along[i] = static_cast<qreal>(x - origin) / layout::kUnit;
+            const char c = bytes[i];
+            x = c == '\t' ? metrics_.NextTab(x)
+                          : x + metrics_.advance[static_cast<unsigned char>(c)];
+        }
+        along[n] = static_cast<qreal>(x - origin) / layout::kUnit;
+    } else {
+        placed.text_layout = std::make_unique<QTextLayout>(ToWidgetText(bytes), display_font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTabStopDistance(static_cast<qreal>(metrics_.tab) / layout::kUnit);
+        placed.text_layout->setTextOption(option);
+        placed.text_layout->beginLayout();
+        QTextLine line = placed.text_layout->createLine();
+        line.setLineWidth(1e9);
+        line.setPosition(QPointF(0, 0));
+        placed.text_layout->endLayout();
+        for (std::size_t i = 0; i <= n; ++i) {
+            along[i] = line.cursorToX(static_cast<int>(i));
         }
     }
-    text_layout.setFormats(ranges);
-    text_layout.beginLayout();
-    QTextLine line = text_layout.createLine();
-    line.setLineWidth(1e9);
-    line.setPosition(QPointF(0, 0));
-    text_layout.endLayout();
-}
-
-int TRichEdit::SliceLeft(const ScreenSlice& slice, const QTextLayout& text_layout) const {
-    if (!wrap_) {
-        const int left = static_cast<int>(slice.x / layout::kUnit) - horizontalScrollBar()->value();
-        if (alignment_ == TAlignment::Left) {
-            return left;
-        }
-    }
+    // Alignment places a wrapped screen line by its own width, a line without wrap by the
+    // whole line's.
     const int room = viewport()->width() - kCaretWidth;
-    const int width = static_cast<int>(std::ceil(text_layout.lineAt(0).naturalTextWidth()));
+    qreal width = along[trimmed];
+    qreal base = 0;
+    if (!wrap_) {
+        const LineLayout& laid = LaidOut(slice.line);
+        width = static_cast<qreal>(laid.width) / layout::kUnit;
+        base = static_cast<qreal>(slice.x) / layout::kUnit - horizontalScrollBar()->value();
+    }
     switch (alignment_) {
         case TAlignment::Left:
-            return 0;
+            break;
         case TAlignment::Center:
-            return std::max(0, (room - width) / 2) - (wrap_ ? 0 : horizontalScrollBar()->value());
+            base += std::max<qreal>(0, std::floor((room - width) / 2));
+            break;
         case TAlignment::Right:
-            return std::max(0, room - width) - (wrap_ ? 0 : horizontalScrollBar()->value());
+            base += std::max<qreal>(0, room - width);
+            break;
     }
-    return 0;
+    placed.left = base;
+    placed.x = std::move(along);
+    for (qreal& x : placed.x) {
+        x += base;
+    }
+    return placed;
 }
 
-int TRichEdit::CaretX(const ScreenSlice& slice, std::size_t offset) const {
-    QTextLayout text_layout;
-    BuildSlice(slice, text_layout);
-    const int within = static_cast<int>(std::clamp(offset, slice.begin, slice.end) - slice.begin);
-    return SliceLeft(slice, text_layout) +
-           static_cast<int>(text_layout.lineAt(0).cursorToX(within));
+void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
+                           const QBrush& selected_background, const QColor& selected_text) const {
+    const ScreenSlice& slice = placed.slice;
+    const std::size_t n = placed.bytes.size();
+    const std::size_t sel_begin = SelectionBegin();
+    const std::size_t sel_end = SelectionEnd();
+    std::size_t sel_from = n;
+    std::size_t sel_to = n;
+    if (sel_begin < sel_end && sel_begin <= slice.end && sel_end >= slice.begin) {
+        sel_from = std::max(sel_begin, slice.begin) - slice.begin;
+        sel_to = std::min(sel_end, slice.end) - slice.begin;
+        if (sel_from < sel_to) {
+            painter.fillRect(
+                QRectF(placed.x[sel_from], y, placed.x[sel_to] - placed.x[sel_from], line_height_),
+                selected_background);
+        }
+        // A selected line break shows as a little selected space at the line's end.
+        const std::size_t line_end = buffer_.LineEnd(slice.line);
+        if (slice.end == line_end && sel_end > line_end && sel_begin <= line_end) {
+            painter.fillRect(QRectF(placed.x[n], y, line_height_ / 3.0, line_height_),
+                             selected_background);
+        }
+    }
+    // The colour of every character: the runs of its line, or the editor's own.
+    const std::size_t line_start = buffer_.LineStart(slice.line);
+    const std::vector<TLineColourer::Run>* runs =
+        colours_.empty() ? nullptr : &colours_[slice.line].runs;
+    std::size_t next_run = 0;
+    const auto colour_at = [&](std::size_t i) -> QColor {
+        if (i >= sel_from && i < sel_to) {
+            return selected_text;
+        }
+        if (runs != nullptr) {
+            const std::size_t within = slice.begin - line_start + i;
+            while (next_run < runs->size() &&
+                   (*runs)[next_run].Start + (*runs)[next_run].Length <= within) {
+                ++next_run;
+            }
+            if (next_run < runs->size() && (*runs)[next_run].Start <= within &&
+                (*runs)[next_run].Format < formats_.size()) {
+                return formats_[(*runs)[next_run].Format].foreground().color();
+            }
+        }
+        return FontColor();
+    };
+    if (!placed.glyphs) {
+        QList<QTextLayout::FormatRange> ranges;
+        for (std::size_t i = 0; i < n;) {
+            const QColor colour = colour_at(i);
+            std::size_t j = i + 1;
+            while (j < n && colour_at(j) == colour) {
+                ++j;
+            }
+            QTextCharFormat format;
+            format.setForeground(colour);
+            ranges.append({static_cast<int>(i), static_cast<int>(j - i), format});
+            i = j;
+        }
+        placed.text_layout->draw(&painter, QPointF(placed.left, y), ranges);
+        return;
+    }
+    // Runs of glyphs in one colour, straight from the glyph table: no shaping.
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    const qreal baseline = y + glyphs_.ascent;
+    for (std::size_t i = 0; i < n;) {
+        const QColor colour = colour_at(i);
+        indexes.clear();
+        positions.clear();
+        std::size_t j = i;
+        for (; j < n && (j == i || colour_at(j) == colour); ++j) {
+            const auto c = static_cast<unsigned char>(placed.bytes[j]);
+            if (c != ' ' && c != '\t') {
+                indexes.append(glyphs_.index[c]);
+                positions.append(QPointF(placed.x[j], 0));
+            }
+        }
+        if (!indexes.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(glyphs_.font);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            painter.setPen(colour);
+            painter.drawGlyphRun(QPointF(0, baseline), run);
+        }
+        i = j;
+    }
 }
 
 void TRichEdit::paintEvent(QPaintEvent* event) {
@@ -1059,16 +1165,11 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
         layouts_.clear();
     }
     const int height = viewport()->height();
-    const std::size_t sel_begin = SelectionBegin();
-    const std::size_t sel_end = SelectionEnd();
     const bool focused = hasFocus();
     const QPalette& colours = palette();
-    QTextCharFormat selected;
-    selected.setBackground(
-        colours.brush(focused ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    selected.setForeground(
-        colours.brush(focused ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
-    painter.setPen(FontColor());
+    const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
+    const QBrush selected_background = colours.brush(group, QPalette::Highlight);
+    const QColor selected_text = colours.color(group, QPalette::HighlightedText);
     if (!colours_.empty()) {
         // The lines in view are coloured together, so one pass of the colourer covers them.
         const std::size_t last = std::min(line_count_ - 1, top_line_ + VisibleScreenLines());
@@ -1078,54 +1179,61 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     std::uint32_t sub = top_sub_;
     for (int y = 0; y < height && line < line_count_; y += line_height_) {
         const ScreenSlice slice = SliceOf(line, sub);
-        QTextLayout text_layout;
-        BuildSlice(slice, text_layout);
-        const int left = SliceLeft(slice, text_layout);
-        QList<QTextLayout::FormatRange> selections;
-        if (sel_begin < sel_end && sel_begin <= slice.end && sel_end >= slice.begin) {
-            const std::size_t from = std::max(sel_begin, slice.begin);
-            const std::size_t to = std::min(sel_end, slice.end);
-            if (from < to) {
-                selections.append(
-                    {static_cast<int>(from - slice.begin), static_cast<int>(to - from), selected});
+        if (y + line_height_ > event->rect().top() && y <= event->rect().bottom()) {
+            const PlacedSlice placed = Place(slice);
+            PaintSlice(painter, placed, y, selected_background, selected_text);
+            const bool last_screen_line = slice.end == buffer_.LineEnd(line);
+            const auto holds = [&](std::size_t offset) {
+                return offset >= slice.begin &&
+                       (offset < slice.end || (offset == slice.end && last_screen_line));
+            };
+            if (focused && caret_shown_ && holds(caret_)) {
+                const qreal x = placed.x[caret_ - slice.begin];
+                painter.fillRect(QRectF(x, y, kCaretWidth, line_height_), FontColor());
+                if (!preedit_.isEmpty()) {
+                    QTextLayout pre(preedit_, display_font_);
+                    pre.beginLayout();
+                    pre.createLine().setLineWidth(1e9);
+                    pre.endLayout();
+                    const QRectF box(x, y, pre.lineAt(0).naturalTextWidth(), line_height_);
+                    painter.fillRect(box, Color());
+                    painter.setPen(FontColor());
+                    pre.draw(&painter, QPointF(x, y));
+                    painter.drawLine(box.bottomLeft(), box.bottomRight());
+                }
             }
-            // A selected line break shows as a little selected space at the line's end.
-            const std::size_t line_end = buffer_.LineEnd(line);
-            if (slice.end == line_end && sel_end > line_end && sel_begin <= line_end) {
-                const qreal x = left + text_layout.lineAt(0).naturalTextWidth();
-                painter.fillRect(QRectF(x, y, line_height_ / 3.0, line_height_),
-                                 selected.background());
+            if (holds(drop_caret_)) {
+                painter.fillRect(
+                    QRectF(placed.x[drop_caret_ - slice.begin], y, kCaretWidth, line_height_),
+                    FontColor());
             }
-        }
-        text_layout.draw(&painter, QPointF(left, y), selections);
-        const bool last_screen_line = slice.end == buffer_.LineEnd(line);
-        if (focused && caret_shown_ && caret_ >= slice.begin &&
-            (caret_ < slice.end || (caret_ == slice.end && last_screen_line))) {
-            const int within = static_cast<int>(caret_ - slice.begin);
-            const qreal x = left + text_layout.lineAt(0).cursorToX(within);
-            painter.fillRect(QRectF(x, y, kCaretWidth, line_height_), FontColor());
-            if (!preedit_.isEmpty()) {
-                QTextLayout pre(preedit_, display_font_);
-                pre.beginLayout();
-                pre.createLine().setLineWidth(1e9);
-                pre.endLayout();
-                const QRectF box(x, y, pre.lineAt(0).naturalTextWidth(), line_height_);
-                painter.fillRect(box, Color());
-                pre.draw(&painter, QPointF(x, y));
-                painter.drawLine(box.bottomLeft(), box.bottomRight());
-            }
-        }
-        if (drop_caret_ >= slice.begin &&
-            (drop_caret_ < slice.end || (drop_caret_ == slice.end && last_screen_line))) {
-            const qreal x =
-                left + text_layout.lineAt(0).cursorToX(static_cast<int>(drop_caret_ - slice.begin));
-            painter.fillRect(QRectF(x, y, kCaretWidth, line_height_), FontColor());
         }
         if (++sub >= ScreenLinesOf(line)) {
             sub = 0;
             ++line;
         }
     }
+}
+
+int TRichEdit::CaretX(const ScreenSlice& slice, std::size_t offset) const {
+    const PlacedSlice placed = Place(slice);
+    return static_cast<int>(
+        std::lround(placed.x[std::clamp(offset, slice.begin, slice.end) - slice.begin]));
+}
+
+std::size_t TRichEdit::NearestIn(const ScreenSlice& slice, int x) const {
+    const PlacedSlice placed = Place(slice);
+    const std::vector<qreal>& along = placed.x;
+    std::size_t i = 0;
+    while (i + 1 < along.size() && (along[i] + along[i + 1]) / 2 <= x) {
+        ++i;
+    }
+    std::size_t offset = slice.begin + i;
+    // A place past the end of a wrapped screen line stays on it, before the next one's start.
+    if (offset == slice.end && slice.end != buffer_.LineEnd(slice.line) && offset > slice.begin) {
+        --offset;
+    }
+    return Snap(offset);
 }
 
 QRect TRichEdit::CaretRect(int offset) const {
@@ -1146,17 +1254,7 @@ std::size_t TRichEdit::OffsetAt(const QPoint& point) const {
     const std::int64_t target = static_cast<std::int64_t>(TopScreenLine()) + rows;
     const auto [line, sub] =
         screen_.Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
-    const ScreenSlice slice = SliceOf(line, sub);
-    QTextLayout text_layout;
-    BuildSlice(slice, text_layout);
-    const int left = SliceLeft(slice, text_layout);
-    int within = text_layout.lineAt(0).xToCursor(point.x() - left);
-    std::size_t offset = slice.begin + static_cast<std::size_t>(std::max(0, within));
-    // A click past the end of a wrapped screen line stays on it, before the next one's start.
-    if (offset == slice.end && slice.end != buffer_.LineEnd(line) && offset > slice.begin) {
-        --offset;
-    }
-    return Snap(offset);
+    return NearestIn(SliceOf(line, sub), point.x());
 }
 
 void TRichEdit::EnsureCaretVisible() {
@@ -1677,16 +1775,7 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
             return length;
         }
         const auto [to_line, to_sub] = screen_.Find(static_cast<std::uint64_t>(row));
-        const ScreenSlice slice = SliceOf(to_line, to_sub);
-        QTextLayout text_layout;
-        BuildSlice(slice, text_layout);
-        const int left = SliceLeft(slice, text_layout);
-        std::size_t offset = slice.begin + static_cast<std::size_t>(std::max(
-                                               0, text_layout.lineAt(0).xToCursor(goal_x_ - left)));
-        if (offset == slice.end && slice.end != buffer_.LineEnd(to_line) && offset > slice.begin) {
-            --offset;
-        }
-        return Snap(offset);
+        return NearestIn(SliceOf(to_line, to_sub), goal_x_);
     };
     const Key key = found->move;
     if (key == QKeySequence::MoveToNextChar) {

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QRawFont>
 #include <QRect>
 #include <QTextCharFormat>
 #include <array>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +23,7 @@
 class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
+class QPainter;
 class QTextLayout;
 class TRichEdit;
 namespace rtf {
@@ -307,9 +310,21 @@ private:
     void UpdateScrollBars();
     void ScrollToScreenLine(std::uint64_t screen_line);
     std::uint64_t TopScreenLine() const;
-    // The laid-out text of one screen line, with its colours and the selection.
-    void BuildSlice(const ScreenSlice& slice, QTextLayout& text_layout) const;
-    int SliceLeft(const ScreenSlice& slice, const QTextLayout& text_layout) const;
+    // One screen line placed in the viewport: its bytes and where each character boundary
+    // stands, from the glyph table, or from the text engine when the font lacks a character.
+    struct PlacedSlice {
+        ScreenSlice slice;
+        std::string bytes;
+        std::vector<qreal> x;
+        qreal left = 0;
+        bool glyphs = true;
+        std::unique_ptr<QTextLayout> text_layout;
+    };
+    PlacedSlice Place(const ScreenSlice& slice) const;
+    void PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
+                    const QBrush& selected_background, const QColor& selected_text) const;
+    // The character boundary of a screen line nearest to x.
+    std::size_t NearestIn(const ScreenSlice& slice, int x) const;
     std::size_t OffsetAt(const QPoint& point) const;
     int CaretX(const ScreenSlice& slice, std::size_t offset) const;
     void StartAutoScroll(const QPoint& point);
@@ -339,6 +354,13 @@ private:
 
     // Layout state.
     layout::Metrics metrics_;
+    // The glyph of every byte in the display font, drawn without shaping.
+    struct Glyphs {
+        QRawFont font;
+        std::array<quint32, 256> index{};
+        std::array<bool, 256> drawable{};
+        qreal ascent = 0;
+    } glyphs_;
     QFont display_font_;
     int line_height_ = 1;
     mutable layout::ScreenLines screen_;
