@@ -226,6 +226,10 @@ constexpr qint64 kBlinkForMs = 10000;
 // Without wrap, a line longer than this is laid out only around the part in view.
 constexpr std::size_t kLongLine = 4096;
 constexpr std::size_t kStride = 4096;
+// A line longer than this is coloured in pieces of about this size, as far as it is in view;
+// the colourer is shown this much beyond a piece to look ahead.
+constexpr std::size_t kColourPiece = 8192;
+constexpr std::size_t kLookAhead = 64;
 // A laid-out line with more screen lines than this is laid out again after an edit from where
 // the edit is, not from its start.
 constexpr std::size_t kRelayFrom = 16;
@@ -428,6 +432,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         layouts_.clear();
         widest_ = 0;
         background_line_ = 0;
+        scan_line_ = std::numeric_limits<std::size_t>::max();
         ScheduleBackground();
     } else {
         screen_.Splice(first, removed, inserted, 1);
@@ -454,6 +459,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         } else {
             // Many new lines are counted, or measured, while the editor is idle.
             background_line_ = std::min(background_line_, first);
+            scan_line_ = std::numeric_limits<std::size_t>::max();
             ScheduleBackground();
         }
     }
@@ -462,6 +468,35 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         top_sub_ = 0;
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
+    }
+    std::optional<LineColours> pieced;
+    if (removed == 1 && inserted == 1 && first < colours_.size() &&
+        !colours_[first].pieces.empty()) {
+        // An edit inside a long line keeps its pieces before the edit and moves those after.
+        LineColours& record = colours_[first];
+        const std::size_t edit = change.offset - buffer_.LineStart(first);
+        const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
+                           static_cast<std::ptrdiff_t>(change.removed);
+        std::vector<ColourPiece> kept_pieces;
+        std::size_t sound = 0;
+        for (std::size_t k = 0; k < record.pieces.size(); ++k) {
+            ColourPiece& piece = record.pieces[k];
+            if (k < record.sound && piece.end + kLookAhead <= edit) {
+                kept_pieces.push_back(std::move(piece));
+                sound = kept_pieces.size();
+            } else if (piece.begin >= edit + change.removed + kLookAhead) {
+                piece.begin =
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + delta);
+                piece.end =
+                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
+                kept_pieces.push_back(std::move(piece));
+            }
+        }
+        pieced.emplace();
+        pieced->start = record.start;
+        pieced->start_known = record.start_known;
+        pieced->pieces = std::move(kept_pieces);
+        pieced->sound = sound;
     }
     if (!colours_.empty()) {
         LineColours kept;
@@ -476,6 +511,9 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
                         LineColours{});
         colours_[first].start = kept.start;
         colours_[first].start_known = kept.start_known;
+        if (pieced) {
+            colours_[first] = std::move(*pieced);
+        }
         first_uncoloured_ = std::min(first_uncoloured_, first);
         if (colourer_ == nullptr) {
             // Runs loaded from RTF do not follow edits: the changed lines show the own colours.
@@ -559,6 +597,7 @@ void TRichEdit::Relayout() {
     widest_ = 0;
     screen_.Reset(line_count_, 1, wrap_);
     background_line_ = 0;
+    scan_line_ = std::numeric_limits<std::size_t>::max();
     ScheduleBackground();
     UpdateScrollBars();
     viewport()->update();
@@ -785,15 +824,21 @@ void TRichEdit::BackgroundStep() {
         background_line_ = line;
         done = line >= line_count_;
     } else {
-        // Without wrap the widest line sets the horizontal scroll range.
+        // Without wrap the widest line sets the horizontal scroll range. The scan goes on from
+        // where the last slice stopped, inside a line if need be.
         std::size_t line = background_line_;
-        std::size_t at = line < line_count_ ? buffer_.LineStart(line) : buffer_.Length();
         const std::size_t length = buffer_.Length();
-        layout::Fixed x = 0;
-        while (at < length) {
-            const std::string_view chunk = buffer_.ChunkAt(at);
-            for (std::size_t i = 0; i < chunk.size(); ++i) {
-                const char c = chunk[i];
+        if (scan_line_ != line) {
+            scan_line_ = line;
+            scan_at_ = line < line_count_ ? buffer_.LineStart(line) : length;
+            scan_x_ = 0;
+        }
+        std::size_t at = scan_at_;
+        layout::Fixed x = scan_x_;
+        constexpr std::size_t kStep = 1 << 18;
+        while (at < length && slice.elapsed() < kBackgroundSliceMs) {
+            const std::string_view chunk = buffer_.ChunkAt(at).substr(0, kStep);
+            for (const char c : chunk) {
                 if (c == '\r') {
                     widest_ = std::max(widest_, x);
                     x = 0;
@@ -804,13 +849,12 @@ void TRichEdit::BackgroundStep() {
                 }
             }
             at += chunk.size();
-            if (slice.elapsed() >= kBackgroundSliceMs) {
-                break;
-            }
         }
         widest_ = std::max(widest_, x);
-        // A slice may stop inside a line: the next one starts that line again.
         background_line_ = std::min(line, line_count_);
+        scan_line_ = background_line_;
+        scan_at_ = at;
+        scan_x_ = x;
         done = at >= length;
     }
     if (done) {
@@ -1094,8 +1138,9 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     }
     // The colour of every character: the runs of its line, or the editor's own.
     const std::size_t line_start = buffer_.LineStart(slice.line);
-    const std::vector<TLineColourer::Run>* runs =
-        colours_.empty() ? nullptr : &colours_[slice.line].runs;
+    const std::vector<TLineColourer::Run> shown =
+        RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
+    const std::vector<TLineColourer::Run>* runs = shown.empty() ? nullptr : &shown;
     std::size_t next_run = 0;
     const auto colour_at = [&](std::size_t i) -> QColor {
         if (i >= sel_from && i < sel_to) {
@@ -1171,9 +1216,21 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     const QBrush selected_background = colours.brush(group, QPalette::Highlight);
     const QColor selected_text = colours.color(group, QPalette::HighlightedText);
     if (!colours_.empty()) {
-        // The lines in view are coloured together, so one pass of the colourer covers them.
-        const std::size_t last = std::min(line_count_ - 1, top_line_ + VisibleScreenLines());
-        EnsureColoured(last);
+        // The lines in view are coloured together, so one pass of the colourer covers them; of
+        // a long line, only as far as it is shown.
+        std::size_t line = top_line_;
+        std::uint32_t sub = top_sub_;
+        std::size_t shown_to = 0;
+        for (std::size_t row = 0; row < VisibleScreenLines() && line < line_count_; ++row) {
+            const ScreenSlice slice = SliceOf(line, sub);
+            shown_to = slice.end - buffer_.LineStart(line);
+            if (++sub >= ScreenLinesOf(line) && line + 1 < line_count_) {
+                sub = 0;
+                ++line;
+                shown_to = 0;
+            }
+        }
+        EnsureColoured(line, shown_to + kLookAhead);
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
@@ -1317,7 +1374,7 @@ void TRichEdit::SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat
     UpdateMetrics();
 }
 
-void TRichEdit::EnsureColoured(std::size_t last) const {
+void TRichEdit::EnsureColoured(std::size_t last, std::size_t within) const {
     if (colours_.empty() || colourer_ == nullptr) {
         return;
     }
@@ -1332,11 +1389,25 @@ void TRichEdit::EnsureColoured(std::size_t last) const {
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end =
             line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length();
-        const std::string bytes = buffer_.Substr(begin, end - begin);
-        record.runs.clear();
-        const TLineColourer::State next = colourer_->Colour(
-            bytes, record.start_known ? record.start : colourer_->Initial(), record.runs);
-        record.runs.shrink_to_fit();
+        if (!record.start_known) {
+            record.start = colourer_->Initial();
+            record.start_known = true;
+        }
+        TLineColourer::State next{};
+        if (end - begin > kColourPiece) {
+            record.runs.clear();
+            if (!ColourPieces(line, line < last ? end - begin : within)) {
+                break;
+            }
+            next = record.pieces.back().after;
+        } else {
+            record.pieces.clear();
+            record.runs.clear();
+            const std::string bytes = buffer_.Substr(begin, end - begin);
+            std::size_t stop = 0;
+            next = colourer_->Colour(bytes, true, bytes.size(), record.start, record.runs, stop);
+            record.runs.shrink_to_fit();
+        }
         record.coloured = true;
         if (line + 1 < line_count_) {
             LineColours& after = colours_[line + 1];
@@ -1351,16 +1422,99 @@ void TRichEdit::EnsureColoured(std::size_t last) const {
     first_uncoloured_ = std::max(first_uncoloured_, line);
 }
 
-const TLineColourer::Run* TRichEdit::RunAt(std::size_t line, std::size_t within) const {
-    const std::vector<TLineColourer::Run>& runs = colours_[line].runs;
-    const auto it = std::upper_bound(
-        runs.begin(), runs.end(), within,
-        [](std::size_t value, const TLineColourer::Run& run) { return value < run.Start; });
-    if (it == runs.begin()) {
-        return nullptr;
+bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
+    LineColours& record = colours_[line];
+    const std::size_t line_start = buffer_.LineStart(line);
+    const std::size_t length =
+        (line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length()) - line_start;
+    std::vector<ColourPiece>& pieces = record.pieces;
+    record.sound = std::min(record.sound, pieces.size());
+    for (;;) {
+        const std::size_t at = record.sound > 0 ? pieces[record.sound - 1].end : 0;
+        if (at >= length) {
+            pieces.resize(record.sound);
+            return true;
+        }
+        if (at >= within) {
+            return false;
+        }
+        const TLineColourer::State state =
+            record.sound > 0 ? pieces[record.sound - 1].after : record.start;
+        // A piece coloured before an edit holds from where the new colouring meets its start
+        // in the same state: the colouring aims at its start.
+        std::size_t stale = record.sound;
+        while (stale < pieces.size() && pieces[stale].begin < at) {
+            ++stale;
+        }
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound),
+                     pieces.begin() + static_cast<std::ptrdiff_t>(stale));
+        std::size_t limit = at + kColourPiece;
+        if (record.sound < pieces.size() && pieces[record.sound].begin <= at + 2 * kColourPiece) {
+            limit = pieces[record.sound].begin;
+        }
+        ColourPiece piece;
+        piece.begin = at;
+        piece.start = state;
+        for (std::size_t reach = limit - at + kLookAhead;; reach *= 2) {
+            const bool to_line_end = at + reach >= length;
+            const std::string bytes = buffer_.Substr(line_start + at, std::min(reach, length - at));
+            std::size_t stop = 0;
+            piece.runs.clear();
+            piece.after =
+                colourer_->Colour(bytes, to_line_end, to_line_end ? bytes.size() : limit - at,
+                                  state, piece.runs, stop);
+            // A token longer than the text shown is coloured with more of the line.
+            if (stop > 0 || to_line_end) {
+                piece.end = at + stop;
+                break;
+            }
+            limit = at + 2 * (limit - at);
+        }
+        if (piece.end == at) {
+            piece.end = length;
+        }
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound), std::move(piece));
+        ++record.sound;
+        const ColourPiece& made = pieces[record.sound - 1];
+        if (record.sound < pieces.size() && pieces[record.sound].begin == made.end &&
+            pieces[record.sound].start == made.after) {
+            record.sound = pieces.size();
+            if (pieces.back().end < length) {
+                continue;
+            }
+        }
     }
-    const TLineColourer::Run& run = *(it - 1);
-    return within < static_cast<std::size_t>(run.Start) + run.Length ? &run : nullptr;
+}
+
+std::vector<TLineColourer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t from,
+                                                    std::size_t to) const {
+    std::vector<TLineColourer::Run> over;
+    if (colours_.empty()) {
+        return over;
+    }
+    const LineColours& record = colours_[line];
+    const auto take = [&](const std::vector<TLineColourer::Run>& runs, std::size_t base) {
+        for (const TLineColourer::Run& run : runs) {
+            const std::size_t run_from = base + run.Start;
+            if (run_from >= to) {
+                break;
+            }
+            if (run_from + run.Length > from) {
+                over.push_back({static_cast<std::uint32_t>(run_from), run.Length, run.Format});
+            }
+        }
+    };
+    if (record.pieces.empty()) {
+        take(record.runs, 0);
+        return over;
+    }
+    for (std::size_t k = 0; k < record.sound && k < record.pieces.size(); ++k) {
+        const ColourPiece& piece = record.pieces[k];
+        if (piece.end > from && piece.begin < to) {
+            take(piece.runs, piece.begin);
+        }
+    }
+    return over;
 }
 
 QTextCharFormat TRichEdit::RunFormat(const rtf::Document& document, const rtf::Run& run) {
@@ -1470,10 +1624,12 @@ QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
         std::min(static_cast<std::size_t>(std::max(0, offset)), buffer_.Length());
     if (!colours_.empty()) {
         const std::size_t line = buffer_.LineOfOffset(at);
-        EnsureColoured(line);
-        if (const TLineColourer::Run* run = RunAt(line, at - buffer_.LineStart(line));
-            run != nullptr && run->Format < formats_.size()) {
-            QTextCharFormat format = formats_[run->Format];
+        const std::size_t within = at - buffer_.LineStart(line);
+        EnsureColoured(line, within + 1);
+        const std::vector<TLineColourer::Run> runs = RunsOver(line, within, within + 1);
+        if (!runs.empty() && runs.front().Start <= within &&
+            runs.front().Format < formats_.size()) {
+            QTextCharFormat format = formats_[runs.front().Format];
             format.clearProperty(QTextFormat::UserProperty);
             return format;
         }

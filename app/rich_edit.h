@@ -48,9 +48,13 @@ public:
     virtual ~TLineColourer() = default;
     // The state at the start of the document.
     virtual State Initial() const = 0;
-    // Colours one line, given with its line break (the last line has none), that starts in
-    // `state`: appends its runs and returns the state the next line starts in.
-    virtual State Colour(std::string_view line, const State& state, std::vector<Run>& runs) = 0;
+    // Colours the tokens that start before `limit` in `text`, a line or the part of one from a
+    // token's start, starting in `state`: appends their runs (from the start of `text`), sets
+    // `end` to where the last of them ends and returns the state there. `text` reaches the
+    // line's end, with its line break, when `to_line_end`; otherwise it goes on past `limit`
+    // for the colourer to look ahead, and a token that reaches its end is left out.
+    virtual State Colour(std::string_view text, bool to_line_end, std::size_t limit,
+                         const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
 };
 
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
@@ -244,11 +248,25 @@ private:
         // the line is found from the nearest of them.
         std::vector<layout::Fixed> xs;
     };
+    // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
+    // its own start, so an edit before it only moves it.
+    struct ColourPiece {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        TLineColourer::State start{};
+        TLineColourer::State after{};
+        std::vector<TLineColourer::Run> runs;
+    };
     struct LineColours {
         TLineColourer::State start{};
         bool start_known = false;
         bool coloured = false;
         std::vector<TLineColourer::Run> runs;
+        // Of a long line: its pieces in order, the first `sound` of them coloured from the
+        // line's start; those after were coloured before an edit and hold while their start
+        // state comes out the same.
+        std::vector<ColourPiece> pieces;
+        std::size_t sound = 0;
     };
     // One screen line: the bytes it shows, from its logical line.
     struct ScreenSlice {
@@ -331,8 +349,14 @@ private:
 
     // Colouring.
     void ResetColours();
-    void EnsureColoured(std::size_t last) const;
-    const TLineColourer::Run* RunAt(std::size_t line, std::size_t within) const;
+    // Colours every line before `last` and `last` itself up to `within` (from its start).
+    void EnsureColoured(std::size_t last,
+                        std::size_t within = std::numeric_limits<std::size_t>::max()) const;
+    // Colours a long line up to `within`; true when the whole line is coloured.
+    bool ColourPieces(std::size_t line, std::size_t within) const;
+    // The runs over a stretch of a line, from the line's start.
+    std::vector<TLineColourer::Run> RunsOver(std::size_t line, std::size_t from,
+                                             std::size_t to) const;
 
     void InsertFromMime(const QMimeData* source, std::size_t offset);
 
@@ -369,6 +393,11 @@ private:
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
     std::size_t background_line_ = 0;
+    // Without wrap, where the scan for the widest line goes on: in line scan_line_ at scan_at_,
+    // which stands scan_x_ along it.
+    std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
+    std::size_t scan_at_ = 0;
+    layout::Fixed scan_x_ = 0;
     // Where the line after the one counted last starts.
     mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
     mutable std::size_t counted_next_ = 0;

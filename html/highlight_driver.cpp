@@ -34,35 +34,39 @@ TLineColourer::State THtmlHighlighting::Initial() const {
     return {start.State, start.EntityIndex, start.TokenType};
 }
 
-TLineColourer::State THtmlHighlighting::Colour(std::string_view line, const State& state,
-                                               std::vector<Run>& runs) {
+TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_line_end,
+                                               std::size_t limit, const State& state,
+                                               std::vector<Run>& runs, std::size_t& end) {
     const THTMLRTF::Checkpoint from{0, static_cast<THTMLRTF::TState>(state[0]), state[1],
                                     static_cast<THTMLRTF::TTokenType>(state[2])};
-    State next = state;
-    const auto size = static_cast<std::int32_t>(line.size());
-    for (engine_.Resume(line, from); !engine_.AtEnd(); engine_.NextToken()) {
+    State after = state;
+    end = 0;
+    const auto size = static_cast<std::int64_t>(text.size());
+    for (engine_.Resume(text, from); !engine_.AtEnd(); engine_.NextToken()) {
         const THTMLRTF::Token token = engine_.CurrentToken();
-        if (token.Offset + token.Length == size) {
-            // The state after the last token of the line is the next line's start.
-            const THTMLRTF::Checkpoint end = engine_.SaveCheckpoint();
-            next = {end.State, end.EntityIndex, end.TokenType};
+        if (static_cast<std::size_t>(token.Offset) >= limit ||
+            (!to_line_end && token.Offset + token.Length >= size)) {
+            break;
         }
-        if (token.Length == 0) {
-            continue;
+        if (token.Length > 0) {
+            const auto format = static_cast<std::uint16_t>(
+                token.Color >= 0 && static_cast<std::size_t>(token.Color) < formats_.size()
+                    ? token.Color
+                    : 0);
+            const auto start = static_cast<std::uint32_t>(token.Offset);
+            if (!runs.empty() && runs.back().Format == format &&
+                runs.back().Start + runs.back().Length == start) {
+                runs.back().Length += static_cast<std::uint32_t>(token.Length);
+            } else {
+                runs.push_back({start, static_cast<std::uint32_t>(token.Length), format});
+            }
         }
-        const auto format = static_cast<std::uint16_t>(
-            token.Color >= 0 && static_cast<std::size_t>(token.Color) < formats_.size()
-                ? token.Color
-                : 0);
-        const auto start = static_cast<std::uint32_t>(token.Offset);
-        if (!runs.empty() && runs.back().Format == format &&
-            runs.back().Start + runs.back().Length == start) {
-            runs.back().Length += static_cast<std::uint32_t>(token.Length);
-        } else {
-            runs.push_back({start, static_cast<std::uint32_t>(token.Length), format});
-        }
+        // The state after this token is where the next colouring resumes.
+        const THTMLRTF::Checkpoint checkpoint = engine_.SaveCheckpoint();
+        after = {checkpoint.State, checkpoint.EntityIndex, checkpoint.TokenType};
+        end = static_cast<std::size_t>(checkpoint.Run);
     }
-    return next;
+    return after;
 }
 
 void THtmlHighlighting::HighlightHTML() {

@@ -22,7 +22,8 @@ public:
 
 private:
     State Initial() const override;
-    State Colour(std::string_view line, const State& state, std::vector<Run>& runs) override;
+    State Colour(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
+                 std::vector<Run>& runs, std::size_t& end) override;
 
     TForm1& form_;
     THTMLRTF engine_;

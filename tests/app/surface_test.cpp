@@ -102,6 +102,7 @@ private slots:
     void dragSelectsAndDropInsertsText();
     void inputMethodCommitsInTheCodePage();
     void bothScrollBarsAreAlwaysShownWhenAskedFor();
+    void withoutWrapTheScanForTheWidestLineEnds();
     void chunksSpellTheText();
     void pageDownMovesCaretAndViewTogether();
 };
@@ -431,6 +432,25 @@ void SurfaceTest::bothScrollBarsAreAlwaysShownWhenAskedFor() {
     edit.SetScrollBars(TRichEdit::TScrollStyle::Vertical);
     QVERIFY(!edit.horizontalScrollBar()->isVisible());
     QVERIFY(edit.verticalScrollBar()->isVisible());
+}
+
+void SurfaceTest::withoutWrapTheScanForTheWidestLineEnds() {
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    // One line far longer than a slice of idle time scans; then short lines.
+    std::string text(4'000'000, 'w');
+    text += "\r\nshort";
+    edit.SetText(text);
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    const int widest = static_cast<int>(
+        layout::Width(TRichEdit::MetricsOf(edit.font()), std::string(4'000'000, 'w')) /
+        layout::kUnit);
+    QVERIFY2(
+        std::abs(edit.horizontalScrollBar()->maximum() + edit.viewport()->width() - widest) <= 2,
+        qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
 }
 
 void SurfaceTest::chunksSpellTheText() {
