@@ -20,6 +20,7 @@
 #include "app/text_layout.h"
 #include "buffer/text_buffer.h"
 
+class QAccessibleInterface;
 class QKeyEvent;
 class QMimeData;
 class QMouseEvent;
@@ -240,6 +241,11 @@ private:
     friend class TRichEditStrings;
     class Accessible;
 
+public:
+    // The accessible face of an editor, for the accessibility factory.
+    static QAccessibleInterface* MakeAccessible(QObject* object);
+
+private:
     // The screen lines of one logical line, laid out for painting and hit tests.
     struct LineLayout {
         std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first

@@ -10,6 +10,8 @@ ORVANEL_BUILD_PACKAGES=(
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
 )
+# Fonts the editor surface's layout tests measure text in.
+ORVANEL_TEST_PACKAGES+=(fonts-dejavu-core fonts-liberation)
 
 orvanel_missing_packages() {
   local package

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -104,6 +105,7 @@ private slots:
     void bothScrollBarsAreAlwaysShownWhenAskedFor();
     void withoutWrapTheScanForTheWidestLineEnds();
     void chunksSpellTheText();
+    void accessibleTextIsHandedOutInStretches();
     void pageDownMovesCaretAndViewTogether();
 };
 
@@ -473,6 +475,38 @@ void SurfaceTest::chunksSpellTheText() {
     }
     QCOMPARE(spelled, edit.Text());
     QVERIFY(edit.ChunkAt(edit.TextLength()).empty());
+}
+
+void SurfaceTest::accessibleTextIsHandedOutInStretches() {
+    TRichEdit edit;
+    edit.resize(300, 100);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "\xE7\xE0\xEF\xE8\xF1\xFC " + std::to_string(i) + "\r\n";
+    }
+    edit.SetText(text);
+    edit.SetSelStart(8);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&edit);
+    QVERIFY(face != nullptr);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* reader = face->textInterface();
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->characterCount(), edit.TextLength());
+    QCOMPARE(reader->cursorPosition(), 8);
+    QCOMPARE(reader->text(0, 6), QString::fromUtf8("запись"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(reader->textAtOffset(10, QAccessible::LineBoundary, &start, &end),
+             QString::fromUtf8("запись 1"));
+    QCOMPARE(start, 10);
+    QCOMPARE(reader->textAtOffset(2, QAccessible::WordBoundary, &start, &end),
+             QString::fromUtf8("запись"));
+    // What it reads out as the value is the text on screen, not the whole document.
+    const QString shown = face->text(QAccessible::Value);
+    QVERIFY(shown.startsWith(QString::fromUtf8("запись 0")));
+    QVERIFY(shown.size() < 400);
 }
 
 void SurfaceTest::pageDownMovesCaretAndViewTogether() {
