@@ -352,10 +352,43 @@ int TRichEdit::SelLength() const {
 
 void TRichEdit::SetSelLength(int length) {
     const std::size_t start = SelectionBegin();
+    const std::size_t old_caret = caret_;
+    const std::size_t old_anchor = anchor_;
     anchor_ = start;
     caret_ = Snap(start + static_cast<std::size_t>(std::max(0, length)));
     goal_x_ = -1;
-    viewport()->update();
+    UpdateSelectionChange(old_caret, old_anchor);
+}
+
+std::int64_t TRichEdit::RowInView(std::size_t offset) const {
+    const auto [line, sub] = ScreenPosition(offset);
+    return static_cast<std::int64_t>(screen_.Before(line) + sub) -
+           static_cast<std::int64_t>(TopScreenLine());
+}
+
+void TRichEdit::UpdateRows(std::int64_t first, std::int64_t last) {
+    const std::int64_t rows = static_cast<std::int64_t>(VisibleScreenLines()) + 1;
+    first = std::max<std::int64_t>(first, 0);
+    last = std::min(last, rows);
+    if (first > last) {
+        return;
+    }
+    viewport()->update(QRect(0, static_cast<int>(first) * line_height_, viewport()->width(),
+                             static_cast<int>(last - first + 1) * line_height_));
+}
+
+void TRichEdit::UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor) {
+    // Only the screen lines between the old and the new ends of the selection change.
+    const std::size_t low = std::min({old_caret, old_anchor, caret_, anchor_});
+    const std::size_t high = std::max({old_caret, old_anchor, caret_, anchor_});
+    if (old_caret == old_anchor && caret_ == anchor_) {
+        const std::int64_t before = RowInView(old_caret);
+        const std::int64_t after = RowInView(caret_);
+        UpdateRows(before, before);
+        UpdateRows(after, after);
+        return;
+    }
+    UpdateRows(RowInView(low), RowInView(high));
 }
 
 std::size_t TRichEdit::Snap(std::size_t offset) const {
@@ -371,11 +404,13 @@ void TRichEdit::MoveCaret(std::size_t offset, bool keep_anchor) {
     if (offset != caret_) {
         buffer_.BreakGroup();
     }
+    const std::size_t old_caret = caret_;
+    const std::size_t old_anchor = anchor_;
     caret_ = offset;
     if (!keep_anchor) {
         anchor_ = offset;
     }
-    viewport()->update();
+    UpdateSelectionChange(old_caret, old_anchor);
 }
 
 void TRichEdit::Edit(std::size_t offset, std::size_t length, std::string_view bytes,
@@ -427,6 +462,9 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t removed = inserted + old_count - line_count_;
 
     std::optional<LineLayout> relaid;
+    // An edit inside one line that keeps its screen lines repaints that line alone.
+    const bool in_one_line = removed == 1 && inserted == 1;
+    const std::uint32_t rows_before = in_one_line ? screen_.At(first) : 0;
     if (removed == 1 && inserted == 1) {
         const auto cached = layouts_.find(first);
         if (cached != layouts_.end() &&
@@ -547,7 +585,13 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
     UpdateScrollBars();
-    viewport()->update();
+    if (in_one_line && screen_.At(first) == rows_before && first >= top_line_) {
+        const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
+                                 static_cast<std::int64_t>(TopScreenLine());
+        UpdateRows(row, row + rows_before - 1);
+    } else {
+        viewport()->update();
+    }
 }
 
 void TRichEdit::RaiseChange() {
@@ -1348,7 +1392,6 @@ void TRichEdit::EnsureCaretVisible() {
             bar->setValue(caret_x - width + width / 4);
         }
     }
-    viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------

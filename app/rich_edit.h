@@ -293,6 +293,11 @@ private:
     // Caret and selection.
     std::size_t Snap(std::size_t offset) const;
     void MoveCaret(std::size_t offset, bool keep_anchor);
+    // Repaints what a move of the caret or the selection's ends changed.
+    void UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor);
+    // The screen line of an offset, counted from the top of the view.
+    std::int64_t RowInView(std::size_t offset) const;
+    void UpdateRows(std::int64_t first, std::int64_t last);
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
     std::size_t WordStart(std::size_t offset) const;

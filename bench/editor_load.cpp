@@ -100,5 +100,13 @@ int main(int argc, char** argv) {
         pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("page down with repaint, median: %.2f ms\n", Median(pages));
+
+    std::vector<double> saves;
+    for (int i = 0; i < 5; ++i) {
+        timer.restart();
+        memo->Lines().SaveToFile(program_dir.path() + "/saved.txt");
+        saves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("save, median: %.2f ms\n", Median(saves));
     return 0;
 }
