@@ -107,6 +107,7 @@ private slots:
     void chunksSpellTheText();
     void accessibleTextIsHandedOutInStretches();
     void pageDownMovesCaretAndViewTogether();
+    void randomKeysAndEditsKeepTheLinesConsistent();
 };
 
 void SurfaceTest::wrapMatchesTheReference_data() {
@@ -531,6 +532,60 @@ void SurfaceTest::pageDownMovesCaretAndViewTogether() {
     QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(edit.LineFromChar(edit.SelStart()), 300);
     QCOMPARE(edit.FirstVisibleLine() + page - 1, 300);
+}
+
+void SurfaceTest::randomKeysAndEditsKeepTheLinesConsistent() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans", 10));
+    edit.resize(240, 160);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::mt19937 random(99);
+    edit.SetText(RandomLine(random, 200) + "\r\n\r\n" + RandomLine(random, 30));
+    const Qt::Key keys[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
+                            Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                            Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Tab,
+                            Qt::Key_Z};
+    for (int step = 0; step < 600; ++step) {
+        switch (random() % 8) {
+            case 0:
+                edit.SetWordWrap(!edit.WordWrap());
+                break;
+            case 1:
+                edit.SetSelStart(static_cast<int>(random() % (edit.TextLength() + 1)));
+                edit.SetSelLength(static_cast<int>(random() % 40));
+                break;
+            case 2:
+                edit.SetSelText(random() % 2 == 0 ? RandomLine(random, random() % 8) : "x\r\ny");
+                break;
+            case 3:
+                edit.resize(100 + static_cast<int>(random() % 300),
+                            80 + static_cast<int>(random() % 200));
+                break;
+            default: {
+                const Qt::Key key = keys[random() % std::size(keys)];
+                const Qt::KeyboardModifiers modifiers =
+                    key == Qt::Key_Z ? Qt::ControlModifier
+                                     : (random() % 3 == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::keyClick(&edit, key, modifiers);
+                QTest::keyClicks(&edit, random() % 4 == 0 ? "ab " : "");
+                break;
+            }
+        }
+        QApplication::processEvents();
+        const std::string text = edit.Text();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            QVERIFY((text[i] == '\r') == (i + 1 < text.size() && text[i + 1] == '\n'));
+            QVERIFY(text[i] != '\n' || (i > 0 && text[i - 1] == '\r'));
+        }
+        QVERIFY(edit.SelStart() + edit.SelLength() <= edit.TextLength());
+        const int line = edit.LineFromChar(edit.SelStart());
+        QVERIFY(edit.LineIndex(line) <= edit.SelStart());
+        QCOMPARE(edit.LineFromChar(edit.LineIndex(line)), line);
+        const int after = edit.LineIndex(line + 1);
+        QVERIFY(after == -1 || after > edit.SelStart() ||
+                (after == edit.SelStart() && edit.LineFromChar(after) == line + 1));
+    }
 }
 
 QTEST_MAIN(SurfaceTest)
