@@ -2206,8 +2206,9 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0).unicode() >= 0x80) &&
-        !(modifiers & Qt::ControlModifier)) {
+    // Ctrl with Alt is how some layouts type their third-level characters.
+    const bool command = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+    if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0).unicode() >= 0x80) && !command) {
         InsertTyped(text);
         event->accept();
         return;

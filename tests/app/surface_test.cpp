@@ -102,6 +102,7 @@ private slots:
     void mouseClicksSelectCharactersWordsAndLines();
     void dragSelectsAndDropInsertsText();
     void inputMethodCommitsInTheCodePage();
+    void ctrlWithAltTypesButCtrlAloneDoesNot();
     void bothScrollBarsAreAlwaysShownWhenAskedFor();
     void withoutWrapTheScanForTheWidestLineEnds();
     void chunksSpellTheText();
@@ -420,6 +421,16 @@ void SurfaceTest::inputMethodCommitsInTheCodePage() {
              "b"s);
     QCOMPARE(edit.SelStart(), 3);
     QCOMPARE(edit.inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("aщ€b"));
+}
+
+void SurfaceTest::ctrlWithAltTypesButCtrlAloneDoesNot() {
+    TRichEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_E, QString::fromUtf8("€"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_Q, QStringLiteral("q"), Qt::ControlModifier);
+    QCOMPARE(edit.Text(), "\x88"s);
 }
 
 void SurfaceTest::bothScrollBarsAreAlwaysShownWhenAskedFor() {
