@@ -21,7 +21,7 @@ cpu_ms() { # utime + stime of a process, in milliseconds
 start=$(date +%s%N)
 "$@" "$file" >/dev/null 2>&1 &
 pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
+trap 'kill -9 $pid 2>/dev/null || true' EXIT INT TERM
 window=
 limit=${LIMIT:-120}
 until [ -n "$window" ]; do
@@ -60,5 +60,8 @@ peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status")
 if [ -n "${SHOT:-}" ]; then
     import -window root "$SHOT"
 fi
+# A modified document would make the editor ask before closing.
+kill -9 "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
 printf '%-12s window %6d ms  cpu at load %6.0f ms  idle 2 s %4.0f ms  key %6s ms  page %6s ms  peak %5d MiB\n' \
     "$(basename "$1")" "$shown" "$loaded" "$idle" "$per_key" "$per_page" "$peak"
