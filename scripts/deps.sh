@@ -10,6 +10,10 @@ ORVANEL_BUILD_PACKAGES=(
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
 )
+# The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
+ORVANEL_TEST_PACKAGES+=(
+  desktop-file-utils appstream dpkg-dev util-linux
+)
 
 orvanel_missing_packages() {
   local package
