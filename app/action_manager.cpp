@@ -123,6 +123,13 @@ void TActionManager::Connect(std::string_view id, std::function<void()> handler)
     });
 }
 
+void TActionManager::FillHiddenMenu(QMenu* menu) const {
+    for (const actions::ShortcutItem& item : actions::HiddenItems()) {
+        QAction* action = hidden_.value(ToQString(item.name));
+        menu->addAction(action != nullptr ? action : Action(item.action));
+    }
+}
+
 void TActionManager::ConnectHidden(std::string_view name, std::function<void()> handler) {
     QAction* action = hidden_.value(ToQString(name));
     if (action == nullptr) {

@@ -28,6 +28,7 @@
 #include "commands/transform_commands.h"
 #include "html/highlight_driver.h"
 #include "options/options_dialog.h"
+#include "plugins/plugin_host.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
 static void InitResources() {
@@ -76,6 +77,9 @@ void TForm1::BuildWindow() {
     resize(805, 540);
 
     ActionManager1 = new TActionManager(this);
+    MainMenu1 = new QMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    ActionManager1->FillHiddenMenu(MainMenu1);
     // A widget does not own a style set on it: the window does.
     QStyle* bar_style = QStyleFactory::create(QStringLiteral("Fusion"));
     bar_style->setParent(this);
@@ -144,6 +148,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         ProgramDir = options.program_dir;
         Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
+        plugins_->ScanPlugins();
         ApplySettings();
         accept_drops_ = true;
         setAcceptDrops(true);
@@ -219,6 +224,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    plugins_ = std::make_unique<TPluginHost>(*this);
     ConnectActions();
 }
 

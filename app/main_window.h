@@ -22,6 +22,7 @@ class TOPT;
 class TTransformCommands;
 class TEditingCommands;
 class THtmlHighlighting;
+class TPluginHost;
 class Clock;
 
 // What the program is started with. Tests give a temporary program directory and scripted
@@ -62,6 +63,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PlugIns1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QMenu* MainMenu1 = nullptr;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
     // The dialog windows, created hidden after the main window and kept for the whole run.
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<TTransformCommands> transform_commands_;
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
+    std::unique_ptr<TPluginHost> plugins_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

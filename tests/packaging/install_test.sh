@@ -18,11 +18,12 @@ for path in \
     usr/share/metainfo/org.orvanel.Orvanel.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/orvanel.svg \
     usr/share/man/man1/orvanel.1 usr/share/man/man1/orvanel-fx.1 \
-    usr/share/doc/orvanel/copyright; do
+    usr/share/doc/orvanel/copyright usr/include/orvanel/plugin.h; do
     [ -e "$dest/$path" ] || fail "$path is not installed"
 done
 [ -x "$dest/usr/bin/orvanel" ] && [ -x "$dest/usr/bin/orvanel-fx" ] || fail "programs not executable"
 grep -q "MIT License" "$dest/usr/share/doc/orvanel/copyright" || fail "copyright names no licence"
+grep -q "MIT licence" "$dest/usr/include/orvanel/plugin.h" || fail "the plug-in header states no licence"
 
 desktop-file-validate "$dest/usr/share/applications/org.orvanel.Orvanel.desktop" ||
     fail "desktop entry does not validate"
