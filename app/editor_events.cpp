@@ -60,6 +60,7 @@ void TEditorEvents::Memo1Change() {
 }
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
+    keys_down_.insert(event->key());
     form_.ShowCaretPosition();
     // Qt leaves a modifier out of its own key's event; the Alt key itself counts as pressed
     // with Alt held.
@@ -81,7 +82,11 @@ void TEditorEvents::Memo1KeyPress(QKeyEvent*) {
     form_.ShowCaretPosition();
 }
 
-void TEditorEvents::Memo1KeyUp(QKeyEvent*) {
+void TEditorEvents::Memo1KeyUp(QKeyEvent* event) {
+    // The release of a key that selected a match would put the search back to its start.
+    if (!keys_down_.remove(event->key())) {
+        return;
+    }
     form_.LastSelStart = form_.Memo1->SelStart();
 }
 

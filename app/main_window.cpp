@@ -23,8 +23,11 @@
 #include "app/texts.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
+#include "commands/find_dialog.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/replace_dialog.h"
+#include "commands/search_commands.h"
 #include "commands/transform_commands.h"
 #include "html/highlight_driver.h"
 #include "options/options_dialog.h"
@@ -133,6 +136,9 @@ void TForm1::BuildWindow() {
         {QStringLiteral("Текст"), {"*.txt"}},
         {QStringLiteral("HTML"), {"*.html"}},
     };
+
+    FindDialog1 = new TFindDialog(this);
+    ReplaceDialog1 = new TReplaceDialog(this);
 }
 
 void TForm1::FormCreate(const StartOptions& options) {
@@ -219,6 +225,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    search_commands_ = std::make_unique<TSearchCommands>(*this);
     ConnectActions();
 }
 
@@ -236,6 +243,7 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
     editing_commands_->Connect();
+    search_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
