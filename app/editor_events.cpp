@@ -57,6 +57,8 @@ void TEditorEvents::Memo1Change() {
     }
     form_.DocumentModified = true;
     form_.ShowCaretPosition();
+    // Replace works on the editor's text: it is offered only while there is some.
+    form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);
 }
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {

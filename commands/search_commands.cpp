@@ -1,7 +1,5 @@
 #include "commands/search_commands.h"
 
-#include <QAction>
-#include <QMenu>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -66,15 +64,6 @@ void TSearchCommands::Connect() {
     form_.ReplaceDialog1->OnFind = [this] { ReplaceDialog1Find(); };
     form_.ReplaceDialog1->OnReplace = [this] { ReplaceDialog1Replace(); };
     form_.ReplaceDialog1->OnReplaceAll = [this] { ReplaceDialog1ReplaceAll(); };
-    // Replace is reached only through its menu, so its state is decided as the menu opens.
-    QAction* replace = actions.Action("SearchReplace1");
-    for (QObject* holder : replace->associatedObjects()) {
-        if (auto* menu = qobject_cast<QMenu*>(holder)) {
-            QObject::connect(menu, &QMenu::aboutToShow, replace,
-                             [this] { UpdateReplaceEnabled(); });
-        }
-    }
-    UpdateReplaceEnabled();
 }
 
 void TSearchCommands::Ser1Click() {
@@ -127,9 +116,7 @@ void TSearchCommands::FindDialog1Find() {
 }
 
 void TSearchCommands::SearchReplace1Execute() {
-    if (form_.Memo1->TextLength() > 0) {
-        form_.ReplaceDialog1->Execute();
-    }
+    form_.ReplaceDialog1->Execute();
 }
 
 void TSearchCommands::ReplaceDialog1Find() {
@@ -191,8 +178,4 @@ void TSearchCommands::ReplaceFindNext(std::size_t down_from, std::size_t up_befo
 void TSearchCommands::ReplaceNotFound() {
     form_.Ask().Message(search_texts::ReplaceNotFound(form_.ReplaceDialog1->FindText()),
                         texts::kMessageCaption, MessageIcon::Information, MessageButtons::Ok);
-}
-
-void TSearchCommands::UpdateReplaceEnabled() {
-    form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);
 }

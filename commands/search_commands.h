@@ -29,7 +29,6 @@ private:
     // `down_from`, or up ending at or before `up_before`; reports when there is none.
     void ReplaceFindNext(std::size_t down_from, std::size_t up_before);
     void ReplaceNotFound();
-    void UpdateReplaceEnabled();
 
     TForm1& form_;
 };
