@@ -1,9 +1,12 @@
 // Opens a file the way start-up does (offscreen), then presses find-next for a word from the
-// start of the document and reports how long each press took until the match was selected:
+// start of the document and reports how long each press took until the match was selected, then
+// replaces every occurrence of the word with its capitals:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/search_press FILE WORD
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "commands/find_dialog.h"
+#include "commands/replace_dialog.h"
 #include "silent_dialogs.h"
 
 int main(int argc, char** argv) {
@@ -57,5 +61,13 @@ int main(int argc, char** argv) {
     std::printf("found at %d of %d; press to selection, median of %zu: %.1f ms (%.1f to %.1f)\n",
                 form.Memo1->SelStart(), form.Memo1->TextLength(), presses.size(),
                 presses[presses.size() / 2], presses.front(), presses.back());
+
+    // "Заменить все" of the word with its upper-case form: one new text, set as one change.
+    form.ReplaceDialog1->FindEdit->setText(QString::fromLocal8Bit(argv[2]));
+    form.ReplaceDialog1->ReplaceEdit->setText(QString::fromLocal8Bit(argv[2]).toUpper());
+    QElapsedTimer timer;
+    timer.start();
+    form.ReplaceDialog1->ReplaceAllButton->click();
+    std::printf("replace all, one press: %lld ms\n", static_cast<long long>(timer.elapsed()));
     return 0;
 }
