@@ -36,7 +36,7 @@ constexpr ActionDef kActions[] = {
     // Поиск
     {"Find", "Найти...", "Ctrl+F", "Найти", 4},
     {"FindNextT", "Найти далее", "F3", ""},
-    {"SearchReplace1", "Заменить...", "", ""},
+    {"SearchReplace1", "Заменить...", "", "", 0, None, false, 0, false},
     // Формат
     {"WordWrap", "Перенос по словам", "", "", 0, Manual, true},
     {"Font", "Шрифт...", "", ""},

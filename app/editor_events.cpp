@@ -57,9 +57,12 @@ void TEditorEvents::Memo1Change() {
     }
     form_.DocumentModified = true;
     form_.ShowCaretPosition();
+    // Replace works on the editor's text: it is offered only while there is some.
+    form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);
 }
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
+    keys_down_.insert(event->key());
     form_.ShowCaretPosition();
     // Qt leaves a modifier out of its own key's event; the Alt key itself counts as pressed
     // with Alt held.
@@ -81,7 +84,11 @@ void TEditorEvents::Memo1KeyPress(QKeyEvent*) {
     form_.ShowCaretPosition();
 }
 
-void TEditorEvents::Memo1KeyUp(QKeyEvent*) {
+void TEditorEvents::Memo1KeyUp(QKeyEvent* event) {
+    // The release of a key that selected a match would put the search back to its start.
+    if (!keys_down_.remove(event->key())) {
+        return;
+    }
     form_.LastSelStart = form_.Memo1->SelStart();
 }
 

@@ -23,8 +23,11 @@
 #include "app/texts.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
+#include "commands/find_dialog.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/replace_dialog.h"
+#include "commands/search_commands.h"
 #include "commands/transform_commands.h"
 #include "html/highlight_driver.h"
 #include "options/options_dialog.h"
@@ -137,6 +140,9 @@ void TForm1::BuildWindow() {
         {QStringLiteral("Текст"), {"*.txt"}},
         {QStringLiteral("HTML"), {"*.html"}},
     };
+
+    FindDialog1 = new TFindDialog(this);
+    ReplaceDialog1 = new TReplaceDialog(this);
 }
 
 void TForm1::FormCreate(const StartOptions& options) {
@@ -225,6 +231,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
     plugins_ = std::make_unique<TPluginHost>(*this);
+    search_commands_ = std::make_unique<TSearchCommands>(*this);
     ConnectActions();
 }
 
@@ -242,6 +249,7 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
     editing_commands_->Connect();
+    search_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });

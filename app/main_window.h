@@ -23,6 +23,9 @@ class TTransformCommands;
 class TEditingCommands;
 class THtmlHighlighting;
 class TPluginHost;
+class TFindDialog;
+class TReplaceDialog;
+class TSearchCommands;
 class Clock;
 
 // What the program is started with. Tests give a temporary program directory and scripted
@@ -71,6 +74,9 @@ public:
     TOTS* OTS = nullptr;
     TOPT* OPT = nullptr;
     void CreateDialogs();
+    // The modeless dialogs of the "Поиск" menu.
+    TFindDialog* FindDialog1 = nullptr;
+    TReplaceDialog* ReplaceDialog1 = nullptr;
 
     Dialogs& Ask() { return *dialogs_; }
     TDocuments& Documents() { return *documents_; }
@@ -116,6 +122,7 @@ private:
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
     std::unique_ptr<TPluginHost> plugins_;
+    std::unique_ptr<TSearchCommands> search_commands_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;
