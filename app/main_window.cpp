@@ -26,8 +26,12 @@
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/transform_commands.h"
+// View and tool commands.
+#include "commands/program_commands.h"
+#include "commands/view_commands.h"
 #include "html/highlight_driver.h"
 #include "options/options_dialog.h"
+#include "platform/process_start.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
 static void InitResources() {
@@ -219,6 +223,10 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    // View and tool commands.
+    view_commands_ = std::make_unique<TViewCommands>(*this);
+    program_commands_ = std::make_unique<TProgramCommands>(
+        *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
     ConnectActions();
 }
 
@@ -236,6 +244,9 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
     editing_commands_->Connect();
+    // View and tool commands.
+    view_commands_->Connect();
+    program_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });

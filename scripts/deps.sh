@@ -9,6 +9,7 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
+  poppler-utils
 )
 
 orvanel_missing_packages() {
