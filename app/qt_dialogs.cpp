@@ -3,11 +3,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -59,6 +61,31 @@ QString PlainLineBreaks(const QString& text) {
     }
     return shown;
 }
+
+// The program dialog's first filter: programs here are the files one may execute, whatever their
+// names, so the filter is a permission, not a pattern. Folders stay, to move through.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetProgramsOnly(bool on) {
+        programs_only_ = on;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!programs_only_ || files == nullptr) {
+            return true;
+        }
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || files->fileInfo(index).isExecutable();
+    }
+
+private:
+    bool programs_only_ = true;
+};
 
 QString CreatePrompt(const QString& path) {
     return QStringLiteral("Файл %1 не существует.\nСоздать его?").arg(QFileInfo(path).fileName());
@@ -170,8 +197,6 @@ bool QtDialogs::ChoosePrinter(QPrinter& printer) {
 }
 
 bool QtDialogs::ChooseProgram(ProgramDialogState& dialog) {
-    // Programs here are the files one may execute, whatever their names: the first filter is a
-    // permission, not a pattern.
     QFileDialog file_dialog(parent_, dialog.title);
     file_dialog.setOption(QFileDialog::DontUseNativeDialog);
     file_dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -179,16 +204,11 @@ bool QtDialogs::ChooseProgram(ProgramDialogState& dialog) {
     const QString programs = dialog.programs_filter + QStringLiteral(" (*)");
     const QString all_files = dialog.all_files_filter + QStringLiteral(" (*)");
     file_dialog.setNameFilters({programs, all_files});
-    const auto show_only = [&file_dialog](bool executables) {
-        QDir::Filters filter = QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot;
-        if (executables) {
-            filter |= QDir::Executable;
-        }
-        file_dialog.setFilter(filter);
-    };
-    show_only(true);
-    QObject::connect(&file_dialog, &QFileDialog::filterSelected, &file_dialog,
-                     [&, programs](const QString& chosen) { show_only(chosen == programs); });
+    auto* shown = new ProgramsOnly(&file_dialog);
+    file_dialog.setProxyModel(shown);
+    QObject::connect(
+        &file_dialog, &QFileDialog::filterSelected, &file_dialog,
+        [shown, programs](const QString& chosen) { shown->SetProgramsOnly(chosen == programs); });
     if (dialog.file_name.isEmpty()) {
         file_dialog.setDirectory(dialog.directory);
     } else {

@@ -1,9 +1,13 @@
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -112,6 +116,7 @@ private slots:
     void printFailureShowsTheBox_data();
     void printFailureShowsTheBox();
     void printCancelledFromItsProgress();
+    void realPrintAndProgramDialogs();
 };
 
 void ViewTest::autoScrollMovesTheViewOnly() {
@@ -517,6 +522,57 @@ void ViewTest::printCancelledFromItsProgress() {
     QVERIFY(cancelled);
     QVERIFY(app.dialogs.asked.isEmpty());
     QVERIFY(form.findChild<QProgressDialog*>() == nullptr);
+}
+
+void ViewTest::realPrintAndProgramDialogs() {
+    AppFixture app;
+    TForm1& form = app.StartWithQtDialogs();
+    form.show();
+    bool print_dialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        print_dialog = true;
+        dialog->reject();
+    });
+    Trigger(form, "PrintText");
+    QVERIFY(print_dialog);
+
+    // The program dialog opens in the system's programs and lists only what may be executed.
+    app.Write("tool", "#!/bin/sh\n");
+    QFile(app.Path("tool")).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    app.Write("notes.txt", "text");
+    QString directory;
+    QString title;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        directory = dialog->directory().absolutePath();
+        title = dialog->windowTitle();
+        dialog->setDirectory(app.dir.path());
+        QAbstractProxyModel* shown = dialog->proxyModel();
+        QVERIFY(shown != nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+        QVERIFY(files != nullptr);
+        const auto names = [&] {
+            QStringList found;
+            const QModelIndex root = shown->mapFromSource(files->index(app.dir.path()));
+            for (int row = 0; row < shown->rowCount(root); ++row) {
+                found.append(shown->index(row, 0, root).data().toString());
+            }
+            return found;
+        };
+        QTRY_VERIFY(names().contains("tool"));
+        listed = names();
+        dialog->reject();
+    });
+    Trigger(form, "OpenIn");
+    QCOMPARE(title, "Выбор программы для открытия...");
+    QCOMPARE(directory, "/usr/bin");
+    QCOMPARE(listed, QStringList{"tool"});
+    QVERIFY(app.programs.started.isEmpty());
+    QCOMPARE(app.Read("TEMP"), "<missing>"s);
 }
 
 QTEST_MAIN(ViewTest)
