@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
+
 // Every modal question the main window asks goes through this interface: the program shows Qt's
 // dialogs, tests answer from a script.
 enum class MessageIcon { Information, Question, Warning, Error };
@@ -29,6 +31,16 @@ struct FileDialogState {
     QString file_name;
 };
 
+// The dialog that picks a program to start. Its first filter lists the programs of a directory,
+// the second every file; the program last chosen is offered again.
+struct ProgramDialogState {
+    QString title;
+    QString programs_filter;
+    QString all_files_filter;
+    QString directory;  // where the dialog opens while nothing has been chosen
+    QString file_name;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -44,4 +56,9 @@ public:
     // does not show it.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              bool secret) = 0;
+
+    // The print dialog over `printer`; on confirmation the printer holds what the user chose.
+    virtual bool ChoosePrinter(QPrinter& printer) = 0;
+    // The program dialog; on confirmation stores the chosen path and returns true.
+    virtual bool ChooseProgram(ProgramDialogState& dialog) = 0;
 };

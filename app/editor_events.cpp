@@ -1,9 +1,9 @@
 #include "app/editor_events.h"
 
-#include <QFile>
 #include <QKeyEvent>
 
 #include "app/action_manager.h"
+#include "app/credits.h"
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
@@ -18,22 +18,6 @@ const QString kGreeting = QStringLiteral(
     "Добро пожаловать в редактор Orvanel! Вы только что активировали секретный код! Тот, кто "
     "пришлет мне на мыло свое мнение о программе, будет помещен в это окно!");
 const QString kGreetingPeople = QStringLiteral("Люди, которые не поленились мне написать:");
-
-// The people the greeting names, one a line, from the program's credits file.
-QStringList Credits() {
-    QFile file(QStringLiteral(":/credits.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QStringList names;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QString name = QString::fromUtf8(line).trimmed();
-        if (!name.isEmpty()) {
-            names.append(name);
-        }
-    }
-    return names;
-}
 
 }  // namespace
 

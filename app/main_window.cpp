@@ -26,11 +26,14 @@
 #include "commands/find_dialog.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/program_commands.h"
 #include "commands/replace_dialog.h"
 #include "commands/search_commands.h"
 #include "commands/transform_commands.h"
+#include "commands/view_commands.h"
 #include "html/highlight_driver.h"
 #include "options/options_dialog.h"
+#include "platform/process_start.h"
 #include "plugins/plugin_host.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
@@ -232,6 +235,9 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
     plugins_ = std::make_unique<TPluginHost>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
+    view_commands_ = std::make_unique<TViewCommands>(*this);
+    program_commands_ = std::make_unique<TProgramCommands>(
+        *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
     ConnectActions();
 }
 
@@ -250,6 +256,8 @@ void TForm1::ConnectActions() {
     transform_commands_->Connect();
     editing_commands_->Connect();
     search_commands_->Connect();
+    view_commands_->Connect();
+    program_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });

@@ -27,6 +27,11 @@ class TFindDialog;
 class TReplaceDialog;
 class TSearchCommands;
 class Clock;
+class TViewCommands;
+class TProgramCommands;
+namespace platform {
+class ProgramLauncher;
+}
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
@@ -35,6 +40,8 @@ struct StartOptions {
     QString command_line_file;     // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
     const Clock* clock = nullptr;  // null: the system clock
+    // Where other programs are started; null: this system's.
+    platform::ProgramLauncher* programs = nullptr;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -81,6 +88,7 @@ public:
     Dialogs& Ask() { return *dialogs_; }
     TDocuments& Documents() { return *documents_; }
     TRecentList& Recent() { return *recent_; }
+    TViewCommands& View() { return *view_commands_; }
 
     // Transparency of the main window: the switch and the level 0-255.
     bool AlphaBlend() const { return alpha_blend_; }
@@ -123,6 +131,8 @@ private:
     std::unique_ptr<THtmlHighlighting> highlighting_;
     std::unique_ptr<TPluginHost> plugins_;
     std::unique_ptr<TSearchCommands> search_commands_;
+    std::unique_ptr<TViewCommands> view_commands_;
+    std::unique_ptr<TProgramCommands> program_commands_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

@@ -3,9 +3,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -39,6 +43,50 @@ QString FilterSuffix(const FileDialogState::Filter& filter) {
     return pattern.mid(2);
 }
 
+// The program's texts break lines with CR LF, and some with LF CR; the box shows plain ones.
+QString PlainLineBreaks(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') {
+            shown.append(c);
+            continue;
+        }
+        shown.append(u'\n');
+        const QChar pair = c == u'\r' ? u'\n' : u'\r';
+        if (i + 1 < text.size() && text[i + 1] == pair) {
+            ++i;
+        }
+    }
+    return shown;
+}
+
+// The program dialog's first filter: programs here are the files one may execute, whatever their
+// names, so the filter is a permission, not a pattern. Folders stay, to move through.
+class ProgramsOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void SetProgramsOnly(bool on) {
+        programs_only_ = on;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!programs_only_ || files == nullptr) {
+            return true;
+        }
+        const QModelIndex index = files->index(row, 0, parent);
+        return files->isDir(index) || files->fileInfo(index).isExecutable();
+    }
+
+private:
+    bool programs_only_ = true;
+};
+
 QString CreatePrompt(const QString& path) {
     return QStringLiteral("Файл %1 не существует.\nСоздать его?").arg(QFileInfo(path).fileName());
 }
@@ -47,10 +95,7 @@ QString CreatePrompt(const QString& path) {
 
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
-    // Texts keep the program's CR LF line breaks; the box shows plain ones.
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(ToQt(icon), caption, shown, QMessageBox::NoButton, parent_);
+    QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, parent_);
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -144,4 +189,34 @@ std::optional<QString> QtDialogs::InputText(const QString& caption, const QStrin
         return std::nullopt;
     }
     return dialog.textValue();
+}
+
+bool QtDialogs::ChoosePrinter(QPrinter& printer) {
+    QPrintDialog dialog(&printer, parent_);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogs::ChooseProgram(ProgramDialogState& dialog) {
+    QFileDialog file_dialog(parent_, dialog.title);
+    file_dialog.setOption(QFileDialog::DontUseNativeDialog);
+    file_dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    file_dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString programs = dialog.programs_filter + QStringLiteral(" (*)");
+    const QString all_files = dialog.all_files_filter + QStringLiteral(" (*)");
+    file_dialog.setNameFilters({programs, all_files});
+    auto* shown = new ProgramsOnly(&file_dialog);
+    file_dialog.setProxyModel(shown);
+    QObject::connect(
+        &file_dialog, &QFileDialog::filterSelected, &file_dialog,
+        [shown, programs](const QString& chosen) { shown->SetProgramsOnly(chosen == programs); });
+    if (dialog.file_name.isEmpty()) {
+        file_dialog.setDirectory(dialog.directory);
+    } else {
+        file_dialog.selectFile(dialog.file_name);
+    }
+    if (file_dialog.exec() != QDialog::Accepted || file_dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.file_name = file_dialog.selectedFiles().front();
+    return true;
 }

@@ -16,6 +16,9 @@ public:
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      bool secret) override;
 
+    bool ChoosePrinter(QPrinter& printer) override;
+    bool ChooseProgram(ProgramDialogState& dialog) override;
+
 private:
     QWidget* parent_;
 };

@@ -9,6 +9,7 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
+  poppler-utils
 )
 # The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
 ORVANEL_TEST_PACKAGES+=(

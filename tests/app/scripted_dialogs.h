@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -90,6 +91,39 @@ public:
         const auto answer = inputs.front();
         inputs.pop_front();
         return answer;
+    }
+
+    // Print dialogs: each answer sets up the printer as the user would and confirms, or cancels
+    // by returning false.
+    std::deque<std::function<bool(QPrinter&)>> printers;
+    int print_dialogs = 0;
+
+    bool ChoosePrinter(QPrinter& printer) override {
+        ++print_dialogs;
+        if (printers.empty()) {
+            throw std::logic_error("unscripted print dialog");
+        }
+        const auto answer = printers.front();
+        printers.pop_front();
+        return answer(printer);
+    }
+
+    // Program dialogs: the paths chosen, in order; an empty path cancels.
+    std::deque<QString> programs;
+    QList<ProgramDialogState> program_dialogs;
+
+    bool ChooseProgram(ProgramDialogState& dialog) override {
+        program_dialogs.append(dialog);
+        if (programs.empty()) {
+            throw std::logic_error("unscripted program dialog");
+        }
+        const QString path = programs.front();
+        programs.pop_front();
+        if (path.isEmpty()) {
+            return false;
+        }
+        dialog.file_name = path;
+        return true;
     }
 
     QStringList Captions() const {
