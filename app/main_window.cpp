@@ -27,6 +27,8 @@
 #include "commands/ots_dialog.h"
 #include "commands/transform_commands.h"
 #include "html/highlight_driver.h"
+#include "html/preview_commands.h"
+#include "html/snippet_commands.h"
 #include "options/options_dialog.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
@@ -219,6 +221,9 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    html_snippets_ = std::make_unique<THtmlSnippets>(*this);
+    browser_preview_ =
+        std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
     ConnectActions();
 }
 
@@ -237,6 +242,8 @@ void TForm1::ConnectActions() {
     transform_commands_->Connect();
     editing_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
+    html_snippets_->Connect();
+    browser_preview_->Connect();
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/dialogs.h"
@@ -23,6 +24,8 @@ class TTransformCommands;
 class TEditingCommands;
 class THtmlHighlighting;
 class Clock;
+class THtmlSnippets;
+class TBrowserPreview;
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
@@ -31,6 +34,10 @@ struct StartOptions {
     QString command_line_file;     // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
     const Clock* clock = nullptr;  // null: the system clock
+    // Where the installed program's own files lie, searched after program_dir (the manual).
+    QStringList data_dirs;
+    // How a page is handed to the desktop; null: the platform's shell open.
+    std::function<void(const QString& path)> open_with_shell;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -113,6 +120,8 @@ private:
     std::unique_ptr<TTransformCommands> transform_commands_;
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
+    std::unique_ptr<THtmlSnippets> html_snippets_;
+    std::unique_ptr<TBrowserPreview> browser_preview_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

@@ -9,6 +9,8 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
+  # The freedesktop opener that the help command's end-to-end test goes through.
+  xdg-utils file
 )
 
 orvanel_missing_packages() {

@@ -31,6 +31,10 @@ struct AppFixture {
     ScriptedDialogs dialogs;
     std::unique_ptr<TForm1> form;
     const Clock* clock = nullptr;
+    // Pages handed to the desktop: tests see what would open, and no browser starts.
+    QStringList opened;
+    // Where the installed program's files would lie; none unless a test gives some.
+    QStringList data_dirs;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -54,6 +58,8 @@ struct AppFixture {
         options.command_line_file = command_line_file;
         options.dialogs = &dialogs;
         options.clock = clock;
+        options.data_dirs = data_dirs;
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;
@@ -63,6 +69,7 @@ struct AppFixture {
     TForm1& StartWithQtDialogs() {
         StartOptions options;
         options.program_dir = dir.path() + '/';
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;
