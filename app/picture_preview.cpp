@@ -49,6 +49,8 @@ void AddPicturePreview(QFileDialog& dialog) {
     column->addWidget(dimensions);
     column->addStretch();
     grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    // Room for the list beside the preview.
+    dialog.resize(640 + kPreviewSide, 420);
 
     QObject::connect(&dialog, &QFileDialog::currentChanged, panel, [=](const QString& path) {
         const QSize size = QImageReader(path).size();

@@ -62,6 +62,7 @@ private slots:
     void cancelledFileDialogChangesNothing();
     void templateIsInsertedAsLinesEachEndedByCrLf_data();
     void templateIsInsertedAsLinesEachEndedByCrLf();
+    void unreadableTemplateEndsInTheErrorBox();
     void inputCloserShowsAsUnknownTagWhenColoured();
     void pictureDialogShowsThePictureBesideTheList();
 
@@ -221,6 +222,20 @@ void HtmlCommandsTest::templateIsInsertedAsLinesEachEndedByCrLf() {
     QCOMPARE(form.Memo1->Text(), "[" + inserted + "]");
     QCOMPARE(form.Memo1->SelStart(), 1 + static_cast<int>(inserted.size()));
     QCOMPARE(app.Read("Def.html"), file);
+}
+
+void HtmlCommandsTest::unreadableTemplateEndsInTheErrorBox() {
+    AppFixture app;
+    app.Write("Def.html", "<HTML>");
+    QVERIFY(QFile::setPermissions(app.Path("Def.html"), QFileDevice::WriteOwner));
+    if (QFile file(app.Path("Def.html")); file.open(QIODevice::ReadOnly)) {
+        QSKIP("this user reads files without read permission (superuser)");
+    }
+    TForm1& form = app.Start();
+    SelectBetweenBrackets(form, kDa);
+    Trigger(form, "HTMLAutoWRITE");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.Memo1->Text(), "[" + kDa + "]");
 }
 
 void HtmlCommandsTest::inputCloserShowsAsUnknownTagWhenColoured() {
