@@ -39,6 +39,7 @@ int RunOrvanel(int argc, char** argv) {
 
     StartOptions options;
     options.program_dir = DetectProgramDir();
+    options.data_dirs = InstalledDataDirs();
     const QStringList arguments = application.arguments();
     if (arguments.size() > 1) {
         options.command_line_file = arguments[1];

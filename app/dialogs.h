@@ -17,7 +17,8 @@ enum class MessageAnswer { Ok, Yes, No, Cancel };
 // The state of one of the window's file dialogs, kept between showings: the file name and the
 // filter last chosen are offered again.
 struct FileDialogState {
-    enum class Kind { Open, Save };
+    // An open-picture dialog shows the picture under the cursor beside the file list.
+    enum class Kind { Open, Save, OpenPicture };
 
     struct Filter {
         QString label;

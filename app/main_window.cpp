@@ -32,6 +32,8 @@
 #include "commands/transform_commands.h"
 #include "commands/view_commands.h"
 #include "html/highlight_driver.h"
+#include "html/preview_commands.h"
+#include "html/snippet_commands.h"
 #include "options/options_dialog.h"
 #include "platform/process_start.h"
 #include "plugins/plugin_host.h"
@@ -238,6 +240,9 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     view_commands_ = std::make_unique<TViewCommands>(*this);
     program_commands_ = std::make_unique<TProgramCommands>(
         *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
+    html_snippets_ = std::make_unique<THtmlSnippets>(*this);
+    browser_preview_ =
+        std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
     ConnectActions();
 }
 
@@ -259,6 +264,8 @@ void TForm1::ConnectActions() {
     view_commands_->Connect();
     program_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
+    html_snippets_->Connect();
+    browser_preview_->Connect();
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };

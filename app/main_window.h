@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/dialogs.h"
@@ -32,6 +33,8 @@ class TProgramCommands;
 namespace platform {
 class ProgramLauncher;
 }
+class THtmlSnippets;
+class TBrowserPreview;
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
@@ -42,6 +45,10 @@ struct StartOptions {
     const Clock* clock = nullptr;  // null: the system clock
     // Where other programs are started; null: this system's.
     platform::ProgramLauncher* programs = nullptr;
+    // Where the installed program's own files lie, searched after program_dir (the manual).
+    QStringList data_dirs;
+    // How a page is handed to the desktop; null: the platform's shell open.
+    std::function<void(const QString& path)> open_with_shell;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -133,6 +140,8 @@ private:
     std::unique_ptr<TSearchCommands> search_commands_;
     std::unique_ptr<TViewCommands> view_commands_;
     std::unique_ptr<TProgramCommands> program_commands_;
+    std::unique_ptr<THtmlSnippets> html_snippets_;
+    std::unique_ptr<TBrowserPreview> browser_preview_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QSortFilterProxyModel>
 
+#include "app/picture_preview.h"
+
 namespace {
 
 QMessageBox::Icon ToQt(MessageIcon icon) {
@@ -28,7 +30,9 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 }
 
 QString NameFilter(const FileDialogState::Filter& filter) {
-    return filter.label + " (" + filter.patterns.join(' ') + ")";
+    const QString patterns = " (" + filter.patterns.join(' ') + ")";
+    // A label that already names its patterns, "BMP (*.bmp)", is not followed by them again.
+    return filter.label.endsWith(patterns) ? filter.label : filter.label + patterns;
 }
 
 // The extension a name typed without one takes: that of the chosen filter, as in "*.txt".
@@ -126,6 +130,9 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
         filters.append(NameFilter(filter));
     }
     file_dialog.setNameFilters(filters);
+    if (dialog.kind == FileDialogState::Kind::OpenPicture) {
+        AddPicturePreview(file_dialog);
+    }
     const int index = std::clamp(dialog.filter_index, 1, static_cast<int>(filters.size()));
     if (!filters.isEmpty()) {
         file_dialog.selectNameFilter(filters[index - 1]);

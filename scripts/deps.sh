@@ -10,6 +10,8 @@ ORVANEL_BUILD_PACKAGES=(
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
   poppler-utils
+  # The freedesktop opener that the help command's end-to-end test goes through.
+  xdg-utils file
 )
 # The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
 ORVANEL_TEST_PACKAGES+=(

@@ -57,6 +57,10 @@ struct AppFixture {
     RecordedPrograms programs;
     std::unique_ptr<TForm1> form;
     const Clock* clock = nullptr;
+    // Pages handed to the desktop: tests see what would open, and no browser starts.
+    QStringList opened;
+    // Where the installed program's files would lie; none unless a test gives some.
+    QStringList data_dirs;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -81,6 +85,8 @@ struct AppFixture {
         options.dialogs = &dialogs;
         options.clock = clock;
         options.programs = &programs;
+        options.data_dirs = data_dirs;
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;
@@ -91,6 +97,7 @@ struct AppFixture {
         StartOptions options;
         options.program_dir = dir.path() + '/';
         options.programs = &programs;
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;

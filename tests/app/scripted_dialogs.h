@@ -25,6 +25,8 @@ public:
     std::deque<QString> files;
     QList<Asked> asked;
     QList<QString> file_dialog_titles;
+    // Every file dialog shown, as it was when shown.
+    QList<FileDialogState> file_dialogs;
 
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override {
@@ -42,6 +44,7 @@ public:
 
     bool Execute(FileDialogState& dialog) override {
         file_dialog_titles.append(dialog.title);
+        file_dialogs.append(dialog);
         if (files.empty()) {
             throw std::logic_error("unscripted file dialog: " + dialog.title.toStdString());
         }
