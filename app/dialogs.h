@@ -44,4 +44,7 @@ public:
     // does not show it.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              bool secret) = 0;
+
+    // The colour dialog, offering `color`; on confirmation stores the chosen one and returns true.
+    virtual bool ChooseColor(QColor& color) = 0;
 };

@@ -237,6 +237,10 @@ void TForm1::ConnectActions() {
     transform_commands_->Connect();
     editing_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
+
+    // The options dialog, opened modally ("Option1Click").
+    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
+
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };

@@ -16,6 +16,10 @@ public:
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      bool secret) override;
 
+    bool ChooseColor(QColor& color) override;
+
 private:
+    QWidget* Owner() const;
+
     QWidget* parent_;
 };

@@ -92,6 +92,24 @@ public:
         return answer;
     }
 
+    // Answers for the colour dialog; nothing cancels.
+    std::deque<std::optional<QColor>> colors;
+    QList<QColor> colors_offered;
+
+    bool ChooseColor(QColor& color) override {
+        colors_offered.append(color);
+        if (colors.empty()) {
+            throw std::logic_error("unscripted colour dialog");
+        }
+        const auto answer = colors.front();
+        colors.pop_front();
+        if (!answer) {
+            return false;
+        }
+        color = *answer;
+        return true;
+    }
+
     QStringList Captions() const {
         QStringList captions;
         for (const Asked& a : asked) {
