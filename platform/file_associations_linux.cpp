@@ -216,15 +216,16 @@ QString KeyOf(const QString& line) {
     return equals > 0 ? line.left(equals).trimmed() : QString();
 }
 
-// The first entry of the first line for `type` in a group of defaults.
+// The first entry of the first line for `type` in a group of defaults. Like xdg-mime, a line
+// counts only when it starts with the type and an equals sign.
 QString FirstDefault(const QString& list_path, const QString& type) {
     bool in_defaults = false;
     for (QString line : QString::fromUtf8(ReadAll(list_path)).split('\n')) {
         line.remove('\r');
         if (line.startsWith('[')) {
             in_defaults = line.startsWith(kDefaultsGroup);
-        } else if (in_defaults && KeyOf(line) == type) {
-            return FirstEntry(line.mid(line.indexOf('=') + 1));
+        } else if (in_defaults && line.startsWith(type + '=')) {
+            return FirstEntry(line.mid(type.size() + 1));
         }
     }
     return {};
@@ -234,8 +235,8 @@ QString FirstDefault(const QString& list_path, const QString& type) {
 QString FirstListed(const QString& list_path, const QString& type) {
     for (QString line : QString::fromUtf8(ReadAll(list_path)).split('\n')) {
         line.remove('\r');
-        if (KeyOf(line) == type) {
-            return FirstEntry(line.mid(line.indexOf('=') + 1));
+        if (line.startsWith(type + '=')) {
+            return FirstEntry(line.mid(type.size() + 1));
         }
     }
     return {};
@@ -312,8 +313,9 @@ qsizetype PlaceForNewDefault(const QList<QByteArray>& lines) {
     return place;
 }
 
-// Rewrites the user's defaults for `type`: our entry is taken out of every line for the type,
-// and put first on the first line when `ours` is set. Every other line stays byte for byte.
+// Rewrites the user's defaults for `type`: our entry is taken out of every line for the type
+// (blanks around the equals sign allowed, as desktop files allow them), and put first on the
+// first line when `ours` is set. Every other line stays byte for byte.
 void SetOurDefault(const QString& type, bool ours) {
     const QString path = MimeappsPath();
     const QByteArray old_bytes = ReadAll(path);
