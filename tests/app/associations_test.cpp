@@ -49,6 +49,8 @@ private slots:
     void typesFromTheSharedDatabaseOrOurOwn_data();
     void typesFromTheSharedDatabaseOrOurOwn();
     void allUncheckedAndAppliedRestoresEveryTypeAndKeepsForeignLines();
+    void defaultsListEdits_data();
+    void defaultsListEdits();
     void appliedTxtShowsCheckedAfterReopeningAndXdgMimeAgrees();
     void commandFormsRecognisedWhenReading_data();
     void commandFormsRecognisedWhenReading();
@@ -113,6 +115,64 @@ void AssociationsTest::allUncheckedAndAppliedRestoresEveryTypeAndKeepsForeignLin
                                                         "text/plain=orvanel-open.desktop;"
                                                         "vim.desktop;\n"));
     QCOMPARE(CheckedAtStart(), QStringList());
+}
+
+void AssociationsTest::defaultsListEdits_data() {
+    QTest::addColumn<bool>("associate");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray group = "[Default Applications]\n";
+    QTest::newRow("associated: the file is made")
+        << true << QByteArray("<missing>") << group + "text/plain=orvanel-open.desktop;\n";
+    QTest::newRow("associated: ours goes before the desktop's default")
+        << true << group + "text/plain=vim.desktop;\n"
+        << group + "text/plain=orvanel-open.desktop;vim.desktop;\n";
+    QTest::newRow("associated: ours moves to the front")
+        << true << group + "text/plain=vim.desktop;orvanel-open.desktop;\n"
+        << group + "text/plain=orvanel-open.desktop;vim.desktop;\n";
+    QTest::newRow("associated: new line at the end of the defaults, before the blank")
+        << true << group + "text/html=firefox.desktop;\n\n[Added Associations]\nx/y=a;\n"
+        << group +
+               "text/html=firefox.desktop;\ntext/plain=orvanel-open.desktop;\n\n"
+               "[Added Associations]\nx/y=a;\n";
+    QTest::newRow("associated: a group of defaults is added")
+        << true << QByteArray("[Added Associations]\r\nx/y=a;")
+        << QByteArray("[Added Associations]\r\nx/y=a;\n") + group +
+               "text/plain=orvanel-open.desktop;\n";
+    QTest::newRow("associated: a CR LF line keeps its CR")
+        << true << QByteArray("[Default Applications]\r\ntext/plain=vim.desktop;\r\n")
+        << QByteArray("[Default Applications]\r\ntext/plain=orvanel-open.desktop;vim.desktop;\r\n");
+    QTest::newRow("restored: the desktop's default comes back")
+        << false << group + "text/plain=orvanel-open.desktop;vim.desktop;\n"
+        << group + "text/plain=vim.desktop;\n";
+    QTest::newRow("restored: a line of ours alone goes")
+        << false << group + "text/html=firefox.desktop;\ntext/plain=orvanel-open.desktop;\n"
+        << group + "text/html=firefox.desktop;\n";
+    QTest::newRow("restored: from every group of defaults")
+        << false
+        << group + "text/plain=orvanel-open.desktop;\n[X]\n" + group +
+               "text/plain=orvanel-open.desktop;gedit.desktop\n"
+        << group + "[X]\n" + group + "text/plain=gedit.desktop;\n";
+    QTest::newRow("restored: another program's default stays")
+        << false << group + "text/plain=vim.desktop;\n"
+        << group + "text/plain=vim.desktop;\n";
+    QTest::newRow("restored: no file, none made")
+        << false << QByteArray("<missing>") << QByteArray("<missing>");
+}
+
+void AssociationsTest::defaultsListEdits() {
+    QFETCH(bool, associate);
+    QFETCH(QByteArray, before);
+    if (before != "<missing>") {
+        XdgHome::Write(xdg_.Mimeapps(), before);
+    }
+    if (associate) {
+        platform::Associate("txt", Program());
+    } else {
+        platform::Restore("txt");
+    }
+    QTEST(XdgHome::Read(xdg_.Mimeapps()), "after");
+    QCOMPARE(platform::IsAssociated("txt", Program()), associate);
 }
 
 void AssociationsTest::appliedTxtShowsCheckedAfterReopeningAndXdgMimeAgrees() {
