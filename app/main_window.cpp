@@ -237,10 +237,6 @@ void TForm1::ConnectActions() {
     transform_commands_->Connect();
     editing_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
-
-    // The options dialog, opened modally ("Option1Click").
-    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
-
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };
@@ -250,6 +246,8 @@ void TForm1::CreateDialogs() {
     GString = new TGString(this);
     OTS = new TOTS(this);
     OPT = new TOPT(this);
+    // "Настройка..." opens the options dialog modally ("Option1Click").
+    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
 }
 
 void TForm1::SetAlphaBlend(bool on) {

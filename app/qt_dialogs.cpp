@@ -46,19 +46,12 @@ QString CreatePrompt(const QString& path) {
 
 }  // namespace
 
-// A question asked while a modal dialog is open belongs to that dialog: the options dialog stays
-// on top and would hide a box owned by the main window.
-QWidget* QtDialogs::Owner() const {
-    QWidget* modal = QApplication::activeModalWidget();
-    return modal != nullptr ? modal : parent_;
-}
-
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
     // Texts keep the program's CR LF line breaks; the box shows plain ones.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(ToQt(icon), caption, shown, QMessageBox::NoButton, Owner());
+    QMessageBox box(ToQt(icon), caption, shown, QMessageBox::NoButton, parent_);
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -76,6 +69,17 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
         default:
             return MessageAnswer::Ok;
     }
+}
+
+bool QtDialogs::ChooseColor(QColor& color) {
+    // Asked from the options dialog, which stays on top: the colour dialog must belong to it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QColorDialog dialog(color, modal != nullptr ? modal : parent_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    color = dialog.selectedColor();
+    return true;
 }
 
 bool QtDialogs::Execute(FileDialogState& dialog) {
@@ -152,13 +156,4 @@ std::optional<QString> QtDialogs::InputText(const QString& caption, const QStrin
         return std::nullopt;
     }
     return dialog.textValue();
-}
-
-bool QtDialogs::ChooseColor(QColor& color) {
-    QColorDialog dialog(color, Owner());
-    if (dialog.exec() != QDialog::Accepted) {
-        return false;
-    }
-    color = dialog.selectedColor();
-    return true;
 }

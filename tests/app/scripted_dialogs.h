@@ -72,6 +72,24 @@ public:
         return true;
     }
 
+    // Answers for the colour dialog; nothing cancels.
+    std::deque<std::optional<QColor>> colors;
+    QList<QColor> colors_offered;
+
+    bool ChooseColor(QColor& color) override {
+        colors_offered.append(color);
+        if (colors.empty()) {
+            throw std::logic_error("unscripted colour dialog");
+        }
+        const auto answer = colors.front();
+        colors.pop_front();
+        if (!answer) {
+            return false;
+        }
+        color = *answer;
+        return true;
+    }
+
     // Answers for input dialogs; nothing cancels.
     std::deque<std::optional<QString>> inputs;
     struct Input {
@@ -90,24 +108,6 @@ public:
         const auto answer = inputs.front();
         inputs.pop_front();
         return answer;
-    }
-
-    // Answers for the colour dialog; nothing cancels.
-    std::deque<std::optional<QColor>> colors;
-    QList<QColor> colors_offered;
-
-    bool ChooseColor(QColor& color) override {
-        colors_offered.append(color);
-        if (colors.empty()) {
-            throw std::logic_error("unscripted colour dialog");
-        }
-        const auto answer = colors.front();
-        colors.pop_front();
-        if (!answer) {
-            return false;
-        }
-        color = *answer;
-        return true;
     }
 
     QStringList Captions() const {
