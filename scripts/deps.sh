@@ -9,9 +9,9 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
-  # File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
-  shared-mime-info xdg-utils desktop-file-utils
 )
+# File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
+ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
 
 orvanel_missing_packages() {
   local package
