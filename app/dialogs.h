@@ -53,6 +53,8 @@ public:
     // The font dialog with its effects (underline, strike-out, colour); on confirmation stores
     // the chosen font and colour and returns true.
     virtual bool ChooseFont(QFont& font, QColor& color) = 0;
+    // The colour dialog, offering `color`; on confirmation stores the chosen one and returns true.
+    virtual bool ChooseColor(QColor& color) = 0;
     // The one-line input dialog; nothing when cancelled. A secret is typed in a field that
     // does not show it.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,

@@ -275,6 +275,8 @@ void TForm1::CreateDialogs() {
     GString = new TGString(this);
     OTS = new TOTS(this);
     OPT = new TOPT(this);
+    // "Настройка..." opens the options dialog modally ("Option1Click").
+    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
 }
 
 void TForm1::SetAlphaBlend(bool on) {

@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -117,6 +118,17 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
         default:
             return MessageAnswer::Ok;
     }
+}
+
+bool QtDialogs::ChooseColor(QColor& color) {
+    // Asked from the options dialog, which stays on top: the colour dialog must belong to it.
+    QWidget* modal = QApplication::activeModalWidget();
+    QColorDialog dialog(color, modal != nullptr ? modal : parent_);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    color = dialog.selectedColor();
+    return true;
 }
 
 bool QtDialogs::Execute(FileDialogState& dialog) {

@@ -12,6 +12,7 @@ public:
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
     bool Execute(FileDialogState& dialog) override;
+    bool ChooseColor(QColor& color) override;
     bool ChooseFont(QFont& font, QColor& color) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      bool secret) override;

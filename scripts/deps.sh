@@ -17,6 +17,8 @@ ORVANEL_TEST_PACKAGES=(
 ORVANEL_TEST_PACKAGES+=(
   desktop-file-utils appstream dpkg-dev util-linux
 )
+# File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
+ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
 
 orvanel_missing_packages() {
   local package

@@ -76,6 +76,24 @@ public:
         return true;
     }
 
+    // Answers for the colour dialog; nothing cancels.
+    std::deque<std::optional<QColor>> colors;
+    QList<QColor> colors_offered;
+
+    bool ChooseColor(QColor& color) override {
+        colors_offered.append(color);
+        if (colors.empty()) {
+            throw std::logic_error("unscripted colour dialog");
+        }
+        const auto answer = colors.front();
+        colors.pop_front();
+        if (!answer) {
+            return false;
+        }
+        color = *answer;
+        return true;
+    }
+
     // Answers for input dialogs; nothing cancels.
     std::deque<std::optional<QString>> inputs;
     struct Input {
