@@ -98,9 +98,14 @@ QString CreatePrompt(const QString& path) {
 
 }  // namespace
 
+QWidget* QtDialogs::Owner() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr ? modal : parent_;
+}
+
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
-    QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, parent_);
+    QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, Owner());
     if (buttons == MessageButtons::YesNoCancel) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -121,9 +126,7 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
 }
 
 bool QtDialogs::ChooseColor(QColor& color) {
-    // Asked from the options dialog, which stays on top: the colour dialog must belong to it.
-    QWidget* modal = QApplication::activeModalWidget();
-    QColorDialog dialog(color, modal != nullptr ? modal : parent_);
+    QColorDialog dialog(color, Owner());
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }

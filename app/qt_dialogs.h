@@ -21,5 +21,9 @@ public:
     bool ChooseProgram(ProgramDialogState& dialog) override;
 
 private:
+    // The window a question belongs to: the open modal dialog (the options dialog stays on top,
+    // so a box of the main window could open behind it), else the main window.
+    QWidget* Owner() const;
+
     QWidget* parent_;
 };
