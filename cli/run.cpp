@@ -62,7 +62,9 @@ std::string Help() {
     }
     help +=
         "\nencrypt and decrypt read the code from the file given with --code-file (without a\n"
-        "final line break), or ask for it on the terminal without echo.\n\n"
+        "final line break), or ask for it on the terminal without echo. A code file that is\n"
+        "valid UTF-8 is read as text and turned into Windows-1251, as a typed code is; any\n"
+        "other code file is taken as Windows-1251 bytes.\n\n"
         "  --help       this text\n"
         "  --version    the version\n\n"
         "Exit status: 0 done, 1 the input cannot be transformed, 2 usage or file error.\n";

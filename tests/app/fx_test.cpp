@@ -54,6 +54,10 @@ private slots:
     void dosCommandsSwitchTheFont();
     void failedMimeDecodeEndsInTheErrorBoxAndKeepsTheText();
     void cipherAsksForTheCodeUnseen();
+    void cipherAndXorKeepEveryCharacter_data();
+    void cipherAndXorKeepEveryCharacter();
+    void textNotInTheFormatSaysSoAndKeepsTheDocument_data();
+    void textNotInTheFormatSaysSoAndKeepsTheDocument();
 };
 
 void FxTest::stampsInRussianFormats() {
@@ -293,11 +297,10 @@ void FxTest::equalResultLeavesTheEditorUntouched() {
 void FxTest::zeroByteInAResultEndsTheText() {
     AppFixture app;
     TForm1& form = app.Start();
-    form.Memo1->SetText(
-        "ab\x86"
-        "cd");
-    Trigger(form, "XORF");
-    QCOMPARE(form.Memo1->Text(), "\xE7\xE4"s);
+    // "a", a zero byte and "b" in Base64.
+    form.Memo1->SetText("YQBi");
+    Trigger(form, "Decode64");
+    QCOMPARE(form.Memo1->Text(), "a"s);
 }
 
 void FxTest::dosCommandsSwitchTheFont() {
@@ -357,6 +360,76 @@ void FxTest::cipherAsksForTheCodeUnseen() {
     Trigger(form, "DECODERASH");
     QCOMPARE(app.dialogs.input_requests.last().prompt, "Введите код для дешифровки");
     QCOMPARE(form.Memo1->Text(), "keep secret text"s);
+}
+
+void FxTest::cipherAndXorKeepEveryCharacter_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("code");
+    // Each of these lost characters to a pass or a mask that made a zero, a line break or a blank.
+    QTest::newRow("Big lost to the passes of secret")
+        << QByteArray("Hello, Big World!") << "secret";
+    QTest::newRow("a pass of k made a zero") << QByteArray("Hi <b>bold</b> tail") << "k";
+    QTest::newRow("XOR made a zero, LF, CR and a blank of \x86 \x8C \x8B \xA6")
+        << QByteArray("a\x86 b\x8C\x8B\xA6") << "";
+}
+
+void FxTest::cipherAndXorKeepEveryCharacter() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, code);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    if (code.isEmpty()) {
+        Trigger(form, "XORF");
+    } else {
+        app.dialogs.inputs.push_back(code);
+        Trigger(form, "EncodeZASH");
+    }
+    const std::string scrambled = form.Memo1->Text();
+    QCOMPARE(scrambled.size(), static_cast<std::size_t>(text.size()));
+    for (std::size_t i = 0; i < scrambled.size(); ++i) {
+        const char was = text[static_cast<qsizetype>(i)];
+        QCOMPARE(scrambled[i] == ' ' || scrambled[i] == '\r' || scrambled[i] == '\n', was == ' ');
+    }
+    if (code.isEmpty()) {
+        Trigger(form, "XORF");
+    } else {
+        app.dialogs.inputs.push_back(code);
+        Trigger(form, "DECODERASH");
+    }
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
+}
+
+void FxTest::textNotInTheFormatSaysSoAndKeepsTheDocument_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain text as UUE") << "DecodeUUE" << QByteArray("hello")
+                                       << "Текст не в формате UUE: первая ошибка в строке 1. "
+                                          "Документ не изменён.";
+    QTest::newRow("plain text as XXE") << "DecodeXXE" << QByteArray("hello")
+                                       << "Текст не в формате XXE: первая ошибка в строке 1. "
+                                          "Документ не изменён.";
+    QTest::newRow("a UUE line cut short") << "DecodeUUE" << QByteArray("#86\r\nnext")
+                                          << "Текст не в формате UUE: первая ошибка в строке 1. "
+                                             "Документ не изменён.";
+}
+
+void FxTest::textNotInTheFormatSaysSoAndKeepsTheDocument() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    form.DocumentModified = false;
+    Trigger(form, action.toUtf8().constData());
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
+    QCOMPARE(app.dialogs.asked[0].text, message);
+    QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Warning);
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
+    QVERIFY(!form.DocumentModified);
 }
 
 QTEST_MAIN(FxTest)

@@ -84,6 +84,36 @@ TEST(OrvanelFx, CipherReadsTheCodeFromAFileWithoutItsLineBreak) {
     EXPECT_EQ(decrypted.out, text);
 }
 
+TEST(OrvanelFx, ACodeFileGivesTheKeyOfTheSameCodeTyped) {
+    // The code "Код" as the editor takes it when it is typed: its Windows-1251 bytes.
+    const std::string typed = "\xCA\xEE\xE4";
+    const std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, world";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"UTF-8, as an editor here writes it", "\xD0\x9A\xD0\xBE\xD0\xB4\n", typed},
+        {"Windows-1251 bytes, not UTF-8", typed + "\r\n", typed},
+        {"ASCII, the same in both", "Kl1", "Kl1"},
+        {"UTF-8 with No and a euro sign", "\xE2\x84\x96\xE2\x82\xAC", "\xB9\x88"},
+        {"a lone continuation byte is not UTF-8", "\x80\xBF", "\x80\xBF"},
+    };
+    for (const Case& c : cases) {
+        const std::string code_file = ScratchFile("code-table.txt", c.file);
+        const auto encrypted = Fx("encrypt --code-file '" + code_file + "'", text);
+        EXPECT_EQ(encrypted.status, 0) << c.name << ": " << encrypted.err;
+        EXPECT_TRUE(encrypted.out == KeyedCipher(text, c.code, CipherDirection::kEncrypt))
+            << c.name;
+    }
+    const std::string foreign = ScratchFile("code-cjk.txt", "\xE6\x97\xA5");
+    const auto refused = Fx("encrypt --code-file '" + foreign + "'", text);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Windows-1251 lacks"), std::string::npos) << refused.err;
+    EXPECT_NE(Fx("--help").out.find("valid UTF-8"), std::string::npos);
+}
+
 TEST(OrvanelFx, EveryCommandTakesAFileOrStandardInputAndKeepsZeroBytes) {
     const std::string text("a\0B\r\n\r\xC0", 7);
     const std::string file = ScratchFile("text.bin", text);
