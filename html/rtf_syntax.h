@@ -120,8 +120,19 @@ public:
     // Entries 0 to last of colors become colour indexes 1 to last + 1; index 0 is always black.
     virtual void BuildColorTable(std::span<const Color> colors, int last);
     virtual void WriteRtf(RtfSink& sink);
+    // The two ends of the document WriteRtf writes around the body: everything up to the body's
+    // first token, and the closing brace. A writer that takes its text in pieces puts the body
+    // between them.
+    void WriteStart(RtfSink& sink);
+    void WriteEnd(RtfSink& sink);
     virtual std::string GetRtf();
     virtual void ResetColors();
+
+    // A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
+    static bool IsParagraphBreak(std::string_view text) {
+        return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
+               (text.size() == 1 && text[0] == '\r');
+    }
 
 protected:
     // The body: every token escaped and formatted, handed to the sink in pieces of about
@@ -131,12 +142,6 @@ protected:
     virtual void WriteBody(RtfSink& sink);
     template <class Syntax>
     static void WriteBodyOf(Syntax& syntax, RtfSink& sink);
-    // A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
-    static bool IsParagraphBreak(std::string_view text) {
-        return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
-               (text.size() == 1 && text[0] == '\r');
-    }
-
     std::string Header;
     std::string FontTableEnd;
     std::string DocumentStart;

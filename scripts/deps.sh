@@ -9,6 +9,8 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
+  # A second RTF reader for orvanel-fx html-to-rtf --portable.
+  pandoc
 )
 
 orvanel_missing_packages() {

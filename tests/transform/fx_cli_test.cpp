@@ -14,6 +14,7 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -173,6 +174,52 @@ TEST(OrvanelFx, HtmlToRtfWritesWhatTheEditorLoadsForTheFile) {
     const auto result = Fx("html-to-rtf", file);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, HtmlToRtf("<p>\r\nab\r\n<b>"));
+}
+
+// 64 MiB through a pipe into a process allowed 48 MiB of address space: a command that held its
+// input, as mime-decode and html-to-rtf once did, runs out of memory.
+TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
+    struct Case {
+        const char* name;
+        std::string producer;
+        std::string command;
+        std::string size;
+    };
+    const Case cases[] = {
+        {"mime-decode", "head -c 64M /dev/zero | base64 -w0", "mime-decode", "67108864"},
+        {"html-to-rtf", "yes '<p class=\"x\">text &amp; more</p>' | head -c 64M", "html-to-rtf",
+         "221662968"},
+        {"html-to-rtf --portable",
+         "yes '<p class=\"x\">\xCF\xF0\xE8\xE2\xE5\xF2 &amp; more</p>' | head -c 64M",
+         "html-to-rtf --portable", ""},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunTool("ulimit -v 49152; " + c.producer + " | '" + kFx + "' " +
+                                    c.command + " | wc -c");
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        if (!c.size.empty()) {
+            EXPECT_EQ(result.out, c.size + "\n") << c.name;
+        } else {
+            EXPECT_GT(std::stoll(result.out), 64ll << 20) << c.name;
+        }
+    }
+}
+
+TEST(OrvanelFx, HtmlToRtfGivesTheEditorsDocumentAcrossChunks) {
+    std::string page;
+    for (int i = 0; page.size() < (3u << 20) + 777; ++i) {
+        page += "<p class=\"c" + std::to_string(i) + "\">\xCF\xF0\xE8 &amp; <!-- x\r\n--> <% y %>";
+        page += i % 7 == 0 ? "\r" : "\n";
+    }
+    const auto result = Fx("html-to-rtf", page);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == HtmlToRtf(AsEditorText(page)));
+    HtmlRtfStream portable(HtmlRtfStream::Form::kPortable);
+    EXPECT_TRUE(Fx("--portable html-to-rtf", page).out == RunWhole(portable, page));
+    const auto refused = Fx("hex --portable", "x");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--portable is only for html-to-rtf"), std::string::npos);
 }
 
 TEST(OrvanelFx, Version) {
