@@ -28,7 +28,8 @@ constexpr std::size_t kLookAhead = 16;
 constexpr std::size_t kLookBehind = 16;
 
 constexpr std::string_view kPortableFontTable =
-    "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern\\fcharset204 Courier "
+    "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern\\fcharset204 "
+    "Courier "
     "New;}}\r\n";
 constexpr std::string_view kPortableDocumentStart = "\\deflang1049\\pard\\plain\\f0\\fs20\\f0 ";
 
