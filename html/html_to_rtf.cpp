@@ -27,10 +27,9 @@ constexpr std::size_t kLookAhead = 16;
 // How far before a token the tokenizer looks back: the "--" of a comment's closing "-->".
 constexpr std::size_t kLookBehind = 16;
 
+constexpr std::string_view kPortableHeader = "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0\\deftab720";
 constexpr std::string_view kPortableFontTable =
-    "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0\\deftab720{\\fonttbl{\\f0\\fmodern\\fcharset204 "
-    "Courier "
-    "New;}}\r\n";
+    "{\\fonttbl{\\f0\\fmodern\\fcharset204 Courier New;}}\r\n";
 constexpr std::string_view kPortableDocumentStart = "\\deflang1049\\pard\\plain\\f0\\fs20\\f0 ";
 
 // The token with every byte above 127 as an escape: its Unicode character, for the readers that
@@ -113,6 +112,7 @@ void HtmlRtfStream::WriteStart(std::string& output) {
         engine_.WriteStart(sink);
         return;
     }
+    output += kPortableHeader;
     output += kPortableFontTable;
     output += "{\\colortbl\\red0\\green0\\blue0;";
     for (const Color color : THTMLRTF::Palette()) {

@@ -11,6 +11,8 @@ ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
   # A second RTF reader for orvanel-fx html-to-rtf --portable.
   pandoc
+  # Families whose faces are named "Book"/"Oblique" and "Regular"/"Italic", for the font dialog.
+  fonts-dejavu-core fonts-liberation
 )
 
 orvanel_missing_packages() {
