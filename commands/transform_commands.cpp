@@ -54,7 +54,7 @@ std::size_t LineOf(std::string_view text, std::size_t position) {
 }  // namespace
 
 TTransformCommands::TTransformCommands(TForm1& form, const Clock& clock)
-    : form_(form), clock_(clock), stamps_(QLocale::system()) {}
+    : form_(form), clock_(clock), stamps_(DateStamps::RegionalLocale(QLocale::system())) {}
 
 void TTransformCommands::Connect() {
     TActionManager& actions = *form_.ActionManager1;

@@ -39,6 +39,9 @@ class FxTest : public QObject {
 
 private slots:
     void stampsInRussianFormats();
+    void stampsWithoutRegionalSettingsAreRussian_data();
+    void stampsWithoutRegionalSettingsAreRussian();
+    void editorStampsWithoutRegionalSettings();
     void morningOrEveningByTheHour_data();
     void morningOrEveningByTheHour();
     void stampsReplaceTheSelection();
@@ -74,6 +77,63 @@ void FxTest::stampsInRussianFormats() {
     QCOMPARE(stamps.Standard(QDateTime(date, QTime(0, 0, 1))), "05.03.2004 00:00:01");
 }
 
+void FxTest::stampsWithoutRegionalSettingsAreRussian_data() {
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("weekday");
+    QTest::addColumn<QString>("short_time");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("C, no regional settings") << QLocale::c() << "20.12.2026"
+                                             << "воскресенье"
+                                             << "14:05"
+                                             << "Сегодня 20 декабря 2026 года, воскресенье";
+    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << "20.12.2026"
+                           << "воскресенье"
+                           << "14:05"
+                           << "Сегодня 20 декабря 2026 года, воскресенье";
+    QTest::newRow("real settings stay: US English")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "12/20/26"
+        << "Sunday"
+        << "2:05 PM"
+        << "Сегодня 20 December 2026 года, Sunday";
+    QTest::newRow("real settings stay: German")
+        << QLocale(QLocale::German, QLocale::Germany) << "20.12.26"
+        << "Sonntag"
+        << "14:05"
+        << "Сегодня 20 Dezember 2026 года, Sonntag";
+}
+
+void FxTest::stampsWithoutRegionalSettingsAreRussian() {
+    QFETCH(QLocale, system);
+    QFETCH(QString, date);
+    QFETCH(QString, weekday);
+    QFETCH(QString, short_time);
+    QFETCH(QString, full);
+    const DateStamps stamps{DateStamps::RegionalLocale(system)};
+    const QDate day(2026, 12, 20);
+    QCOMPARE(stamps.ShortDate(day), date);
+    QCOMPARE(stamps.Weekday(day), weekday);
+    QCOMPARE(stamps.ShortTime(QTime(14, 5, 9)), short_time);
+    QCOMPARE(stamps.FullPhrase(day), full);
+}
+
+void FxTest::editorStampsWithoutRegionalSettings() {
+    if (QLocale::system().language() != QLocale::C) {
+        QSKIP("the tests run with regional settings; the C locale's case is not reached");
+    }
+    FixedClock clock;
+    clock.now = QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9));
+    AppFixture app;
+    app.clock = &clock;
+    TForm1& form = app.Start();
+    Trigger(form, "HourM");
+    form.Memo1->SetSelText(" ");
+    Trigger(form, "DMG");
+    form.Memo1->SetSelText(" ");
+    Trigger(form, "Mounth");
+    QCOMPARE(FromAnsi(form.Memo1->Text()), "14:05 20.12.2026 декабрь");
+}
+
 void FxTest::morningOrEveningByTheHour_data() {
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("stamp");
@@ -105,8 +165,10 @@ void FxTest::stampsReplaceTheSelection() {
     form.Memo1->SetSelStart(1);
     form.Memo1->SetSelLength(3);
     Trigger(form, "DataTime");
-    const QString expected =
-        "[" + QLocale::system().toString(QDate(2004, 3, 5), QLocale::ShortFormat) + "]";
+    const QString expected = "[" +
+                             DateStamps::RegionalLocale(QLocale::system())
+                                 .toString(QDate(2004, 3, 5), QLocale::ShortFormat) +
+                             "]";
     QCOMPARE(FromAnsi(form.Memo1->Text()), expected);
     QCOMPARE(form.Memo1->SelStart(), expected.size() - 1);
     QVERIFY(form.DocumentModified);
