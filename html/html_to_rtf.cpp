@@ -124,25 +124,14 @@ void HtmlRtfStream::WriteStart(std::string& output) {
 
 void HtmlRtfStream::WriteTokens(bool at_end, std::string& output) {
     engine_.Resume(text_, checkpoint_);
-    THTMLRTF::Checkpoint settled = checkpoint_;
-    while (!engine_.AtEnd()) {
-        // The checkpoint after a token starts where the token ends.
-        const THTMLRTF::Checkpoint after = engine_.SaveCheckpoint();
-        if (!at_end && static_cast<std::size_t>(after.Run) + kLookAhead > text_.size()) {
-            break;
-        }
-        const int color_index = engine_.TokenColor();
-        std::string_view text = engine_.EscapeToken(engine_.TokenText(), escaped_);
-        if (form_ == Form::kPortable) {
-            text = PortableText(text, portable_);
-        }
-        if (TRTFSyntax::IsParagraphBreak(text)) {
-            body_.Append("\\par");
-        }
-        engine_.FormatToken(color_index, text, body_);
-        settled = after;
-        engine_.NextToken();
+    // A token is settled once it ends far enough before the end of the text seen so far.
+    std::int32_t limit = static_cast<std::int32_t>(text_.size());
+    if (!at_end) {
+        limit =
+            text_.size() > kLookAhead ? static_cast<std::int32_t>(text_.size() - kLookAhead) : -1;
     }
+    THTMLRTF::Checkpoint settled = engine_.WriteTokensUpTo(
+        limit, body_, form_ == Form::kPortable ? PortableText : nullptr, checkpoint_);
     output.append(body_.View());
     body_.Clear();
     // Only the text from a little before the first unwritten token on is kept.

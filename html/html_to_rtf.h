@@ -50,7 +50,5 @@ private:
     std::string text_;
     THTMLRTF::Checkpoint checkpoint_{0, THTMLRTF::hsEntity, -1, THTMLRTF::ttEntity};
     std::size_t next_try_ = 0;
-    std::string escaped_;
-    std::string portable_;
     RtfBuffer body_{1 << 16};
 };

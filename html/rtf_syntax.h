@@ -128,12 +128,6 @@ public:
     virtual std::string GetRtf();
     virtual void ResetColors();
 
-    // A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
-    static bool IsParagraphBreak(std::string_view text) {
-        return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
-               (text.size() == 1 && text[0] == '\r');
-    }
-
 protected:
     // The body: every token escaped and formatted, handed to the sink in pieces of about
     // kBodyPiece bytes, since the tokens are a few bytes each and one call of the sink per token
@@ -142,6 +136,12 @@ protected:
     virtual void WriteBody(RtfSink& sink);
     template <class Syntax>
     static void WriteBodyOf(Syntax& syntax, RtfSink& sink);
+    // A token that is exactly CR LF or a lone CR; the writer puts a paragraph mark before it.
+    static bool IsParagraphBreak(std::string_view text) {
+        return (text.size() == 2 && text[0] == '\r' && text[1] == '\n') ||
+               (text.size() == 1 && text[0] == '\r');
+    }
+
     std::string Header;
     std::string FontTableEnd;
     std::string DocumentStart;
