@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <vector>
 
 #include "app/qt_dialogs.h"
 #include "app/rich_edit.h"
@@ -18,22 +19,23 @@ void Trigger(TForm1& form, const char* id) {
     form.ActionManager1->Action(id)->trigger();
 }
 
-// Runs `act` on each modal dialog as it is shown, in turn, until `acts` is used up.
+// Runs each of `acts` on the next modal dialog shown, in turn.
 void OnModalDialogs(std::vector<std::function<void(QWidget*)>> acts) {
-    auto remaining = std::make_shared<std::vector<std::function<void(QWidget*)>>>(std::move(acts));
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [remaining, poll] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible()) {
-            const auto act = remaining->front();
-            remaining->erase(remaining->begin());
-            act(modal);
-        }
-        if (!remaining->empty()) {
-            QTimer::singleShot(10, *poll);
-        }
-    };
-    QTimer::singleShot(0, *poll);
+    auto* timer = new QTimer(QApplication::instance());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, acts = std::move(acts), next = std::size_t{0}]() mutable {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || !modal->isVisible()) {
+                             return;
+                         }
+                         acts[next++](modal);
+                         if (next == acts.size()) {
+                             timer->stop();
+                             timer->deleteLater();
+                         }
+                     });
+    timer->start();
 }
 
 }  // namespace

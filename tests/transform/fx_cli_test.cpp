@@ -25,6 +25,14 @@ using testing_tools::ScratchFile;
 
 const std::string kFx = ORVANEL_FX;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 testing_tools::ToolResult Fx(const std::string& arguments, std::string_view input = {}) {
     // Without a controlling terminal, so that a command that would ask for the code fails at once.
     return RunTool("setsid -w '" + kFx + "' " + arguments, input);
@@ -179,6 +187,10 @@ TEST(OrvanelFx, HtmlToRtfWritesWhatTheEditorLoadsForTheFile) {
 // 64 MiB through a pipe into a process allowed 48 MiB of address space: a command that held its
 // input, as mime-decode and html-to-rtf once did, runs out of memory.
 TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
+    if (kSanitized) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a limit on it "
+                        "cannot measure the tool's memory";
+    }
     struct Case {
         const char* name;
         std::string producer;
