@@ -1,7 +1,6 @@
 #include "html/html_to_rtf.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "transform/cp1251.h"
 
@@ -25,7 +24,7 @@ namespace {
 // text seen so far is the token the whole text has there.
 constexpr std::size_t kLookAhead = 16;
 // How far before a token the tokenizer looks back: the "--" of a comment's closing "-->".
-constexpr std::size_t kLookBehind = 16;
+constexpr std::int32_t kLookBehind = 16;
 
 constexpr std::string_view kPortableHeader = "{\\rtf1\\ansi\\ansicpg1251\\uc1\\deff0\\deftab720";
 constexpr std::string_view kPortableFontTable =
@@ -56,15 +55,6 @@ std::string_view PortableText(std::string_view text, std::string& portable) {
     }
     return portable;
 }
-
-class AppendSink final : public RtfSink {
-public:
-    explicit AppendSink(std::string& out) : out_(out) {}
-    void Write(std::string_view bytes) override { out_.append(bytes); }
-
-private:
-    std::string& out_;
-};
 
 }  // namespace
 
@@ -108,7 +98,7 @@ void HtmlRtfStream::WriteStart(std::string& output) {
     }
     started_ = true;
     if (form_ == Form::kEditor) {
-        AppendSink sink(output);
+        StringSink sink(output);
         engine_.WriteStart(sink);
         return;
     }
@@ -135,10 +125,9 @@ void HtmlRtfStream::WriteTokens(bool at_end, std::string& output) {
     output.append(body_.View());
     body_.Clear();
     // Only the text from a little before the first unwritten token on is kept.
-    const auto keep_from =
-        static_cast<std::size_t>(std::max<std::int32_t>(0, settled.Run - kLookBehind));
-    text_.erase(0, keep_from);
-    settled.Run -= static_cast<std::int32_t>(keep_from);
+    const std::int32_t keep_from = std::max(0, settled.Run - kLookBehind);
+    text_.erase(0, static_cast<std::size_t>(keep_from));
+    settled.Run -= keep_from;
     checkpoint_ = settled;
     // A token longer than the pieces is tried again only once the text has doubled, so that it is
     // not scanned anew for every piece.
@@ -161,7 +150,7 @@ void HtmlRtfStream::Finish(std::string& output) {
     }
     WriteTokens(true, output);
     if (form_ == Form::kEditor) {
-        AppendSink sink(output);
+        StringSink sink(output);
         engine_.WriteEnd(sink);
     } else {
         output += "}";
