@@ -88,9 +88,9 @@ QAction* TActionManager::Make(const actions::ActionDef& def) {
         action->setShortcut(QKeySequence(ToQString(def.shortcut)));
         action->setShortcutContext(Qt::WindowShortcut);
     }
+    // A hint is the tool tip alone: the status bar's panels hold their own texts.
     if (!def.hint.empty()) {
         action->setToolTip(ToQString(def.hint));
-        action->setStatusTip(ToQString(def.hint));
     }
     action->setIcon(ImageIcon(def.image));
     action->setIconVisibleInMenu(false);

@@ -29,6 +29,9 @@ TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
     memo->OnKeyUp = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyUp(e); }); };
     memo->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseDown(e); }); };
     memo->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseMove(e); }); };
+    // A selection made with the keys, or by a command, counts as much as one made with the mouse.
+    QObject::connect(memo, &TRichEdit::selectionChanged, memo,
+                     [this] { RunGuarded([this] { EnableSelectionCommands(); }); });
 }
 
 void TEditorEvents::AttachChange() {
@@ -81,7 +84,11 @@ void TEditorEvents::Memo1MouseDown(QMouseEvent*) {
 }
 
 void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
-    const bool selected = form_.Memo1->textCursor().hasSelection();
+    EnableSelectionCommands();
+}
+
+void TEditorEvents::EnableSelectionCommands() {
+    const bool selected = form_.Memo1->SelLength() != 0;
     for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
         form_.ActionManager1->Action(id)->setEnabled(selected);
     }

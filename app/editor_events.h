@@ -23,6 +23,8 @@ public:
     void AttachChange();
 
 private:
+    // The commands on the selection are enabled while there is one.
+    void EnableSelectionCommands();
     void ShowGreeting();
 
     TForm1& form_;

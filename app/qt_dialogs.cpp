@@ -5,12 +5,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
+#include <QSpacerItem>
+#include <QStyle>
+#include <cstdlib>
+#include <limits>
 
 #include "app/picture_preview.h"
 
@@ -30,10 +37,11 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// The patterns go in parentheses, where the dialog reads them; it shows the label alone, since
+// some labels name their patterns themselves ("Файлы текста (*.txt)") and others are to read as
+// they stand ("HTML-файлы").
 QString NameFilter(const FileDialogState::Filter& filter) {
-    const QString patterns = " (" + filter.patterns.join(' ') + ")";
-    // A label that already names its patterns, "BMP (*.bmp)", is not followed by them again.
-    return filter.label.endsWith(patterns) ? filter.label : filter.label + patterns;
+    return filter.label + " (" + filter.patterns.join(' ') + ")";
 }
 
 // The extension a name typed without one takes: that of the chosen filter, as in "*.txt".
@@ -91,6 +99,35 @@ protected:
 private:
     bool programs_only_ = true;
 };
+// The face of the font's family that shows it: its weight and slant, and of faces alike the one
+// with the plainest name ("Book" before "Condensed"). A font that names no face leaves Qt's
+// dialog to guess it from a style word such as "Normal", which families whose faces are called
+// "Book" and "Oblique" do not have, and the guess can be the slanted face.
+QString FaceOf(const QFont& font) {
+    QString best;
+    int best_distance = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(font.family())) {
+        // Qt counts an oblique face as italic only in the font it makes of it.
+        const QFont face = QFontDatabase::font(font.family(), style, font.pointSize());
+        const int distance = (face.italic() != font.italic()) * 100000 +
+                             std::abs(face.weight() - font.weight()) * 100 +
+                             static_cast<int>(style.size());
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = style;
+        }
+    }
+    return best;
+}
+
+// How wide a window must be for its title bar to show the caption whole: the caption in the bold
+// that title bars are commonly drawn in, beside the window's icon and its three buttons.
+int CaptionWidth(const QWidget& window, const QString& caption) {
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) +
+           4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+}
 
 QString CreatePrompt(const QString& path) {
     return QStringLiteral("Файл %1 не существует.\nСоздать его?").arg(QFileInfo(path).fileName());
@@ -112,6 +149,13 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
         box.setEscapeButton(QMessageBox::Cancel);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+    }
+    // The box sizes itself to its text and buttons alone; a short text would cut the caption. A
+    // spacer across its grid makes it at least as wide as the caption needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        grid->addItem(new QSpacerItem(CaptionWidth(box, caption), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -144,6 +188,7 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
     for (const auto& filter : dialog.filters) {
         filters.append(NameFilter(filter));
     }
+    file_dialog.setOption(QFileDialog::HideNameFilterDetails);
     file_dialog.setNameFilters(filters);
     if (dialog.kind == FileDialogState::Kind::OpenPicture) {
         AddPicturePreview(file_dialog);
@@ -186,12 +231,18 @@ bool QtDialogs::Execute(FileDialogState& dialog) {
 }
 
 bool QtDialogs::ChooseFont(QFont& font, QColor& color) {
-    QFontDialog dialog(font, parent_);
+    QFont shown = font;
+    if (shown.styleName().isEmpty()) {
+        shown.setStyleName(FaceOf(font));
+    }
+    QFontDialog dialog(shown, parent_);
     // Qt's dialog offers underline and strike-out; the colour comes with its own dialog.
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
+    // The editor's font is known by its family, weight and slant, as the settings keep it.
     font = dialog.selectedFont();
+    font.setStyleName(QString());
     const QColor chosen = QColorDialog::getColor(color, parent_);
     if (chosen.isValid()) {
         color = chosen;

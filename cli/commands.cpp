@@ -13,7 +13,6 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
-#include "transform/line_breaks.h"
 
 namespace fx {
 namespace {
@@ -22,7 +21,7 @@ using transform::ChunkTransform;
 
 template <typename Transform, typename... Args>
 auto Streams(Args... args) {
-    return [=](const std::string&) -> std::unique_ptr<ChunkTransform> {
+    return [=](const CommandOptions&) -> std::unique_ptr<ChunkTransform> {
         return std::make_unique<Transform>(args...);
     };
 }
@@ -32,52 +31,27 @@ auto MapsBytes(const transform::ByteMap& map) {
 }
 
 auto Ciphers(transform::CipherDirection direction) {
-    return [=](const std::string& code) -> std::unique_ptr<ChunkTransform> {
+    return [=](const CommandOptions& options) -> std::unique_ptr<ChunkTransform> {
         return std::make_unique<transform::ByteMapTransform>(
-            transform::KeyedCipherMap(code, direction));
+            transform::KeyedCipherMap(options.code, direction));
     };
+}
+
+// The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), or its
+// portable form for other readers.
+std::unique_ptr<ChunkTransform> HtmlRtf(const CommandOptions& options) {
+    return std::make_unique<HtmlRtfStream>(options.portable ? HtmlRtfStream::Form::kPortable
+                                                            : HtmlRtfStream::Form::kEditor);
 }
 
 using StreamFactory = decltype(Command::stream);
 
 Command Streaming(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, false, std::move(stream), {}};
+    return {name, help, false, false, std::move(stream)};
 }
 
 Command Keyed(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, true, std::move(stream), {}};
-}
-
-Command WholeInput(std::string_view name, std::string_view help,
-                   std::function<std::string(std::string_view)> whole) {
-    return {name,
-            help,
-            false,
-            {},
-            [whole = std::move(whole)](std::string_view input, const Command::Writer& write) {
-                write(whole(input));
-            }};
-}
-
-Command WholeInputWriting(std::string_view name, std::string_view help,
-                          std::function<void(std::string_view, const Command::Writer&)> whole) {
-    return {name, help, false, {}, std::move(whole)};
-}
-
-// The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), handed on
-// in the writer's own pieces.
-void WriteEditorRtf(std::string_view input, const Command::Writer& write) {
-    class WriterSink final : public RtfSink {
-    public:
-        explicit WriterSink(const Command::Writer& write) : write_(write) {}
-        void Write(std::string_view bytes) override { write_(bytes); }
-
-    private:
-        const Command::Writer& write_;
-    };
-    const std::string text = transform::AsEditorText(input);
-    WriterSink sink(write);
-    WriteHtmlRtf(text, sink);
+    return {name, help, true, false, std::move(stream)};
 }
 
 const std::vector<Command>& Table() {
@@ -99,9 +73,8 @@ const std::vector<Command>& Table() {
                   Streams<Base64Decoder>()),
         Streaming("mime-encode", "MIME Base64, one unbroken line",
                   Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
-        WholeInput(
-            "mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
-            [](std::string_view input) { return GroupDecode(input, Base64Alphabet(), '='); }),
+        Streaming("mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
+                  Streams<GroupDecoder>(std::cref(Base64Alphabet()), '=')),
         Streaming("uue-encode", "uuencode lines, without the begin and end lines",
                   Streams<CountedEncoder>(std::cref(UuencodeAlphabet()))),
         Streaming("uue-decode", "uuencode lines back to bytes",
@@ -119,8 +92,10 @@ const std::vector<Command>& Table() {
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
                   MapsBytes(XorMap())),
-        WholeInputWriting("html-to-rtf", "an HTML page as the coloured RTF the editor shows",
-                          WriteEditorRtf),
+        {"html-to-rtf",
+         "an HTML page as the coloured RTF the editor shows; with --portable, as RTF that\n"
+         "                 other readers show with its Cyrillic (Windows-1251 declared)",
+         false, true, HtmlRtf},
     };
     return table;
 }

@@ -12,6 +12,10 @@ ORVANEL_TEST_PACKAGES=(
   poppler-utils
   # The freedesktop opener that the help command's end-to-end test goes through.
   xdg-utils file
+  # A second RTF reader for orvanel-fx html-to-rtf --portable.
+  pandoc
+  # Families whose faces are named "Book"/"Oblique" and "Regular"/"Italic", for the font dialog.
+  fonts-dejavu-core fonts-liberation
 )
 # The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
 ORVANEL_TEST_PACKAGES+=(

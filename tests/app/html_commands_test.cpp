@@ -262,7 +262,10 @@ void HtmlCommandsTest::pictureDialogShowsThePictureBesideTheList() {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         QVERIFY(dialog != nullptr);
         QCOMPARE(dialog->windowTitle(), "Выбор файла рисунка...");
-        QCOMPARE(dialog->nameFilters(), QStringList({"BMP (*.bmp)", "Все файлы (*.*) (*)"}));
+        // Each caption is shown as it stands: the patterns that follow it are hidden.
+        QVERIFY(dialog->testOption(QFileDialog::HideNameFilterDetails));
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({"BMP (*.bmp) (*.bmp)", "Все файлы (*.*) (*)"}));
         auto* picture = dialog->findChild<QLabel*>("PicturePreview");
         QVERIFY(picture != nullptr);
         QVERIFY(picture->pixmap().isNull());

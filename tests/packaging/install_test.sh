@@ -32,7 +32,7 @@ appstreamcli validate --no-net "$dest/usr/share/metainfo/org.orvanel.Orvanel.met
 
 # The tool runs from where it was installed, and its manual page lists every command of --help.
 "$dest/usr/bin/orvanel-fx" --help >"$work/help.txt" || fail "installed orvanel-fx --help failed"
-commands=$(sed -n '/^Commands:/,/^$/p' "$work/help.txt" | awk 'NF && !/^Commands:/ {print $1}')
+commands=$(sed -n '/^Commands:/,/^$/p' "$work/help.txt" | awk '/^  [^ ]/ {print $1}')
 [ -n "$commands" ] || fail "--help lists no command"
 for command in $commands; do
     grep -qx ".B ${command//-/\\\\-}" "$dest/usr/share/man/man1/orvanel-fx.1" ||
