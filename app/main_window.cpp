@@ -27,6 +27,7 @@
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/program_commands.h"
+#include "commands/repair_commands.h"
 #include "commands/replace_dialog.h"
 #include "commands/search_commands.h"
 #include "commands/transform_commands.h"
@@ -236,6 +237,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
     plugins_ = std::make_unique<TPluginHost>(*this);
+    repair_commands_ = std::make_unique<TRepairCommands>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
     view_commands_ = std::make_unique<TViewCommands>(*this);
     program_commands_ = std::make_unique<TProgramCommands>(
@@ -259,6 +261,7 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
+    repair_commands_->Connect();
     editing_commands_->Connect();
     search_commands_->Connect();
     view_commands_->Connect();

@@ -24,6 +24,7 @@ class TTransformCommands;
 class TEditingCommands;
 class THtmlHighlighting;
 class TPluginHost;
+class TRepairCommands;
 class TFindDialog;
 class TReplaceDialog;
 class TSearchCommands;
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
     std::unique_ptr<TPluginHost> plugins_;
+    std::unique_ptr<TRepairCommands> repair_commands_;
     std::unique_ptr<TSearchCommands> search_commands_;
     std::unique_ptr<TViewCommands> view_commands_;
     std::unique_ptr<TProgramCommands> program_commands_;

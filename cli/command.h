@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ struct Command {
     // Takes --portable.
     bool takes_portable = false;
     std::function<std::unique_ptr<transform::ChunkTransform>(const CommandOptions& options)> stream;
+};
+
+// A transformation that wrote all of its output but lost part of the text on the way (characters
+// without a Windows-1251 form): the run ends with status 1 and this message.
+class TextLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Every command, in the order the help lists them.

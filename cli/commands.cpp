@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "transform/cipher.h"
 #include "transform/code_pages.h"
 #include "transform/counted_codec.h"
+#include "transform/cyrillic_repair.h"
 #include "transform/dos866.h"
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
+#include "transform/layout_fix.h"
 #include "transform/letter_case.h"
+#include "transform/utf8.h"
 
 namespace fx {
 namespace {
@@ -54,6 +58,49 @@ Command Keyed(std::string_view name, std::string_view help, StreamFactory stream
     return {name, help, true, false, std::move(stream)};
 }
 
+// UTF-8 to Windows-1251 that says how many characters had no Windows-1251 form.
+class CountedUtf8ToWin final : public ChunkTransform {
+public:
+    void Feed(std::string_view input, std::string& output) override { decode_.Feed(input, output); }
+    void Finish(std::string& output) override {
+        decode_.Finish(output);
+        if (decode_.lost() > 0) {
+            const std::size_t lost = decode_.lost();
+            throw TextLost(std::to_string(lost) +
+                           (lost == 1 ? " character has" : " characters have") +
+                           " no Windows-1251 form and became \"?\"");
+        }
+    }
+
+private:
+    transform::Utf8ToWinTransform decode_;
+};
+
+// Reads the first bytes, then says which reading they call for and how sure that is.
+class ReadingReport final : public ChunkTransform {
+public:
+    void Feed(std::string_view input, std::string&) override {
+        sample_.append(input.substr(0, transform::kDetectionSample + 1 - sample_.size()));
+    }
+    void Finish(std::string& output) override {
+        const transform::Detection found = transform::DetectReading(sample_);
+        char confidence[16];
+        std::snprintf(confidence, sizeof confidence, "%.2f", found.confidence);
+        output += std::string(transform::ReadingName(found.reading)) + " " + confidence + "\n";
+    }
+
+private:
+    std::string sample_;
+};
+
+std::unique_ptr<ChunkTransform> RepairBySample(std::string_view sample) {
+    return transform::RepairTransform(transform::DetectReading(sample).reading);
+}
+
+std::unique_ptr<ChunkTransform> LayoutBySample(std::string_view sample) {
+    return transform::LayoutFixTransform(transform::DetectLayoutDirection(sample));
+}
+
 const std::vector<Command>& Table() {
     using namespace transform;
     static const std::vector<Command> table = {
@@ -92,6 +139,18 @@ const std::vector<Command>& Table() {
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
                   MapsBytes(XorMap())),
+        Streaming("detect",
+                  "the code page a Russian text was damaged by, and how sure that is (0 to 1)",
+                  Streams<ReadingReport>()),
+        Streaming("fix", "Russian text in a wrong code page or in UTF-8 back to Windows-1251",
+                  Streams<DecidingTransform>(&RepairBySample)),
+        Streaming("utf8-to-win",
+                  "UTF-8 to Windows-1251; a character without a form becomes \"?\" (status 1)",
+                  Streams<CountedUtf8ToWin>()),
+        Streaming("win-to-utf8", "Windows-1251 to UTF-8", Streams<WinToUtf8Transform>()),
+        Streaming("layout-fix",
+                  "text typed in the wrong keyboard layout: ghbdtn -> привет, руддщ -> hello",
+                  Streams<DecidingTransform>(&LayoutBySample)),
         {"html-to-rtf",
          "an HTML page as the coloured RTF the editor shows; with --portable, as RTF that\n"
          "                 other readers show with its Cyrillic (Windows-1251 declared)",

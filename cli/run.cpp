@@ -142,6 +142,11 @@ int Execute(const Invocation& invocation) {
         std::fprintf(stderr, "orvanel-fx: %s: cannot decode %s %s\n",
                      std::string(command->name).c_str(), input.name().c_str(), error.what());
         return kExitCannotTransform;
+    } catch (const TextLost& lost) {
+        FinishOut();
+        std::fprintf(stderr, "orvanel-fx: %s: %s: %s\n", std::string(command->name).c_str(),
+                     input.name().c_str(), lost.what());
+        return kExitCannotTransform;
     }
     FinishOut();
     return kExitOk;

@@ -9,6 +9,7 @@
 #include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/selection_or_whole.h"
 #include "platform/keyboard_layout.h"
 #include "transform/alphabet.h"
 #include "transform/base64.h"
@@ -94,13 +95,7 @@ void TTransformCommands::Connect() {
 }
 
 void TTransformCommands::OnSelectionOrWhole(const Transform& transform) {
-    TRichEdit* memo = form_.Memo1;
-    const std::string selected = memo->SelText();
-    if (!selected.empty()) {
-        memo->SetSelText(transform(selected));
-    } else {
-        memo->SetText(transform(memo->Text()));
-    }
+    ReplaceSelectionOrWhole(*form_.Memo1, transform);
 }
 
 void TTransformCommands::OnWhole(const Transform& transform) {
