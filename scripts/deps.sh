@@ -19,7 +19,7 @@ ORVANEL_TEST_PACKAGES=(
 )
 # The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
 ORVANEL_TEST_PACKAGES+=(
-  desktop-file-utils appstream dpkg-dev util-linux
+  desktop-file-utils appstream dpkg-dev util-linux xvfb xdotool
 )
 # File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
 ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)

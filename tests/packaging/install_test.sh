@@ -43,26 +43,49 @@ printf 'Privet\r\n' | "$dest/usr/bin/orvanel-fx" base64-encode >"$work/out.b64" 
 [ "$(cat "$work/out.b64")" = "UHJpdmV0DQo=" ] || fail "installed orvanel-fx gave $(cat "$work/out.b64")"
 
 # The installed editor: its own directory is not writable, so its files go to the user's data
-# directory. Root may write anywhere, so as root the editor runs as an unprivileged account.
+# directory, and its manual is the installed one. Root may write anywhere, so as root the editor
+# runs as an unprivileged account. It runs on a display of its own, where the test presses its
+# help button; the desktop's opener is a stand-in that notes what it was asked to open.
+[ -f "$dest/usr/share/orvanel/ORVHelp.html" ] || fail "the manual is not installed"
 home=$work/home
-mkdir -p "$home"
+mkdir -p "$home" "$work/bin"
+opened=$work/opened.txt
+printf '#!/bin/sh\necho "$@" >>"%s"\n' "$opened" >"$work/bin/xdg-open"
+chmod 755 "$work/bin/xdg-open"
 run_as=()
 if [ "$(id -u)" -eq 0 ]; then
     chown -R nobody "$home"
+    touch "$opened" && chmod 666 "$opened"
     chmod 755 "$work"
     run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 else
     chmod a-w "$dest/usr/bin"
 fi
-env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+read -r -t 10 display <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home" DISPLAY=":$display" \
     "${run_as[@]}" "$dest/usr/bin/orvanel" >"$work/orvanel.log" 2>&1 &
 pid=$!
-# Started: it has made its data directory. Then ended as a session manager ends it.
+window=
 for _ in $(seq 100); do
-    [ -d "$home/.local/share/Orvanel" ] && break
+    window=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Orvanel' 2>/dev/null | head -n 1) &&
+        [ -n "$window" ] && break
     sleep 0.1
 done
+[ -n "$window" ] || { cat "$work/orvanel.log"; fail "the installed editor showed no window"; }
 sleep 0.5
+# The help button, the last of the tool bar, where the window's default place puts it.
+DISPLAY=":$display" xdotool mousemove --window "$window" 411 38 click 1
+for _ in $(seq 50); do
+    [ -s "$opened" ] && break
+    sleep 0.1
+done
+grep -qx "file://$dest/usr/share/orvanel/ORVHelp.html" "$opened" ||
+    fail "the help button opened '$(cat "$opened")', not the installed manual"
+# Ended as a session manager ends it.
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
@@ -72,4 +95,4 @@ ini=$home/.local/share/Orvanel/main.ini
 [ -f "$ini" ] || fail "no main.ini in the per-user data directory"
 grep -q '^EdWidth=' "$ini" || fail "main.ini lacks the window's size: $(cat "$ini")"
 [ ! -e "$dest/usr/bin/main.ini" ] || fail "main.ini written beside the installed executable"
-echo "install_test: layout, validators, orvanel-fx and the per-user settings are right"
+echo "install_test: layout, validators, orvanel-fx, the installed manual and the per-user settings are right"
