@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -9,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/texts.h"
+#include "platform/termination_request.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -32,17 +34,22 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 int RunOrvanel(int argc, char** argv) {
     TApplication application(argc, argv);
     application.setApplicationName(texts::kApplicationTitle);
+    application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
     InstallRussianQtTexts(application);
 
     StartOptions options;
     options.program_dir = DetectProgramDir();
+    options.data_dirs = InstalledDataDirs();
     const QStringList arguments = application.arguments();
     if (arguments.size() > 1) {
         options.command_line_file = arguments[1];
     }
     auto form = std::make_unique<TForm1>(options);
+    // The window's own resources are registered with it.
+    application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));
     form->CreateDialogs();
     form->show();
+    platform::OnTerminationRequest(form.get(), [&form] { form->close(); });
     const int result = application.exec();
     RunGuarded([&] { form->FormDestroy(); });
     return result;

@@ -11,7 +11,10 @@ public:
     }
     bool Execute(FileDialogState&) override { return false; }
     bool ChooseFont(QFont&, QColor&) override { return false; }
+    bool ChooseColor(QColor&) override { return false; }
     std::optional<QString> InputText(const QString&, const QString&, bool) override {
         return std::nullopt;
     }
+    bool ChoosePrinter(QPrinter&) override { return false; }
+    bool ChooseProgram(ProgramDialogState&) override { return false; }
 };
