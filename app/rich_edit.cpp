@@ -32,7 +32,6 @@
 namespace {
 
 constexpr char16_t kParagraphSeparator = 0x2029;
-const QMargins kDefaultMargins(3, 1, 3, 1);
 
 std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -285,8 +284,6 @@ TRichEdit::TRichEdit(QWidget* parent) : QAbstractScrollArea(parent), lines_(*thi
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    // The text's margins inside the control are the formatting rectangle alone.
-    setViewportMargins(kDefaultMargins);
     buffer_.OnChange = [this](const buffer::Change& change) { BufferChanged(change); };
     display_font_ = font();
     UpdateMetrics();
@@ -358,6 +355,16 @@ void TRichEdit::SetSelLength(int length) {
     caret_ = Snap(start + static_cast<std::size_t>(std::max(0, length)));
     goal_x_ = -1;
     UpdateSelectionChange(old_caret, old_anchor);
+    ReportSelection();
+}
+
+void TRichEdit::ReportSelection() {
+    if (caret_ == reported_caret_ && anchor_ == reported_anchor_) {
+        return;
+    }
+    reported_caret_ = caret_;
+    reported_anchor_ = anchor_;
+    emit selectionChanged();
 }
 
 std::int64_t TRichEdit::RowInView(std::size_t offset) const {
@@ -373,7 +380,8 @@ void TRichEdit::UpdateRows(std::int64_t first, std::int64_t last) {
     if (first > last) {
         return;
     }
-    viewport()->update(QRect(0, static_cast<int>(first) * line_height_, viewport()->width(),
+    viewport()->update(QRect(0, TextArea().top() + static_cast<int>(first) * line_height_,
+                             viewport()->width(),
                              static_cast<int>(last - first + 1) * line_height_));
 }
 
@@ -411,6 +419,7 @@ void TRichEdit::MoveCaret(std::size_t offset, bool keep_anchor) {
         anchor_ = offset;
     }
     UpdateSelectionChange(old_caret, old_anchor);
+    ReportSelection();
 }
 
 void TRichEdit::Edit(std::size_t offset, std::size_t length, std::string_view bytes,
@@ -430,6 +439,7 @@ void TRichEdit::ReplaceSelection(std::string_view bytes, EditKind kind) {
     caret_ = anchor_ = begin + bytes.size();
     goal_x_ = -1;
     EnsureCaretVisible();
+    ReportSelection();
 }
 
 void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
@@ -447,6 +457,7 @@ void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
     top_sub_ = 0;
     goal_x_ = -1;
     UpdateScrollBars();
+    ReportSelection();
     if (had_text || has_text) {
         RaiseChange();
     }
@@ -584,6 +595,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
+    ReportSelection();
     UpdateScrollBars();
     if (in_one_line && screen_.At(first) == rows_before && first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
@@ -639,7 +651,7 @@ void TRichEdit::UpdateMetrics() {
 }
 
 layout::Fixed TRichEdit::WrapWidth() const {
-    return static_cast<layout::Fixed>(std::max(1, viewport()->width() - kCaretWidth)) *
+    return static_cast<layout::Fixed>(std::max(1, TextArea().width() - kCaretWidth)) *
            layout::kUnit;
 }
 
@@ -950,7 +962,7 @@ TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) c
         static_cast<layout::Fixed>(std::max(0, horizontalScrollBar()->value() - 200)) *
         layout::kUnit;
     const layout::Fixed to =
-        from + static_cast<layout::Fixed>(viewport()->width() + 400) * layout::kUnit;
+        from + static_cast<layout::Fixed>(std::max(0, TextArea().width()) + 400) * layout::kUnit;
     const LineLayout& laid = LaidOut(line);
     layout::Fixed x = 0;
     std::size_t at = begin;
@@ -999,7 +1011,7 @@ std::uint64_t TRichEdit::TopScreenLine() const {
 }
 
 std::size_t TRichEdit::VisibleScreenLines() const {
-    return static_cast<std::size_t>(std::max(1, viewport()->height() / line_height_));
+    return static_cast<std::size_t>(std::max(1, TextArea().height() / line_height_));
 }
 
 void TRichEdit::UpdateScrollBars() {
@@ -1019,8 +1031,9 @@ void TRichEdit::UpdateScrollBars() {
     } else {
         const auto widest = static_cast<int>(std::min<layout::Fixed>(
             widest_ / layout::kUnit + kCaretWidth, std::numeric_limits<int>::max()));
-        horizontalScrollBar()->setRange(0, std::max(0, widest - viewport()->width()));
-        horizontalScrollBar()->setPageStep(viewport()->width());
+        const int room = std::max(1, TextArea().width());
+        horizontalScrollBar()->setRange(0, std::max(0, widest - room));
+        horizontalScrollBar()->setPageStep(room);
         horizontalScrollBar()->setSingleStep(std::max(1, line_height_));
     }
     in_scroll_update_ = false;
@@ -1075,7 +1088,7 @@ void TRichEdit::timerEvent(QTimerEvent* event) {
         }
         viewport()->update(CaretRect(static_cast<int>(caret_)).adjusted(-1, 0, 1, 0));
     } else if (event->timerId() == auto_scroll_timer_.timerId()) {
-        const QRect area = viewport()->rect();
+        const QRect area = TextArea();
         if (auto_scroll_point_.y() < area.top()) {
             LineScroll(-1);
         } else if (auto_scroll_point_.y() > area.bottom()) {
@@ -1139,13 +1152,14 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
     }
     // Alignment places a wrapped screen line by its own width, a line without wrap by the
     // whole line's.
-    const int room = viewport()->width() - kCaretWidth;
+    const QRect area = TextArea();
+    const int room = area.width() - kCaretWidth;
     qreal width = along[trimmed];
-    qreal base = 0;
+    qreal base = area.left();
     if (!wrap_) {
         const LineLayout& laid = LaidOut(slice.line);
         width = static_cast<qreal>(laid.width) / layout::kUnit;
-        base = static_cast<qreal>(slice.x) / layout::kUnit - horizontalScrollBar()->value();
+        base += static_cast<qreal>(slice.x) / layout::kUnit - horizontalScrollBar()->value();
     }
     switch (alignment_) {
         case TAlignment::Left:
@@ -1257,11 +1271,14 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
 
 void TRichEdit::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
+    // The margins around the formatting rectangle are the editor's background too.
     painter.fillRect(event->rect(), Color());
+    const QRect area = TextArea();
+    painter.setClipRect(area.intersected(viewport()->rect()));
     if (layouts_.size() > 4096) {
         layouts_.clear();
     }
-    const int height = viewport()->height();
+    const int bottom = area.top() + area.height();
     const bool focused = hasFocus();
     const QPalette& colours = palette();
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
@@ -1286,7 +1303,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
-    for (int y = 0; y < height && line < line_count_; y += line_height_) {
+    for (int y = area.top(); y < bottom && line < line_count_; y += line_height_) {
         const ScreenSlice slice = SliceOf(line, sub);
         if (y + line_height_ > event->rect().top() && y <= event->rect().bottom()) {
             const PlacedSlice placed = Place(slice);
@@ -1351,15 +1368,15 @@ QRect TRichEdit::CaretRect(int offset) const {
     const std::uint64_t top = TopScreenLine();
     const std::uint64_t row = screen_.Before(line) + sub;
     const ScreenSlice slice = SliceOf(line, sub);
-    const int y =
-        static_cast<int>(static_cast<std::int64_t>(row) - static_cast<std::int64_t>(top)) *
-        line_height_;
+    const int y = TextArea().top() + static_cast<int>(static_cast<std::int64_t>(row) -
+                                                      static_cast<std::int64_t>(top)) *
+                                         line_height_;
     return QRect(CaretX(slice, at), y, kCaretWidth, line_height_);
 }
 
 std::size_t TRichEdit::OffsetAt(const QPoint& point) const {
-    const int rows =
-        point.y() < 0 ? (point.y() - line_height_ + 1) / line_height_ : point.y() / line_height_;
+    const int y = point.y() - TextArea().top();
+    const int rows = y < 0 ? (y - line_height_ + 1) / line_height_ : y / line_height_;
     const std::int64_t target = static_cast<std::int64_t>(TopScreenLine()) + rows;
     const auto [line, sub] =
         screen_.Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
@@ -1385,7 +1402,7 @@ void TRichEdit::EnsureCaretVisible() {
         UpdateScrollBars();
         const int caret_x = static_cast<int>(x / layout::kUnit);
         QScrollBar* bar = horizontalScrollBar();
-        const int width = viewport()->width();
+        const int width = std::max(1, TextArea().width());
         if (caret_x < bar->value()) {
             bar->setValue(std::max(0, caret_x - width / 4));
         } else if (caret_x >= bar->value() + width - kCaretWidth) {
@@ -1740,6 +1757,7 @@ void TRichEdit::SelectAll() {
     caret_ = buffer_.Length();
     UpdatePrimarySelection();
     viewport()->update();
+    ReportSelection();
 }
 
 void TRichEdit::SetFocus() {
@@ -1806,20 +1824,31 @@ void TRichEdit::UndoLastEdit() {
     }
     caret_ = anchor_ = std::min(change->offset + change->inserted, buffer_.Length());
     EnsureCaretVisible();
+    ReportSelection();
     RaiseChange();
+}
+
+QRect TRichEdit::TextArea() const {
+    return viewport()->rect().marginsRemoved(margins_);
 }
 
 QRect TRichEdit::FormattingRect() const {
     // In the control's client area, inside its frame.
-    return viewport()->geometry().translated(-contentsRect().topLeft());
+    return TextArea().translated(viewport()->geometry().topLeft() - contentsRect().topLeft());
 }
 
 void TRichEdit::SetFormattingRect(const QRect& rect) {
-    const QMargins current = viewportMargins();
-    const QRect full = FormattingRect().marginsAdded(current);
-    setViewportMargins(std::max(0, rect.left() - full.left()), std::max(0, rect.top() - full.top()),
-                       std::max(0, full.right() - rect.right()),
-                       std::max(0, full.bottom() - rect.bottom()));
+    // The rectangle is taken as given, also where it reaches past the client area: a negative
+    // left edge starts the text to the left of the control's edge.
+    const QRect full = FormattingRect().marginsAdded(margins_);
+    margins_ = QMargins(rect.left() - full.left(), rect.top() - full.top(),
+                        full.right() - rect.right(), full.bottom() - rect.bottom());
+    if (wrap_) {
+        Relayout();
+    } else {
+        UpdateScrollBars();
+        viewport()->update();
+    }
 }
 
 void TRichEdit::SetWordWrap(bool on) {
@@ -2063,6 +2092,7 @@ bool TRichEdit::HandleEditingKey(QKeyEvent* event) {
         if (const std::optional<buffer::Change> change = buffer_.Redo()) {
             caret_ = anchor_ = change->offset + change->inserted;
             EnsureCaretVisible();
+            ReportSelection();
             RaiseChange();
         }
         return true;
@@ -2253,6 +2283,7 @@ void TRichEdit::inputMethodEvent(QInputMethodEvent* event) {
     preedit_ = event->preeditString();
     event->accept();
     viewport()->update();
+    ReportSelection();
 }
 
 QVariant TRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -2313,8 +2344,9 @@ public:
             return QAccessibleWidget::text(kind);
         }
         const TRichEdit* edit = Edit();
-        const QPoint bottom_right(edit->viewport()->width() - 1, edit->viewport()->height() - 1);
-        const std::size_t from = edit->OffsetAt(QPoint(0, 0));
+        const QRect area = edit->TextArea();
+        const QPoint bottom_right(area.right(), area.bottom());
+        const std::size_t from = edit->OffsetAt(area.topLeft());
         const std::size_t to = edit->OffsetAt(bottom_right);
         const std::size_t end = edit->buffer_.LineEnd(edit->buffer_.LineOfOffset(to));
         return ToWidgetText(edit->buffer_.Substr(from, end - from));
@@ -2467,6 +2499,7 @@ void TRichEdit::mousePressEvent(QMouseEvent* event) {
     } else if (event->button() == Qt::RightButton && caret_ == anchor_) {
         MoveCaret(OffsetAt(point), false);
     }
+    ReportSelection();
     if (OnMouseDown) {
         OnMouseDown(event);
     }
@@ -2492,6 +2525,7 @@ void TRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     last_click_point_ = event->position().toPoint();
     UpdatePrimarySelection();
     viewport()->update();
+    ReportSelection();
     if (OnMouseDown) {
         OnMouseDown(event);
     }
@@ -2521,7 +2555,7 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
             RaiseChange();
         }
     } else if ((event->buttons() & Qt::LeftButton) && selecting_) {
-        if (viewport()->rect().contains(point)) {
+        if (TextArea().contains(point)) {
             auto_scroll_timer_.stop();
             MoveCaret(OffsetAt(point), true);
         } else {
@@ -2578,7 +2612,7 @@ void TRichEdit::dragMoveEvent(QDragMoveEvent* event) {
     }
     const QPoint point = event->position().toPoint();
     drop_caret_ = OffsetAt(point);
-    if (!viewport()->rect().adjusted(0, line_height_, 0, -line_height_).contains(point)) {
+    if (!TextArea().adjusted(0, line_height_, 0, -line_height_).contains(point)) {
         LineScroll(point.y() < line_height_ ? -1 : 1);
     }
     viewport()->update();
@@ -2629,6 +2663,7 @@ void TRichEdit::dropEvent(QDropEvent* event) {
     anchor_ = offset;
     caret_ = offset + bytes.size();
     EnsureCaretVisible();
+    ReportSelection();
     event->acceptProposedAction();
     RaiseChange();
     setFocus(Qt::MouseFocusReason);

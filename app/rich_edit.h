@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QRawFont>
 #include <QRect>
 #include <QTextCharFormat>
@@ -216,6 +217,10 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+signals:
+    // The caret or the selection moved, however that came about.
+    void selectionChanged();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -293,6 +298,8 @@ private:
     // Caret and selection.
     std::size_t Snap(std::size_t offset) const;
     void MoveCaret(std::size_t offset, bool keep_anchor);
+    // Raises selectionChanged when the caret or the anchor stands elsewhere than last reported.
+    void ReportSelection();
     // Repaints what a move of the caret or the selection's ends changed.
     void UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor);
     // The screen line of an offset, counted from the top of the view.
@@ -336,6 +343,8 @@ private:
     // The screen line that holds `offset`: its logical line and index within it.
     std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const;
     std::size_t VisibleScreenLines() const;
+    // The formatting rectangle in the viewport: where the text stands.
+    QRect TextArea() const;
     void UpdateScrollBars();
     void ScrollToScreenLine(std::uint64_t screen_line);
     std::uint64_t TopScreenLine() const;
@@ -376,6 +385,8 @@ private:
     std::size_t line_count_ = 1;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
+    std::size_t reported_caret_ = 0;
+    std::size_t reported_anchor_ = 0;
     int goal_x_ = -1;  // the column an up or down move keeps, in pixels
     TScrollStyle scroll_style_ = TScrollStyle::Vertical;
     TAlignment alignment_ = TAlignment::Left;
@@ -389,6 +400,8 @@ private:
 
     // Layout state.
     layout::Metrics metrics_;
+    // The formatting rectangle as margins inside the viewport; they may be negative.
+    QMargins margins_{3, 1, 3, 1};
     // The glyph of every byte in the display font, drawn without shaping.
     struct Glyphs {
         QRawFont font;

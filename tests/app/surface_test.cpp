@@ -462,9 +462,9 @@ void SurfaceTest::withoutWrapTheScanForTheWidestLineEnds() {
     const int widest = static_cast<int>(
         layout::Width(TRichEdit::MetricsOf(edit.font()), std::string(4'000'000, 'w')) /
         layout::kUnit);
-    QVERIFY2(
-        std::abs(edit.horizontalScrollBar()->maximum() + edit.viewport()->width() - widest) <= 2,
-        qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
+    QVERIFY2(std::abs(edit.horizontalScrollBar()->maximum() + edit.FormattingRect().width() -
+                      widest) <= 2,
+             qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
 }
 
 void SurfaceTest::chunksSpellTheText() {
