@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/texts.h"
+#include "platform/file_name.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -36,9 +37,10 @@ int RunOrvanel(int argc, char** argv) {
 
     StartOptions options;
     options.program_dir = DetectProgramDir();
-    const QStringList arguments = application.arguments();
-    if (arguments.size() > 1) {
-        options.command_line_file = arguments[1];
+    // The name exactly as given, also when it is not UTF-8: Qt's own arguments() would replace
+    // such bytes, and the document would be saved under another name.
+    if (argc > 1) {
+        options.command_line_file = platform::FileNameFromBytes(QByteArray(argv[1]));
     }
     auto form = std::make_unique<TForm1>(options);
     form->CreateDialogs();

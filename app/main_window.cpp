@@ -145,6 +145,8 @@ void TForm1::FormCreate(const StartOptions& options) {
         Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
         ApplySettings();
+        // A settings file that cannot be read gave the defaults above; say so once.
+        RunGuarded([&] { Settings->ThrowIfUnreadable(); });
         accept_drops_ = true;
         setAcceptDrops(true);
         RunGuarded([&] {

@@ -10,6 +10,9 @@ class TForm1;
 class TRecentList {
 public:
     explicit TRecentList(TForm1& form) : form_(form) {}
+    ~TRecentList();
+    TRecentList(const TRecentList&) = delete;
+    TRecentList& operator=(const TRecentList&) = delete;
 
     void AddRecentDocument(const QString& path, bool append);
     void ExecDo(QAction* sender);

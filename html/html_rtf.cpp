@@ -246,6 +246,28 @@ constexpr std::array<std::string_view, 151> kEntityNames{{
     "&#185;",   "&#186;",   "&#188;",   "&#189;",   "&#190;",   "&#191;",   "&#215;",
 }};
 
+// The entity names grouped by their second sign, in either case, each group in list order: a
+// lookup compares only the names that can match, so a run of "&" costs no more than any text.
+struct EntityGroups {
+    std::array<std::uint8_t, 257> First{};  // group of byte b: Order[First[b]] up to First[b + 1]
+    std::array<std::uint8_t, kEntityNames.size()> Order{};
+};
+
+constexpr EntityGroups kEntityGroups = [] {
+    EntityGroups groups;
+    std::size_t next = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        groups.First[static_cast<std::size_t>(byte)] = static_cast<std::uint8_t>(next);
+        for (std::size_t index = 0; index < kEntityNames.size(); ++index) {
+            if (AsciiLower(static_cast<unsigned char>(kEntityNames[index][1])) == byte) {
+                groups.Order[next++] = static_cast<std::uint8_t>(index);
+            }
+        }
+    }
+    groups.First[256] = static_cast<std::uint8_t>(next);
+    return groups;
+}();
+
 constexpr bool TagTableIsConsistent() {
     int names = 0;
     for (std::size_t bucket = 0; bucket < kTagNameTable.size(); ++bucket) {
@@ -614,13 +636,18 @@ void THTMLRTF::ScanText() {
 // either case) and remembers its index.
 bool THTMLRTF::EntityAtRun() {
     const std::string_view rest(Source + Run, static_cast<std::size_t>(SourceLength - Run));
-    for (std::size_t index = 0; index < kEntityNames.size(); ++index) {
+    if (rest.size() < 2 || rest[0] != '&') {
+        return false;
+    }
+    const unsigned char second = AsciiLower(static_cast<unsigned char>(rest[1]));
+    for (std::size_t k = kEntityGroups.First[second]; k < kEntityGroups.First[second + 1u]; ++k) {
+        const std::size_t index = kEntityGroups.Order[k];
         const std::string_view name = kEntityNames[index];
         if (rest.size() < name.size()) {
             continue;
         }
         bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
+        for (std::size_t i = 2; i < name.size() && same; ++i) {
             same = AsciiLower(static_cast<unsigned char>(rest[i])) ==
                    AsciiLower(static_cast<unsigned char>(name[i]));
         }
