@@ -30,12 +30,16 @@ QString AsCaption(QString path) {
 }  // namespace
 
 TRecentList::~TRecentList() {
-    // Each action owns the one made after it: deleting from the newest keeps a long list from
-    // being torn down one nested destructor per entry, deeper than the stack.
-    while (LastRecentAction != nullptr) {
-        QAction* owner = qobject_cast<QAction*>(LastRecentAction->parent());
-        delete LastRecentAction;
-        LastRecentAction = owner;
+    // Each action owns the one made after it. Handing them all to the window before it goes
+    // lets the menu go first, dropping its items in one pass, and the actions after it one by
+    // one, rather than one nested destructor per entry, deeper than the stack.
+    std::vector<QAction*> actions;
+    for (QAction* action = LastRecentAction; action != nullptr;
+         action = qobject_cast<QAction*>(action->parent())) {
+        actions.push_back(action);
+    }
+    for (QAction* action : actions) {
+        action->setParent(&form_);
     }
 }
 
@@ -51,25 +55,44 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
     QAction* all_files = form_.ActionManager1->AllFilesItem();
     QMenu* menu = form_.ActionManager1->RecentMenu();
     if (all_files != nullptr && menu != nullptr && platform::FileExists(path)) {
-        // The newest item sits directly below "(Все файлы)": the next one goes before it.
-        QAction* before = LastRecentAction;
-        if (before == nullptr) {
-            const QList<QAction*> items = menu->actions();
-            const qsizetype at = items.indexOf(all_files);
-            before = at + 1 < items.size() ? items[at + 1] : nullptr;
-        }
         QObject* owner = LastRecentAction != nullptr ? static_cast<QObject*>(LastRecentAction)
                                                      : static_cast<QObject*>(&form_);
         auto* action = new QAction(AsCaption(DisplayFileName(path)), owner);
         action->setData(path);
-        LastRecentAction = action;
         QObject::connect(action, &QAction::triggered, &form_,
                          [this, action] { RunGuarded([&] { ExecDo(action); }); });
-        menu->insertAction(before, action);
+        if (unplaced_.empty() && LastRecentAction != nullptr) {
+            // The newest item sits directly below "(Все файлы)": this one goes before it.
+            menu->insertAction(LastRecentAction, action);
+        } else {
+            WaitForTheMenu(menu);
+            unplaced_.push_back(action);
+        }
+        LastRecentAction = action;
     }
     if (append) {
         form_.RecentFiles.append(path);
     }
+}
+
+void TRecentList::WaitForTheMenu(QMenu* menu) {
+    if (!unplaced_.empty()) {
+        return;
+    }
+    QObject::connect(
+        menu, &QMenu::aboutToShow, &form_, [this] { PlaceItems(); }, Qt::SingleShotConnection);
+}
+
+void TRecentList::PlaceItems() {
+    QAction* all_files = form_.ActionManager1->AllFilesItem();
+    QMenu* menu = form_.ActionManager1->RecentMenu();
+    const QList<QAction*> items = menu->actions();
+    const qsizetype at = items.indexOf(all_files);
+    QAction* below = at + 1 < items.size() ? items[at + 1] : nullptr;
+    for (auto newest = unplaced_.rbegin(); newest != unplaced_.rend(); ++newest) {
+        menu->insertAction(below, *newest);
+    }
+    unplaced_.clear();
 }
 
 void TRecentList::ExecDo(QAction* sender) {

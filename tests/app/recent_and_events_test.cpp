@@ -11,7 +11,7 @@ using namespace std::string_literals;
 namespace {
 
 QAction* RecentItem(TForm1& form, const QString& caption) {
-    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
+    for (QAction* action : ShownRecentMenu(form)) {
         if (action->text() == caption) {
             return action;
         }
