@@ -10,6 +10,10 @@ ORVANEL_BUILD_PACKAGES=(
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
 )
+# The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
+ORVANEL_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 orvanel_missing_packages() {
   local package
