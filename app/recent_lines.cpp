@@ -6,9 +6,10 @@ std::vector<std::string_view> SplitEntries(std::string_view text) {
     std::vector<std::string_view> entries;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            end = text.size();
+        // A plain loop: find_first_of looks each byte up in the set with a call of its own.
+        std::size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
         }
         entries.push_back(text.substr(pos, end - pos));
         pos = end;
