@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "silent_dialogs.h"
 
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
         std::printf("start-up: %lld ms\n", static_cast<long long>(timer.elapsed()));
         timer.restart();
         form.close();
-        form.FormDestroy();
+        RunGuarded([&] { form.FormDestroy(); });
     }
     std::printf("close: %lld ms\n", static_cast<long long>(timer.elapsed()));
     return 0;
