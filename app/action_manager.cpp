@@ -88,9 +88,9 @@ QAction* TActionManager::Make(const actions::ActionDef& def) {
         action->setShortcut(QKeySequence(ToQString(def.shortcut)));
         action->setShortcutContext(Qt::WindowShortcut);
     }
+    // A hint is the tool tip alone: the status bar's panels hold their own texts.
     if (!def.hint.empty()) {
         action->setToolTip(ToQString(def.hint));
-        action->setStatusTip(ToQString(def.hint));
     }
     action->setIcon(ImageIcon(def.image));
     action->setIconVisibleInMenu(false);
@@ -121,6 +121,13 @@ void TActionManager::Connect(std::string_view id, std::function<void()> handler)
         }
         RunGuarded(handler);
     });
+}
+
+void TActionManager::FillHiddenMenu(QMenu* menu) const {
+    for (const actions::ShortcutItem& item : actions::HiddenItems()) {
+        QAction* action = hidden_.value(ToQString(item.name));
+        menu->addAction(action != nullptr ? action : Action(item.action));
+    }
 }
 
 void TActionManager::ConnectHidden(std::string_view name, std::function<void()> handler) {

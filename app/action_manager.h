@@ -29,6 +29,9 @@ public:
     void FillMenuBar(QMenuBar* bar);
     void FillToolBar(QToolBar* bar);
     void FillMenu(QMenu* menu, std::span<const actions::MenuItem> items);
+    // The hidden classic menu: the items that exist only for their shortcut keys. It is never
+    // shown; plug-ins may ask for it.
+    void FillHiddenMenu(QMenu* menu) const;
 
     // The "(Все файлы)" item of the recent-documents submenu, and that submenu.
     QAction* AllFilesItem() const { return all_files_item_; }

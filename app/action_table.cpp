@@ -36,7 +36,7 @@ constexpr ActionDef kActions[] = {
     // Поиск
     {"Find", "Найти...", "Ctrl+F", "Найти", 4},
     {"FindNextT", "Найти далее", "F3", ""},
-    {"SearchReplace1", "Заменить...", "", ""},
+    {"SearchReplace1", "Заменить...", "", "", 0, None, false, 0, false},
     // Формат
     {"WordWrap", "Перенос по словам", "", "", 0, Manual, true},
     {"Font", "Шрифт...", "", ""},
@@ -59,6 +59,11 @@ constexpr ActionDef kActions[] = {
     {"KOITOWINDOWS", "&KOI8-R в Win-1251", "", ""},
     {"WINISO", "Wi&n-1251 в ISO-8859-5", "", ""},
     {"ISOWIN", "I&SO-8859-5 в Win-1251", "", ""},
+    // FX: Исправление
+    {"FixEncoding", "Исправить кодировку", "", ""},
+    {"Utf8ToWin", "UTF-8 → Windows-1251", "", ""},
+    {"WinToUtf8", "Windows-1251 → UTF-8", "", ""},
+    {"FixLayout", "Исправить раскладку", "", ""},
     // FX: Преобразование
     {"CodeMIME", "Кодировать в &MIME", "", ""},
     {"DecodeMime", "Декодировать из M&IME", "", ""},
@@ -205,6 +210,14 @@ constexpr MenuItem kMenuBar[] = {
     A("KOITOWINDOWS"),
     A("WINISO"),
     A("ISOWIN"),
+    kEnd,
+    Sub("Исправление"),
+    A("FixEncoding"),
+    kSep,
+    A("Utf8ToWin"),
+    A("WinToUtf8"),
+    kSep,
+    A("FixLayout"),
     kEnd,
     Sub("Преобразование"),
     A("CodeMIME"),

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,6 +11,7 @@
 #include "app/program_dir.h"
 #include "app/texts.h"
 #include "platform/file_name.h"
+#include "platform/termination_request.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -33,18 +35,23 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 int RunOrvanel(int argc, char** argv) {
     TApplication application(argc, argv);
     application.setApplicationName(texts::kApplicationTitle);
+    application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
     InstallRussianQtTexts(application);
 
     StartOptions options;
     options.program_dir = DetectProgramDir();
+    options.data_dirs = InstalledDataDirs();
     // The name exactly as given, also when it is not UTF-8: Qt's own arguments() would replace
     // such bytes, and the document would be saved under another name.
     if (argc > 1) {
         options.command_line_file = platform::FileNameFromBytes(QByteArray(argv[1]));
     }
     auto form = std::make_unique<TForm1>(options);
+    // The window's own resources are registered with it.
+    application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));
     form->CreateDialogs();
     form->show();
+    platform::OnTerminationRequest(form.get(), [&form] { form->close(); });
     const int result = application.exec();
     RunGuarded([&] { form->FormDestroy(); });
     return result;

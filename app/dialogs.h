@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
+
 // Every modal question the main window asks goes through this interface: the program shows Qt's
 // dialogs, tests answer from a script.
 enum class MessageIcon { Information, Question, Warning, Error };
@@ -15,7 +17,8 @@ enum class MessageAnswer { Ok, Yes, No, Cancel };
 // The state of one of the window's file dialogs, kept between showings: the file name and the
 // filter last chosen are offered again.
 struct FileDialogState {
-    enum class Kind { Open, Save };
+    // An open-picture dialog shows the picture under the cursor beside the file list.
+    enum class Kind { Open, Save, OpenPicture };
 
     struct Filter {
         QString label;
@@ -26,6 +29,16 @@ struct FileDialogState {
     QString title;
     QList<Filter> filters;
     int filter_index = 1;  // 1-based, as the dialog reports it
+    QString file_name;
+};
+
+// The dialog that picks a program to start. Its first filter lists the programs of a directory,
+// the second every file; the program last chosen is offered again.
+struct ProgramDialogState {
+    QString title;
+    QString programs_filter;
+    QString all_files_filter;
+    QString directory;  // where the dialog opens while nothing has been chosen
     QString file_name;
 };
 
@@ -40,8 +53,15 @@ public:
     // The font dialog with its effects (underline, strike-out, colour); on confirmation stores
     // the chosen font and colour and returns true.
     virtual bool ChooseFont(QFont& font, QColor& color) = 0;
+    // The colour dialog, offering `color`; on confirmation stores the chosen one and returns true.
+    virtual bool ChooseColor(QColor& color) = 0;
     // The one-line input dialog; nothing when cancelled. A secret is typed in a field that
     // does not show it.
     virtual std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                              bool secret) = 0;
+
+    // The print dialog over `printer`; on confirmation the printer holds what the user chose.
+    virtual bool ChoosePrinter(QPrinter& printer) = 0;
+    // The program dialog; on confirmation stores the chosen path and returns true.
+    virtual bool ChooseProgram(ProgramDialogState& dialog) = 0;
 };

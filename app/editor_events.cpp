@@ -1,9 +1,9 @@
 #include "app/editor_events.h"
 
-#include <QFile>
 #include <QKeyEvent>
 
 #include "app/action_manager.h"
+#include "app/credits.h"
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
@@ -19,22 +19,6 @@ const QString kGreeting = QStringLiteral(
     "пришлет мне на мыло свое мнение о программе, будет помещен в это окно!");
 const QString kGreetingPeople = QStringLiteral("Люди, которые не поленились мне написать:");
 
-// The people the greeting names, one a line, from the program's credits file.
-QStringList Credits() {
-    QFile file(QStringLiteral(":/credits.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QStringList names;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QString name = QString::fromUtf8(line).trimmed();
-        if (!name.isEmpty()) {
-            names.append(name);
-        }
-    }
-    return names;
-}
-
 }  // namespace
 
 TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
@@ -45,6 +29,9 @@ TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
     memo->OnKeyUp = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyUp(e); }); };
     memo->OnMouseDown = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseDown(e); }); };
     memo->OnMouseMove = [this](QMouseEvent* e) { RunGuarded([&] { Memo1MouseMove(e); }); };
+    // A selection made with the keys, or by a command, counts as much as one made with the mouse.
+    QObject::connect(memo, &TRichEdit::selectionChanged, memo,
+                     [this] { RunGuarded([this] { EnableSelectionCommands(); }); });
 }
 
 void TEditorEvents::AttachChange() {
@@ -57,9 +44,12 @@ void TEditorEvents::Memo1Change() {
     }
     form_.DocumentModified = true;
     form_.ShowCaretPosition();
+    // Replace works on the editor's text: it is offered only while there is some.
+    form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);
 }
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
+    keys_down_.insert(event->key());
     form_.ShowCaretPosition();
     // Qt leaves a modifier out of its own key's event; the Alt key itself counts as pressed
     // with Alt held.
@@ -81,7 +71,11 @@ void TEditorEvents::Memo1KeyPress(QKeyEvent*) {
     form_.ShowCaretPosition();
 }
 
-void TEditorEvents::Memo1KeyUp(QKeyEvent*) {
+void TEditorEvents::Memo1KeyUp(QKeyEvent* event) {
+    // The release of a key that selected a match would put the search back to its start.
+    if (!keys_down_.remove(event->key())) {
+        return;
+    }
     form_.LastSelStart = form_.Memo1->SelStart();
 }
 
@@ -90,7 +84,11 @@ void TEditorEvents::Memo1MouseDown(QMouseEvent*) {
 }
 
 void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
-    const bool selected = form_.Memo1->textCursor().hasSelection();
+    EnableSelectionCommands();
+}
+
+void TEditorEvents::EnableSelectionCommands() {
+    const bool selected = form_.Memo1->SelLength() != 0;
     for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
         form_.ActionManager1->Action(id)->setEnabled(selected);
     }

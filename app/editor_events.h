@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 class QKeyEvent;
 class QMouseEvent;
 class TForm1;
@@ -21,7 +23,12 @@ public:
     void AttachChange();
 
 private:
+    // The commands on the selection are enabled while there is one.
+    void EnableSelectionCommands();
     void ShowGreeting();
 
     TForm1& form_;
+    // The keys pressed in the editor and not yet released. A key whose press went elsewhere (a
+    // shortcut such as F3, Enter in the find dialog) records nothing when it is released.
+    QSet<int> keys_down_;
 };

@@ -23,11 +23,21 @@
 #include "app/texts.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
+#include "commands/find_dialog.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/program_commands.h"
+#include "commands/repair_commands.h"
+#include "commands/replace_dialog.h"
+#include "commands/search_commands.h"
 #include "commands/transform_commands.h"
+#include "commands/view_commands.h"
 #include "html/highlight_driver.h"
+#include "html/preview_commands.h"
+#include "html/snippet_commands.h"
 #include "options/options_dialog.h"
+#include "platform/process_start.h"
+#include "plugins/plugin_host.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
 static void InitResources() {
@@ -76,6 +86,9 @@ void TForm1::BuildWindow() {
     resize(805, 540);
 
     ActionManager1 = new TActionManager(this);
+    MainMenu1 = new QMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    ActionManager1->FillHiddenMenu(MainMenu1);
     // A widget does not own a style set on it: the window does.
     QStyle* bar_style = QStyleFactory::create(QStringLiteral("Fusion"));
     bar_style->setParent(this);
@@ -133,6 +146,9 @@ void TForm1::BuildWindow() {
         {QStringLiteral("Текст"), {"*.txt"}},
         {QStringLiteral("HTML"), {"*.html"}},
     };
+
+    FindDialog1 = new TFindDialog(this);
+    ReplaceDialog1 = new TReplaceDialog(this);
 }
 
 void TForm1::FormCreate(const StartOptions& options) {
@@ -144,6 +160,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         ProgramDir = options.program_dir;
         Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
+        plugins_->ScanPlugins();
         ApplySettings();
         // A settings file that cannot be read gave the defaults above; say so once.
         RunGuarded([&] { Settings->ThrowIfUnreadable(); });
@@ -221,6 +238,15 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
+    plugins_ = std::make_unique<TPluginHost>(*this);
+    repair_commands_ = std::make_unique<TRepairCommands>(*this);
+    search_commands_ = std::make_unique<TSearchCommands>(*this);
+    view_commands_ = std::make_unique<TViewCommands>(*this);
+    program_commands_ = std::make_unique<TProgramCommands>(
+        *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
+    html_snippets_ = std::make_unique<THtmlSnippets>(*this);
+    browser_preview_ =
+        std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
     ConnectActions();
 }
 
@@ -237,8 +263,14 @@ void TForm1::ConnectActions() {
     ActionManager1->ConnectHidden("FullInfo1", [&d] { d.FullInfo1Click(); });
     ActionManager1->ConnectHidden("SetAttrRO1", [&d] { d.SetAttrRO1Click(); });
     transform_commands_->Connect();
+    repair_commands_->Connect();
     editing_commands_->Connect();
+    search_commands_->Connect();
+    view_commands_->Connect();
+    program_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
+    html_snippets_->Connect();
+    browser_preview_->Connect();
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };
@@ -248,6 +280,8 @@ void TForm1::CreateDialogs() {
     GString = new TGString(this);
     OTS = new TOTS(this);
     OPT = new TOPT(this);
+    // "Настройка..." opens the options dialog modally ("Option1Click").
+    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
 }
 
 void TForm1::SetAlphaBlend(bool on) {

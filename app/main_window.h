@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "app/dialogs.h"
@@ -22,7 +23,19 @@ class TOPT;
 class TTransformCommands;
 class TEditingCommands;
 class THtmlHighlighting;
+class TPluginHost;
+class TRepairCommands;
+class TFindDialog;
+class TReplaceDialog;
+class TSearchCommands;
 class Clock;
+class TViewCommands;
+class TProgramCommands;
+namespace platform {
+class ProgramLauncher;
+}
+class THtmlSnippets;
+class TBrowserPreview;
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
@@ -31,6 +44,12 @@ struct StartOptions {
     QString command_line_file;     // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
     const Clock* clock = nullptr;  // null: the system clock
+    // Where other programs are started; null: this system's.
+    platform::ProgramLauncher* programs = nullptr;
+    // Where the installed program's own files lie, searched after program_dir (the manual).
+    QStringList data_dirs;
+    // How a page is handed to the desktop; null: the platform's shell open.
+    std::function<void(const QString& path)> open_with_shell;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -62,6 +81,7 @@ public:
     QMenu* PopupMenu1 = nullptr;
     QMenu* PlugIns1 = nullptr;
     QMenu* PopupMenu2 = nullptr;
+    QMenu* MainMenu1 = nullptr;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
     // The dialog windows, created hidden after the main window and kept for the whole run.
@@ -69,10 +89,14 @@ public:
     TOTS* OTS = nullptr;
     TOPT* OPT = nullptr;
     void CreateDialogs();
+    // The modeless dialogs of the "Поиск" menu.
+    TFindDialog* FindDialog1 = nullptr;
+    TReplaceDialog* ReplaceDialog1 = nullptr;
 
     Dialogs& Ask() { return *dialogs_; }
     TDocuments& Documents() { return *documents_; }
     TRecentList& Recent() { return *recent_; }
+    TViewCommands& View() { return *view_commands_; }
 
     // Transparency of the main window: the switch and the level 0-255.
     bool AlphaBlend() const { return alpha_blend_; }
@@ -113,6 +137,13 @@ private:
     std::unique_ptr<TTransformCommands> transform_commands_;
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;
+    std::unique_ptr<TPluginHost> plugins_;
+    std::unique_ptr<TRepairCommands> repair_commands_;
+    std::unique_ptr<TSearchCommands> search_commands_;
+    std::unique_ptr<TViewCommands> view_commands_;
+    std::unique_ptr<TProgramCommands> program_commands_;
+    std::unique_ptr<THtmlSnippets> html_snippets_;
+    std::unique_ptr<TBrowserPreview> browser_preview_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

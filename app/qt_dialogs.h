@@ -12,10 +12,18 @@ public:
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
     bool Execute(FileDialogState& dialog) override;
+    bool ChooseColor(QColor& color) override;
     bool ChooseFont(QFont& font, QColor& color) override;
     std::optional<QString> InputText(const QString& caption, const QString& prompt,
                                      bool secret) override;
 
+    bool ChoosePrinter(QPrinter& printer) override;
+    bool ChooseProgram(ProgramDialogState& dialog) override;
+
 private:
+    // The window a question belongs to: the open modal dialog (the options dialog stays on top,
+    // so a box of the main window could open behind it), else the main window.
+    QWidget* Owner() const;
+
     QWidget* parent_;
 };

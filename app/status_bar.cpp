@@ -1,6 +1,13 @@
 #include "app/status_bar.h"
 
 #include <QResizeEvent>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMessageMilliseconds = 6000;
+
+}  // namespace
 
 TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
@@ -11,6 +18,27 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
         panel->setTextFormat(Qt::PlainText);
     }
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
+}
+
+void TStatusBar::SetPanelText(int index, const QString& text) {
+    showing_message_[index] = false;
+    ++message_number_[index];
+    panels_[index]->setText(text);
+}
+
+void TStatusBar::ShowForAWhile(int index, const QString& text) {
+    if (!showing_message_[index]) {
+        own_texts_[index] = panels_[index]->text();
+        showing_message_[index] = true;
+    }
+    panels_[index]->setText(text);
+    const int number = ++message_number_[index];
+    QTimer::singleShot(kMessageMilliseconds, this, [this, index, number] {
+        if (number == message_number_[index]) {
+            showing_message_[index] = false;
+            panels_[index]->setText(own_texts_[index]);
+        }
+    });
 }
 
 int TStatusBar::PanelWidth(int index) const {

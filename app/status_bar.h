@@ -14,7 +14,10 @@ public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
     QString PanelText(int index) const { return panels_[index]->text(); }
-    void SetPanelText(int index, const QString& text) { panels_[index]->setText(text); }
+    // Writing a panel ends a message shown in it.
+    void SetPanelText(int index, const QString& text);
+    // Shows `text` in a panel for a few seconds, then gives the panel its own text back.
+    void ShowForAWhile(int index, const QString& text);
     int PanelWidth(int index) const;
     void SetPanelWidth(int index, int width);
 
@@ -28,4 +31,8 @@ private:
 
     std::array<QLabel*, 3> panels_{};
     std::array<int, 3> widths_{200, 340, 300};
+    // A panel's own text while a message stands in it, and which message that is.
+    std::array<QString, 3> own_texts_;
+    std::array<bool, 3> showing_message_{};
+    std::array<int, 3> message_number_{};
 };

@@ -14,4 +14,6 @@ public:
     std::optional<QString> InputText(const QString&, const QString&, bool) override {
         return std::nullopt;
     }
+    bool ChoosePrinter(QPrinter&) override { return false; }
+    bool ChooseProgram(ProgramDialogState&) override { return false; }
 };

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "transform/cipher.h"
 #include "transform/code_pages.h"
 #include "transform/counted_codec.h"
+#include "transform/cyrillic_repair.h"
 #include "transform/dos866.h"
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
+#include "transform/layout_fix.h"
 #include "transform/letter_case.h"
-#include "transform/line_breaks.h"
+#include "transform/utf8.h"
 
 namespace fx {
 namespace {
@@ -22,7 +25,7 @@ using transform::ChunkTransform;
 
 template <typename Transform, typename... Args>
 auto Streams(Args... args) {
-    return [=](const std::string&) -> std::unique_ptr<ChunkTransform> {
+    return [=](const CommandOptions&) -> std::unique_ptr<ChunkTransform> {
         return std::make_unique<Transform>(args...);
     };
 }
@@ -32,52 +35,70 @@ auto MapsBytes(const transform::ByteMap& map) {
 }
 
 auto Ciphers(transform::CipherDirection direction) {
-    return [=](const std::string& code) -> std::unique_ptr<ChunkTransform> {
+    return [=](const CommandOptions& options) -> std::unique_ptr<ChunkTransform> {
         return std::make_unique<transform::ByteMapTransform>(
-            transform::KeyedCipherMap(code, direction));
+            transform::KeyedCipherMap(options.code, direction));
     };
+}
+
+// The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), or its
+// portable form for other readers.
+std::unique_ptr<ChunkTransform> HtmlRtf(const CommandOptions& options) {
+    return std::make_unique<HtmlRtfStream>(options.portable ? HtmlRtfStream::Form::kPortable
+                                                            : HtmlRtfStream::Form::kEditor);
 }
 
 using StreamFactory = decltype(Command::stream);
 
 Command Streaming(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, false, std::move(stream), {}};
+    return {name, help, false, false, std::move(stream)};
 }
 
 Command Keyed(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, true, std::move(stream), {}};
+    return {name, help, true, false, std::move(stream)};
 }
 
-Command WholeInput(std::string_view name, std::string_view help,
-                   std::function<std::string(std::string_view)> whole) {
-    return {name,
-            help,
-            false,
-            {},
-            [whole = std::move(whole)](std::string_view input, const Command::Writer& write) {
-                write(whole(input));
-            }};
+// UTF-8 to Windows-1251 that says how many characters had no Windows-1251 form.
+class CountedUtf8ToWin final : public ChunkTransform {
+public:
+    void Feed(std::string_view input, std::string& output) override { decode_.Feed(input, output); }
+    void Finish(std::string& output) override {
+        decode_.Finish(output);
+        if (decode_.lost() > 0) {
+            const std::size_t lost = decode_.lost();
+            throw TextLost(std::to_string(lost) +
+                           (lost == 1 ? " character has" : " characters have") +
+                           " no Windows-1251 form and became \"?\"");
+        }
+    }
+
+private:
+    transform::Utf8ToWinTransform decode_;
+};
+
+// Reads the first bytes, then says which reading they call for and how sure that is.
+class ReadingReport final : public ChunkTransform {
+public:
+    void Feed(std::string_view input, std::string&) override {
+        sample_.append(input.substr(0, transform::kDetectionSample + 1 - sample_.size()));
+    }
+    void Finish(std::string& output) override {
+        const transform::Detection found = transform::DetectReading(sample_);
+        char confidence[16];
+        std::snprintf(confidence, sizeof confidence, "%.2f", found.confidence);
+        output += std::string(transform::ReadingName(found.reading)) + " " + confidence + "\n";
+    }
+
+private:
+    std::string sample_;
+};
+
+std::unique_ptr<ChunkTransform> RepairBySample(std::string_view sample) {
+    return transform::RepairTransform(transform::DetectReading(sample).reading);
 }
 
-Command WholeInputWriting(std::string_view name, std::string_view help,
-                          std::function<void(std::string_view, const Command::Writer&)> whole) {
-    return {name, help, false, {}, std::move(whole)};
-}
-
-// The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), handed on
-// in the writer's own pieces.
-void WriteEditorRtf(std::string_view input, const Command::Writer& write) {
-    class WriterSink final : public RtfSink {
-    public:
-        explicit WriterSink(const Command::Writer& write) : write_(write) {}
-        void Write(std::string_view bytes) override { write_(bytes); }
-
-    private:
-        const Command::Writer& write_;
-    };
-    const std::string text = transform::AsEditorText(input);
-    WriterSink sink(write);
-    WriteHtmlRtf(text, sink);
+std::unique_ptr<ChunkTransform> LayoutBySample(std::string_view sample) {
+    return transform::LayoutFixTransform(transform::DetectLayoutDirection(sample));
 }
 
 const std::vector<Command>& Table() {
@@ -99,9 +120,8 @@ const std::vector<Command>& Table() {
                   Streams<Base64Decoder>()),
         Streaming("mime-encode", "MIME Base64, one unbroken line",
                   Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
-        WholeInput(
-            "mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
-            [](std::string_view input) { return GroupDecode(input, Base64Alphabet(), '='); }),
+        Streaming("mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
+                  Streams<GroupDecoder>(std::cref(Base64Alphabet()), '=')),
         Streaming("uue-encode", "uuencode lines, without the begin and end lines",
                   Streams<CountedEncoder>(std::cref(UuencodeAlphabet()))),
         Streaming("uue-decode", "uuencode lines back to bytes",
@@ -119,8 +139,22 @@ const std::vector<Command>& Table() {
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
                   MapsBytes(XorMap())),
-        WholeInputWriting("html-to-rtf", "an HTML page as the coloured RTF the editor shows",
-                          WriteEditorRtf),
+        Streaming("detect",
+                  "the code page a Russian text was damaged by, and how sure that is (0 to 1)",
+                  Streams<ReadingReport>()),
+        Streaming("fix", "Russian text in a wrong code page or in UTF-8 back to Windows-1251",
+                  Streams<DecidingTransform>(&RepairBySample)),
+        Streaming("utf8-to-win",
+                  "UTF-8 to Windows-1251; a character without a form becomes \"?\" (status 1)",
+                  Streams<CountedUtf8ToWin>()),
+        Streaming("win-to-utf8", "Windows-1251 to UTF-8", Streams<WinToUtf8Transform>()),
+        Streaming("layout-fix",
+                  "text typed in the wrong keyboard layout: ghbdtn -> привет, руддщ -> hello",
+                  Streams<DecidingTransform>(&LayoutBySample)),
+        {"html-to-rtf",
+         "an HTML page as the coloured RTF the editor shows; with --portable, as RTF that\n"
+         "                 other readers show with its Cyrillic (Windows-1251 declared)",
+         false, true, HtmlRtf},
     };
     return table;
 }

@@ -22,6 +22,7 @@ constexpr std::size_t kChunk = 1 << 20;
 struct Invocation {
     bool help = false;
     bool version = false;
+    bool portable = false;
     std::optional<std::string> code_file;
     std::vector<std::string> positional;
 };
@@ -34,6 +35,8 @@ Invocation Parse(std::span<const std::string> arguments) {
             invocation.help = true;
         } else if (argument == "--version") {
             invocation.version = true;
+        } else if (argument == "--portable") {
+            invocation.portable = true;
         } else if (argument == "--code-file") {
             if (i + 1 == arguments.size()) {
                 throw UsageError("--code-file needs the name of a file");
@@ -52,7 +55,7 @@ Invocation Parse(std::span<const std::string> arguments) {
 
 std::string Help() {
     std::string help =
-        "Usage: orvanel-fx [--code-file CODE] COMMAND [FILE]\n"
+        "Usage: orvanel-fx [--code-file CODE] [--portable] COMMAND [FILE]\n"
         "Transforms FILE, or standard input when FILE is absent or \"-\", and writes the result\n"
         "to standard output byte for byte. Texts are Windows-1251.\n\nCommands:\n";
     for (const Command& command : Commands()) {
@@ -62,7 +65,10 @@ std::string Help() {
     }
     help +=
         "\nencrypt and decrypt read the code from the file given with --code-file (without a\n"
-        "final line break), or ask for it on the terminal without echo.\n\n"
+        "final line break), or ask for it on the terminal without echo. A code file that is\n"
+        "valid UTF-8 is read as text and turned into Windows-1251, as a typed code is; any\n"
+        "other code file is taken as Windows-1251 bytes.\n\n"
+        "  --portable   html-to-rtf: RTF for any reader, not the editor's own\n"
         "  --help       this text\n"
         "  --version    the version\n\n"
         "Exit status: 0 done, 1 the input cannot be transformed, 2 usage or file error.\n";
@@ -80,17 +86,22 @@ std::string ObtainCode(const Command& command, const Invocation& invocation) {
     return code;
 }
 
-void Stream(const Command& command, const std::string& code, Input& input) {
-    const auto transform = command.stream(code);
+// What a chunk yields is written once the next one has been taken in, so that an input that fails
+// within its first chunk, or its last, leaves no part of it on standard output.
+void Stream(const Command& command, const CommandOptions& options, Input& input) {
+    const auto transform = command.stream(options);
     std::string chunk(kChunk, '\0');
     std::string output;
+    std::string held;
     while (const std::size_t got = input.Read(chunk.data(), chunk.size())) {
         output.clear();
         transform->Feed(std::string_view(chunk.data(), got), output);
-        WriteOut(output);
+        WriteOut(held);
+        held.swap(output);
     }
     output.clear();
     transform->Finish(output);
+    WriteOut(held);
     WriteOut(output);
 }
 
@@ -118,17 +129,23 @@ int Execute(const Invocation& invocation) {
     if (invocation.code_file && !command->takes_code) {
         throw UsageError("--code-file is only for encrypt and decrypt");
     }
-    const std::string code = command->takes_code ? ObtainCode(*command, invocation) : "";
+    if (invocation.portable && !command->takes_portable) {
+        throw UsageError("--portable is only for html-to-rtf");
+    }
+    CommandOptions options;
+    options.code = command->takes_code ? ObtainCode(*command, invocation) : "";
+    options.portable = invocation.portable;
     Input input(invocation.positional.size() > 1 ? invocation.positional[1] : "-");
     try {
-        if (command->stream) {
-            Stream(*command, code, input);
-        } else {
-            command->whole(input.ReadAll(), WriteOut);
-        }
+        Stream(*command, options, input);
     } catch (const transform::DecodeError& error) {
         std::fprintf(stderr, "orvanel-fx: %s: cannot decode %s %s\n",
                      std::string(command->name).c_str(), input.name().c_str(), error.what());
+        return kExitCannotTransform;
+    } catch (const TextLost& lost) {
+        FinishOut();
+        std::fprintf(stderr, "orvanel-fx: %s: %s: %s\n", std::string(command->name).c_str(),
+                     input.name().c_str(), lost.what());
         return kExitCannotTransform;
     }
     FinishOut();

@@ -1,5 +1,12 @@
 #include "commands/date_stamps.h"
 
+QLocale DateStamps::RegionalLocale(const QLocale& system) {
+    if (system.language() == QLocale::C) {
+        return QLocale(QLocale::Russian, QLocale::Russia);
+    }
+    return system;
+}
+
 QString DateStamps::ShortDate(const QDate& date) const {
     return locale_.toString(date, QLocale::ShortFormat);
 }

@@ -21,6 +21,10 @@ class DateStamps {
 public:
     explicit DateStamps(QLocale locale) : locale_(std::move(locale)) {}
 
+    // The formats and names the stamps take: the system's regional settings, or, where there are
+    // none at all (the C or POSIX locale), those of Russian, the language of the program.
+    static QLocale RegionalLocale(const QLocale& system);
+
     QString ShortDate(const QDate& date) const;  // "ddddd"
     QString Weekday(const QDate& date) const;    // "dddd"
     QString Month(const QDate& date) const;      // "mmmm"

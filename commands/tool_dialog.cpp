@@ -7,12 +7,6 @@
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 
-namespace {
-
-constexpr double kTranslucentLevel = 220 / 255.0;
-
-}  // namespace
-
 TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
     : QDialog(form), form_(form) {
     setWindowTitle(caption);
@@ -22,10 +16,24 @@ TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& clie
     setModal(true);
 }
 
+void TToolDialog::SetAlphaBlend(bool on) {
+    alpha_blend_ = on;
+    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
+}
+
+void TToolDialog::SetAlphaBlendValue(int level) {
+    alpha_blend_value_ = level & 0xFF;
+    SetAlphaBlend(alpha_blend_);
+}
+
 void TToolDialog::showEvent(QShowEvent* event) {
-    setWindowOpacity(form_->AlphaBlend() ? kTranslucentLevel : 1.0);
+    RunGuarded([this] { FormShow(); });
     move(form_->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
+}
+
+void TToolDialog::FormShow() {
+    SetAlphaBlend(form_->AlphaBlend());
 }
 
 void TToolDialog::LayOut(const QString& first_label, QWidget* first, const QString& second_label,

@@ -8,20 +8,28 @@
 class QPushButton;
 class TForm1;
 
-// The small modal dialogs of the "FX" menu: a fixed client area, a border with the system menu
-// alone, always on top, centred on the main window, and translucent at their own level whenever
-// the main window is transparent. They live for the whole run, so what was typed stays.
+// The program's small modal dialogs: a fixed client area, a border with the system menu alone,
+// always on top, centred on the main window, with a transparency switch and level of their own
+// (level 220 until the options dialog sets it). They live for the whole run, so what was typed
+// stays.
 class TToolDialog : public QDialog {
     Q_OBJECT
 
 public:
     TToolDialog(TForm1* form, const QString& caption, const QSize& client_size);
 
-    QPushButton* Button1 = nullptr;  // "OK", the default button
-    QPushButton* Button2 = nullptr;  // "Отмена"
+    QPushButton* Button1 = nullptr;  // the default button: "OK" ("Закрыть" in the options)
+    QPushButton* Button2 = nullptr;  // "Отмена" ("Выбор..." in the options)
+
+    bool AlphaBlend() const { return alpha_blend_; }
+    int AlphaBlendValue() const { return alpha_blend_value_; }
+    void SetAlphaBlend(bool on);
+    void SetAlphaBlendValue(int level);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Runs each time the dialog opens: the "FX" dialogs are transparent when the main window is.
+    virtual void FormShow();
     TForm1& Form() { return *form_; }
     // Two labelled fields above the OK and Cancel buttons; OK runs `on_ok`, Cancel closes.
     void LayOut(const QString& first_label, QWidget* first, const QString& second_label,
@@ -29,4 +37,6 @@ protected:
 
 private:
     TForm1* form_;
+    bool alpha_blend_ = false;
+    int alpha_blend_value_ = 220;
 };

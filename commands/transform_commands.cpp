@@ -1,11 +1,15 @@
 #include "commands/transform_commands.h"
 
+#include <algorithm>
+
 #include "app/action_manager.h"
 #include "app/ansi.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
+#include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "commands/selection_or_whole.h"
 #include "platform/keyboard_layout.h"
 #include "transform/alphabet.h"
 #include "transform/base64.h"
@@ -13,6 +17,7 @@
 #include "transform/cipher.h"
 #include "transform/code_pages.h"
 #include "transform/counted_codec.h"
+#include "transform/decode_error.h"
 #include "transform/dos866.h"
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
@@ -27,10 +32,30 @@ const QString kDecryptPrompt = QStringLiteral("Введите код для де
 const QString kDosFont = QStringLiteral("Terminal");
 const QString kWindowsFont = QStringLiteral("MS Sans Serif");
 
+// A text that is not in the format asked for is the user's slip, not a failure of the program:
+// it says so and where, and leaves the document as it was.
+QString NotInFormat(const QString& format, std::size_t line) {
+    return QStringLiteral("Текст не в формате %1: первая ошибка в строке %2. Документ не изменён.")
+        .arg(format)
+        .arg(line);
+}
+
+// The 1-based line that holds `position`; CR LF, a lone CR and a lone LF each end a line.
+std::size_t LineOf(std::string_view text, std::size_t position) {
+    std::size_t line = 1;
+    const std::size_t end = std::min(position, text.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    return line;
+}
+
 }  // namespace
 
 TTransformCommands::TTransformCommands(TForm1& form, const Clock& clock)
-    : form_(form), clock_(clock), stamps_(QLocale::system()) {}
+    : form_(form), clock_(clock), stamps_(DateStamps::RegionalLocale(QLocale::system())) {}
 
 void TTransformCommands::Connect() {
     TActionManager& actions = *form_.ActionManager1;
@@ -70,13 +95,7 @@ void TTransformCommands::Connect() {
 }
 
 void TTransformCommands::OnSelectionOrWhole(const Transform& transform) {
-    TRichEdit* memo = form_.Memo1;
-    const std::string selected = memo->SelText();
-    if (!selected.empty()) {
-        memo->SetSelText(transform(selected));
-    } else {
-        memo->SetText(transform(memo->Text()));
-    }
+    ReplaceSelectionOrWhole(*form_.Memo1, transform);
 }
 
 void TTransformCommands::OnWhole(const Transform& transform) {
@@ -147,10 +166,20 @@ void TTransformCommands::UUE1CClick() {
     });
 }
 
+void TTransformCommands::DecodeCounted(const transform::Alphabet& alphabet, bool blanks_are_zero,
+                                       const QString& format) {
+    TRichEdit* memo = form_.Memo1;
+    const std::string text = memo->Text();
+    try {
+        memo->SetText(transform::CountedDecode(text, alphabet, blanks_are_zero));
+    } catch (const transform::DecodeError& error) {
+        form_.Ask().Message(NotInFormat(format, LineOf(text, error.position())),
+                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+    }
+}
+
 void TTransformCommands::UUE2CClick() {
-    OnWhole([](std::string_view t) {
-        return transform::CountedDecode(t, transform::UuencodeAlphabet(), true);
-    });
+    DecodeCounted(transform::UuencodeAlphabet(), true, QStringLiteral("UUE"));
 }
 
 void TTransformCommands::XXE1CClick() {
@@ -160,9 +189,7 @@ void TTransformCommands::XXE1CClick() {
 }
 
 void TTransformCommands::XXE2CClick() {
-    OnWhole([](std::string_view t) {
-        return transform::CountedDecode(t, transform::XxencodeAlphabet(), false);
-    });
+    DecodeCounted(transform::XxencodeAlphabet(), false, QStringLiteral("XXE"));
 }
 
 void TTransformCommands::HEX1Click() {

@@ -7,6 +7,9 @@
 #include "commands/date_stamps.h"
 
 class TForm1;
+namespace transform {
+class Alphabet;
+}
 
 // The "FX" menu's commands on the text: code pages, encoders, case and blanks, the cipher,
 // enclosing and indenting, date and time stamps and the keyboard layouts. Each reads from the
@@ -63,6 +66,9 @@ private:
     void OnSelectionOrWhole(const Transform& transform);
     void OnWhole(const Transform& transform);
     void Cipher(bool encrypt);
+    // uuencode or xxencode back to text; text in neither format gets a box that says so.
+    void DecodeCounted(const transform::Alphabet& alphabet, bool blanks_are_zero,
+                       const QString& format);
     void Insert(const QString& stamp);
 
     TForm1& form_;

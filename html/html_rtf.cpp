@@ -378,6 +378,27 @@ void THTMLRTF::WriteBody(RtfSink& sink) {
     WriteBodyOf(*this, sink);
 }
 
+THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::int32_t limit, RtfBuffer& body,
+                                               TokenRecode recode, const Checkpoint& from) {
+    Checkpoint settled = from;
+    std::string escaped;
+    std::string recoded;
+    while (!AtEnd() && Run <= limit) {
+        const int color_index = TokenColor();
+        std::string_view text = EscapeToken(TokenText(), escaped);
+        if (recode != nullptr) {
+            text = recode(text, recoded);
+        }
+        if (IsParagraphBreak(text)) {
+            body.Append("\\par");
+        }
+        FormatToken(color_index, text, body);
+        settled = SaveCheckpoint();
+        NextToken();
+    }
+    return settled;
+}
+
 void THTMLRTF::ResetColors() {
     BuildColorTable(kPalette, 10);
 }

@@ -74,6 +74,16 @@ public:
     // Tokenizes text from the checkpoint on; the current token is the one after the checkpoint.
     void Resume(std::string_view text, const Checkpoint& checkpoint);
 
+    // How a writer may change each token's escaped text before it is formatted; it returns text
+    // itself or what it built in `scratch`.
+    using TokenRecode = std::string_view (*)(std::string_view text, std::string& scratch);
+    // Writes the current token and the ones after it into body, as WriteRtf writes the body
+    // (escaped, recoded when `recode` is given, formatted), while a token ends at or before
+    // `limit`; stops at the end of the text or at the first token that ends beyond. Returns the
+    // checkpoint after the last token written, or `from` when none was.
+    Checkpoint WriteTokensUpTo(std::int32_t limit, RtfBuffer& body, TokenRecode recode,
+                               const Checkpoint& from);
+
     // The colours of indexes 1 to 11.
     static std::span<const Color> Palette();
     // The colour index a token of colour index k and this text is written with: a text starting

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "html/html_rtf.h"
 #include "html/rtf_syntax.h"
+#include "transform/chunk_transform.h"
 
 // The coloured RTF document of an HTML text, exactly as the editor loads it: the one entry point of
 // the editor's colouring and of the command line's html-to-rtf. text must stay alive and unchanged
@@ -12,3 +15,40 @@ void WriteHtmlRtf(std::string_view text, RtfSink& sink);
 
 // The same document as one string.
 std::string HtmlToRtf(std::string_view text);
+
+// The RTF of a page as the editor would hold it (up to a zero byte, its lines joined by CR LF),
+// written as the page comes in, in memory that does not grow with the page: a token is written
+// once the bytes after it can no longer change it, and only the text from there on is kept.
+//
+// kEditor gives the editor's own document, byte for byte as WriteHtmlRtf writes it for the whole
+// text. kPortable gives a document that readers other than the editor show with its Cyrillic:
+// the Windows-1251 code page and the Cyrillic character set are declared, and every byte above
+// 127 is written as an escape.
+class HtmlRtfStream final : public transform::ChunkTransform {
+public:
+    enum class Form { kEditor, kPortable };
+
+    explicit HtmlRtfStream(Form form = Form::kEditor);
+
+    void Feed(std::string_view input, std::string& output) override;
+    void Finish(std::string& output) override;
+
+private:
+    // Appends the bytes as the editor's text: nothing after a zero byte, CR LF for every line
+    // break.
+    void TakeText(std::string_view input);
+    void WriteStart(std::string& output);
+    // Writes the tokens that are settled: all of them at the end of the text.
+    void WriteTokens(bool at_end, std::string& output);
+
+    Form form_;
+    THTMLRTF engine_;
+    bool started_ = false;
+    bool zero_seen_ = false;
+    bool carriage_return_ = false;  // a CR whose LF may be in the next piece
+    // The text from a little before the first token not yet written; checkpoint_ points into it.
+    std::string text_;
+    THTMLRTF::Checkpoint checkpoint_{0, THTMLRTF::hsEntity, -1, THTMLRTF::ttEntity};
+    std::size_t next_try_ = 0;
+    RtfBuffer body_{1 << 16};
+};

@@ -151,18 +151,26 @@ void TRTFSyntax::WriteBody(RtfSink& sink) {
     WriteBodyOf(*this, sink);
 }
 
-void TRTFSyntax::WriteRtf(RtfSink& sink) {
+void TRTFSyntax::WriteStart(RtfSink& sink) {
     sink.Write(Header);
     sink.Write(FontTable);
     sink.Write(FontTableEnd);
     sink.Write(ColorTable);
     sink.Write(DocumentStart);
     sink.Write("\\f0 ");
-    WriteBody(sink);
+}
+
+void TRTFSyntax::WriteEnd(RtfSink& sink) {
     // The closing brace follows the last token directly: a blank before it would be read as one
     // more character of the text, and the editor's document would grow by a blank on every
     // re-colouring.
     sink.Write("}");
+}
+
+void TRTFSyntax::WriteRtf(RtfSink& sink) {
+    WriteStart(sink);
+    WriteBody(sink);
+    WriteEnd(sink);
 }
 
 std::string TRTFSyntax::GetRtf() {

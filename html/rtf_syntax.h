@@ -120,6 +120,11 @@ public:
     // Entries 0 to last of colors become colour indexes 1 to last + 1; index 0 is always black.
     virtual void BuildColorTable(std::span<const Color> colors, int last);
     virtual void WriteRtf(RtfSink& sink);
+    // The two ends of the document WriteRtf writes around the body: everything up to the body's
+    // first token, and the closing brace. A writer that takes its text in pieces puts the body
+    // between them.
+    void WriteStart(RtfSink& sink);
+    void WriteEnd(RtfSink& sink);
     virtual std::string GetRtf();
     virtual void ResetColors();
 

@@ -1,6 +1,251 @@
 #include "options/options_dialog.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/exception_guard.h"
+#include "app/main_window.h"
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "commands/gstring_dialog.h"
+#include "commands/ots_dialog.h"
+#include "platform/file_associations.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Editor");
+
+// The extensions in the order of their boxes, which is also the order they are read in.
+const QStringList kExtensions = {"bak", "ini", "txt", "lst", "inf", "pas", "php", "log"};
+// "Применить" writes them in this order, "php" first.
+const QStringList kWriteOrder = {"php", "bak", "ini", "txt", "lst", "inf", "pas", "log"};
+
+constexpr int kLeastLevel = 35;
+constexpr int kMostLevel = 255;
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// The dialog's other buttons pass Enter on: it closes the dialog wherever the focus is.
+QPushButton* PlainButton(const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
 TOPT::TOPT(TForm1* form)
     : TToolDialog(form, QStringLiteral("Настройка программы..."), QSize(537, 289)) {
     setObjectName(QStringLiteral("OPT"));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                   QIcon(QStringLiteral(":/icons/preferences-system.svg"))));
+    SetAlphaBlend(true);
+
+    PageControl1 = new QTabWidget(this);
+    TabSheet1 = BuildInterfacePage();
+    TabSheet2 = BuildAssociationsPage();
+    PageControl1->addTab(TabSheet1, QStringLiteral("Итерфейс"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Файловые ассоциации"));
+    PageControl1->setCurrentIndex(0);
+
+    Button1 = new QPushButton(QStringLiteral("Закрыть"), this);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button1Click(); }); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+}
+
+QWidget* TOPT::BuildInterfacePage() {
+    auto* page = new QWidget;
+    GroupBox1 = new QGroupBox(QStringLiteral("Интерфейс"), page);
+    AB1 = new QCheckBox(QStringLiteral("Использовать прозрачность окна"), GroupBox1);
+    TB1 = new QSlider(Qt::Horizontal, GroupBox1);
+    TB1->setRange(kLeastLevel, kMostLevel);
+    TB1->setValue(kLeastLevel);
+    TB1->setTickPosition(QSlider::NoTicks);
+    Panel1 = new QCheckBox(QStringLiteral("Показывать панель инструментов"), GroupBox1);
+    Status1 = new QCheckBox(QStringLiteral("Показывать панель статуса"), GroupBox1);
+    Button2 = PlainButton(QStringLiteral("Выбор..."), GroupBox1);
+
+    auto* level = new QHBoxLayout;
+    level->addWidget(BoldLabel(QStringLiteral("MAX"), GroupBox1));
+    level->addWidget(TB1, 1);
+    level->addWidget(BoldLabel(QStringLiteral("MIN"), GroupBox1));
+    auto* colour = new QHBoxLayout;
+    colour->addWidget(new QLabel(QStringLiteral("Цвет окна редактирования:"), GroupBox1));
+    colour->addWidget(Button2);
+    colour->addStretch();
+    auto* controls = new QVBoxLayout(GroupBox1);
+    controls->addWidget(AB1);
+    controls->addWidget(new QLabel(QStringLiteral("Степень прозрачности:"), GroupBox1));
+    controls->addLayout(level);
+    controls->addWidget(Panel1);
+    controls->addWidget(Status1);
+    controls->addLayout(colour);
+    controls->addStretch();
+    (new QVBoxLayout(page))->addWidget(GroupBox1);
+
+    ConnectGuarded(AB1, &TOPT::AB1Click);
+    ConnectGuarded(Panel1, &TOPT::Panel1Click);
+    ConnectGuarded(Status1, &TOPT::Status1Click);
+    connect(TB1, &QSlider::valueChanged, this, [this] { RunGuarded([this] { TB1Change(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button2Click(); }); });
+    return page;
+}
+
+QWidget* TOPT::BuildAssociationsPage() {
+    auto* page = new QWidget;
+    GroupBox2 = new QGroupBox(QStringLiteral("Типы файлов"), page);
+    auto* boxes = new QGridLayout;
+    // Four to a column: "bak" to "lst", then "inf" to "log".
+    for (qsizetype i = 0; i < kExtensions.size(); ++i) {
+        auto* box = new QCheckBox(kExtensions[i], GroupBox2);
+        extension_boxes_.append(box);
+        boxes->addWidget(box, static_cast<int>(i % 4), static_cast<int>(i / 4));
+    }
+    UnKnovN = new QCheckBox(QStringLiteral("Неизвестные типы файлов"), GroupBox2);
+    UnKnovN->setEnabled(false);
+    Button3 = PlainButton(QStringLiteral("Применить"), GroupBox2);
+    auto* apply = new QHBoxLayout;
+    apply->addStretch();
+    apply->addWidget(Button3);
+    auto* controls = new QVBoxLayout(GroupBox2);
+    controls->addLayout(boxes);
+    controls->addWidget(UnKnovN);
+    controls->addStretch();
+    controls->addLayout(apply);
+    (new QVBoxLayout(page))->addWidget(GroupBox2);
+
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Button3Click(); }); });
+    return page;
+}
+
+void TOPT::ConnectGuarded(QCheckBox* box, void (TOPT::*handler)()) {
+    connect(box, &QCheckBox::toggled, this,
+            [this, handler] { RunGuarded([=, this] { (this->*handler)(); }); });
+}
+
+QCheckBox* TOPT::ExtensionBox(const QString& ext) const {
+    const qsizetype at = kExtensions.indexOf(ext);
+    return at >= 0 ? extension_boxes_[at] : nullptr;
+}
+
+QList<TToolDialog*> TOPT::OtherWindows() {
+    return {Form().GString, this, Form().OTS};
+}
+
+void TOPT::Load(QCheckBox* box, bool checked, void (TOPT::*handler)()) {
+    if (box->isChecked() == checked) {
+        return;
+    }
+    {
+        const QSignalBlocker blocker(box);
+        box->setChecked(checked);
+    }
+    (this->*handler)();
+}
+
+void TOPT::FormShow() {
+    ReadAssociations();
+    Load(AB1, Form().AlphaBlend(), &TOPT::AB1Click);
+    const int position = TB1->value();
+    {
+        const QSignalBlocker blocker(TB1);
+        TB1->setValue(Form().AlphaBlendValue());
+    }
+    if (TB1->value() != position) {
+        TB1Change();
+    }
+    Load(Panel1, Form().ActionToolBar1->isVisibleTo(&Form()), &TOPT::Panel1Click);
+    Load(Status1, Form().StatusBar1->isVisibleTo(&Form()), &TOPT::Status1Click);
+    SetAlphaBlend(AB1->isChecked());
+}
+
+void TOPT::AB1Click() {
+    const bool on = AB1->isChecked();
+    Form().SetAlphaBlend(on);
+    for (TToolDialog* window : OtherWindows()) {
+        window->SetAlphaBlend(on);
+    }
+}
+
+void TOPT::TB1Change() {
+    const int level = TB1->value();
+    Form().SetAlphaBlendValue(level);
+    for (TToolDialog* window : OtherWindows()) {
+        window->SetAlphaBlendValue(level);
+    }
+}
+
+void TOPT::Panel1Click() {
+    Form().ActionToolBar1->setVisible(Panel1->isChecked());
+    Form().Settings->WriteBool(kSection, QStringLiteral("ShowPanel"), Panel1->isChecked());
+}
+
+void TOPT::Status1Click() {
+    Form().StatusBar1->setVisible(Status1->isChecked());
+    Form().Settings->WriteBool(kSection, QStringLiteral("ShowStatus"), Status1->isChecked());
+}
+
+void TOPT::Button2Click() {
+    QColor colour = Form().Memo1->Color();
+    if (Form().Ask().ChooseColor(colour)) {
+        Form().Memo1->SetColor(colour);
+    }
+}
+
+void TOPT::Button1Click() {
+    accept();
+}
+
+void TOPT::ReadAssociations() {
+    const QString program = QCoreApplication::applicationFilePath();
+    for (qsizetype i = 0; i < kExtensions.size(); ++i) {
+        if (platform::IsAssociated(kExtensions[i], program)) {
+            extension_boxes_[i]->setChecked(true);
+        }
+    }
+}
+
+void TOPT::Button3Click() {
+    for (const QString& ext : kWriteOrder) {
+        if (ExtensionBox(ext)->isChecked()) {
+            AssociateExtension(ext);
+        } else {
+            RestoreExtension(ext);
+        }
+    }
+}
+
+void TOPT::AssociateExtension(const QString& ext) {
+    platform::Associate(ext, QCoreApplication::applicationFilePath());
+}
+
+void TOPT::RestoreExtension(const QString& ext) {
+    platform::Restore(ext);
 }

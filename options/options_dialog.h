@@ -1,11 +1,60 @@
 #pragma once
 
+#include <QList>
+
 #include "commands/tool_dialog.h"
 
-// The options dialog: transparency, bars, editor colour and file associations.
+class QCheckBox;
+class QGroupBox;
+class QSlider;
+class QTabWidget;
+
+// The options dialog: transparency of the program's four windows, the bars, the editor's
+// background and which file types open with the program. It keeps no settings of its own: it
+// shows and changes the live state, and every change takes effect at once. Its check boxes and
+// track bar run their handlers whenever their value really changes, by the user or on opening.
 class TOPT : public TToolDialog {
     Q_OBJECT
 
 public:
     explicit TOPT(TForm1* form);
+
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* AB1 = nullptr;
+    QSlider* TB1 = nullptr;
+    QCheckBox* Panel1 = nullptr;
+    QCheckBox* Status1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QCheckBox* UnKnovN = nullptr;
+    QPushButton* Button3 = nullptr;
+    // The check box of an extension, by its caption ("txt").
+    QCheckBox* ExtensionBox(const QString& ext) const;
+
+    void AB1Click();
+    void TB1Change();
+    void Panel1Click();
+    void Status1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void ReadAssociations();
+    void AssociateExtension(const QString& ext);
+    void RestoreExtension(const QString& ext);
+
+protected:
+    void FormShow() override;
+
+private:
+    QWidget* BuildInterfacePage();
+    QWidget* BuildAssociationsPage();
+    // Sets a box from the live state, running its handler only when its value changes.
+    void Load(QCheckBox* box, bool checked, void (TOPT::*handler)());
+    void ConnectGuarded(QCheckBox* box, void (TOPT::*handler)());
+    // The three dialogs whose transparency follows the main window's, in their order.
+    QList<TToolDialog*> OtherWindows();
+
+    QList<QCheckBox*> extension_boxes_;
 };

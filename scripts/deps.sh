@@ -9,7 +9,20 @@ ORVANEL_BUILD_PACKAGES=(
 # Real tools the interoperability tests compare against.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf
+  poppler-utils
+  # The freedesktop opener that the help command's end-to-end test goes through.
+  xdg-utils file
+  # A second RTF reader for orvanel-fx html-to-rtf --portable.
+  pandoc
+  # Families whose faces are named "Book"/"Oblique" and "Regular"/"Italic", for the font dialog.
+  fonts-dejavu-core fonts-liberation
 )
+# The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
+ORVANEL_TEST_PACKAGES+=(
+  desktop-file-utils appstream dpkg-dev util-linux
+)
+# File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
+ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
 # The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
 ORVANEL_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev

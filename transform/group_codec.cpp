@@ -1,5 +1,6 @@
 #include "transform/group_codec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -232,25 +233,56 @@ std::size_t DecodeSignRun(const Alphabet& alphabet, const char* signs, std::size
     return done + DecodeSignRunPlain(alphabet, signs + done, size - done, out + done / 4 * 3);
 }
 
-std::string GroupDecode(std::string_view signs, const Alphabet& alphabet, char fill) {
-    if (signs.size() % 4 != 0) {
-        throw DecodeError(signs.size(), "the length, " + std::to_string(signs.size()) +
-                                            ", is not a multiple of four");
-    }
-    std::string bytes(signs.size() / 4 * 3, '\0');
-    char* out = bytes.data();
+void GroupDecoder::DecodeGroups(std::string_view signs, std::string& output) {
+    char* out = Extend(output, signs.size() / 4 * 3);
     for (std::size_t i = 0; i < signs.size(); i += 4) {
         // Runs of plain groups in bulk; a group with a fill or a foreign sign by itself.
-        const std::size_t run = DecodeSignRun(alphabet, signs.data() + i, signs.size() - i, out);
+        const std::size_t run = DecodeSignRun(alphabet_, signs.data() + i, signs.size() - i, out);
         out += run / 4 * 3;
         i += run;
         if (i == signs.size()) {
             break;
         }
-        out = DecodeGroup(alphabet, fill, signs.data() + i, i, out);
+        out = DecodeGroup(alphabet_, fill_, signs.data() + i, position_ + i, out);
     }
-    TrimTo(bytes, out);
-    return bytes;
+    TrimTo(output, out);
+    position_ += signs.size();
+}
+
+void GroupDecoder::Feed(std::string_view input, std::string& output) {
+    if (pending_size_ > 0) {
+        const std::size_t take = std::min(4 - pending_size_, input.size());
+        std::copy_n(input.data(), take, pending_ + pending_size_);
+        pending_size_ += take;
+        input.remove_prefix(take);
+        if (pending_size_ < 4) {
+            return;
+        }
+        DecodeGroups(std::string_view(pending_, 4), output);
+        pending_size_ = 0;
+    }
+    const std::size_t whole = input.size() / 4 * 4;
+    DecodeGroups(input.substr(0, whole), output);
+    pending_size_ = input.size() - whole;
+    std::copy_n(input.data() + whole, pending_size_, pending_);
+}
+
+void GroupDecoder::Finish(std::string&) {
+    if (pending_size_ != 0) {
+        const std::size_t size = position_ + pending_size_;
+        throw DecodeError(size,
+                          "the length, " + std::to_string(size) + ", is not a multiple of four");
+    }
+}
+
+std::string GroupDecode(std::string_view signs, const Alphabet& alphabet, char fill) {
+    // The length is checked first: a text of the wrong length fails as such, whatever it holds.
+    if (signs.size() % 4 != 0) {
+        throw DecodeError(signs.size(), "the length, " + std::to_string(signs.size()) +
+                                            ", is not a multiple of four");
+    }
+    GroupDecoder decoder(alphabet, fill);
+    return RunWhole(decoder, signs);
 }
 
 }  // namespace transform

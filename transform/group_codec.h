@@ -26,6 +26,27 @@ private:
 
 std::string GroupEncode(std::string_view bytes, const Alphabet& alphabet, char fill);
 
+// Four signs to three bytes, group by group as the input comes; DecodeError for a place that holds
+// neither a sign nor, in the last two places, the fill, and at the end for a length that is not
+// a multiple of four (what came before it has been decoded by then).
+class GroupDecoder : public ChunkTransform {
+public:
+    GroupDecoder(const Alphabet& alphabet, char fill) : alphabet_(alphabet), fill_(fill) {}
+
+    void Feed(std::string_view input, std::string& output) override;
+    void Finish(std::string& output) override;
+
+private:
+    // Decodes whole groups; `signs` holds a multiple of four.
+    void DecodeGroups(std::string_view signs, std::string& output);
+
+    const Alphabet& alphabet_;
+    char fill_;
+    char pending_[4] = {};
+    std::size_t pending_size_ = 0;
+    std::size_t position_ = 0;  // signs decoded so far
+};
+
 // Four signs to three bytes, every character taking a place in a group. A fill sign in the third
 // place keeps one byte of its group, in the fourth place two. Throws DecodeError when the length
 // is not a multiple of four or a place holds neither a sign nor, in the last two places, the fill.

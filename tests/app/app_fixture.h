@@ -12,6 +12,7 @@
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "commands/date_stamps.h"
+#include "platform/process_start.h"
 #include "scripted_dialogs.h"
 
 // The items of the recent-documents submenu as it is shown: it takes them in when it opens.
@@ -32,12 +33,41 @@ inline QStringList RecentItems(TForm1& form) {
     return items;
 }
 
+// Other programs as a test sees them: the names it says are installed are found in /usr/bin,
+// and what would be started is recorded instead.
+struct RecordedPrograms : platform::ProgramLauncher {
+    struct Started {
+        QString program;
+        QStringList arguments;
+    };
+    QStringList installed;
+    QList<Started> started;
+
+    QString FindProgram(const QStringList& names) const override {
+        for (const QString& name : names) {
+            if (installed.contains(name)) {
+                return "/usr/bin/" + name;
+            }
+        }
+        return {};
+    }
+    bool Start(const QString& program, const QStringList& arguments) override {
+        started.append({program, arguments});
+        return true;
+    }
+};
+
 // A main window over a temporary program directory, with scripted dialogs.
 struct AppFixture {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
+    RecordedPrograms programs;
     std::unique_ptr<TForm1> form;
     const Clock* clock = nullptr;
+    // Pages handed to the desktop: tests see what would open, and no browser starts.
+    QStringList opened;
+    // Where the installed program's files would lie; none unless a test gives some.
+    QStringList data_dirs;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -61,6 +91,9 @@ struct AppFixture {
         options.command_line_file = command_line_file;
         options.dialogs = &dialogs;
         options.clock = clock;
+        options.programs = &programs;
+        options.data_dirs = data_dirs;
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;
@@ -70,6 +103,8 @@ struct AppFixture {
     TForm1& StartWithQtDialogs() {
         StartOptions options;
         options.program_dir = dir.path() + '/';
+        options.programs = &programs;
+        options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;

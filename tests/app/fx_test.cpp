@@ -39,6 +39,9 @@ class FxTest : public QObject {
 
 private slots:
     void stampsInRussianFormats();
+    void stampsWithoutRegionalSettingsAreRussian_data();
+    void stampsWithoutRegionalSettingsAreRussian();
+    void editorStampsWithoutRegionalSettings();
     void morningOrEveningByTheHour_data();
     void morningOrEveningByTheHour();
     void stampsReplaceTheSelection();
@@ -54,6 +57,10 @@ private slots:
     void dosCommandsSwitchTheFont();
     void failedMimeDecodeEndsInTheErrorBoxAndKeepsTheText();
     void cipherAsksForTheCodeUnseen();
+    void cipherAndXorKeepEveryCharacter_data();
+    void cipherAndXorKeepEveryCharacter();
+    void textNotInTheFormatSaysSoAndKeepsTheDocument_data();
+    void textNotInTheFormatSaysSoAndKeepsTheDocument();
 };
 
 void FxTest::stampsInRussianFormats() {
@@ -68,6 +75,63 @@ void FxTest::stampsInRussianFormats() {
     QCOMPARE(stamps.Standard(QDateTime(date, QTime(14, 5, 30))), "05.03.2004 14:05:30");
     QCOMPARE(stamps.Standard(QDateTime(date, QTime(0, 0))), "05.03.2004");
     QCOMPARE(stamps.Standard(QDateTime(date, QTime(0, 0, 1))), "05.03.2004 00:00:01");
+}
+
+void FxTest::stampsWithoutRegionalSettingsAreRussian_data() {
+    QTest::addColumn<QLocale>("system");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("weekday");
+    QTest::addColumn<QString>("short_time");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("C, no regional settings") << QLocale::c() << "20.12.2026"
+                                             << "воскресенье"
+                                             << "14:05"
+                                             << "Сегодня 20 декабря 2026 года, воскресенье";
+    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")) << "20.12.2026"
+                           << "воскресенье"
+                           << "14:05"
+                           << "Сегодня 20 декабря 2026 года, воскресенье";
+    QTest::newRow("real settings stay: US English")
+        << QLocale(QLocale::English, QLocale::UnitedStates) << "12/20/26"
+        << "Sunday"
+        << "2:05 PM"
+        << "Сегодня 20 December 2026 года, Sunday";
+    QTest::newRow("real settings stay: German")
+        << QLocale(QLocale::German, QLocale::Germany) << "20.12.26"
+        << "Sonntag"
+        << "14:05"
+        << "Сегодня 20 Dezember 2026 года, Sonntag";
+}
+
+void FxTest::stampsWithoutRegionalSettingsAreRussian() {
+    QFETCH(QLocale, system);
+    QFETCH(QString, date);
+    QFETCH(QString, weekday);
+    QFETCH(QString, short_time);
+    QFETCH(QString, full);
+    const DateStamps stamps{DateStamps::RegionalLocale(system)};
+    const QDate day(2026, 12, 20);
+    QCOMPARE(stamps.ShortDate(day), date);
+    QCOMPARE(stamps.Weekday(day), weekday);
+    QCOMPARE(stamps.ShortTime(QTime(14, 5, 9)), short_time);
+    QCOMPARE(stamps.FullPhrase(day), full);
+}
+
+void FxTest::editorStampsWithoutRegionalSettings() {
+    if (QLocale::system().language() != QLocale::C) {
+        QSKIP("the tests run with regional settings; the C locale's case is not reached");
+    }
+    FixedClock clock;
+    clock.now = QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9));
+    AppFixture app;
+    app.clock = &clock;
+    TForm1& form = app.Start();
+    Trigger(form, "HourM");
+    form.Memo1->SetSelText(" ");
+    Trigger(form, "DMG");
+    form.Memo1->SetSelText(" ");
+    Trigger(form, "Mounth");
+    QCOMPARE(FromAnsi(form.Memo1->Text()), "14:05 20.12.2026 декабрь");
 }
 
 void FxTest::morningOrEveningByTheHour_data() {
@@ -101,8 +165,10 @@ void FxTest::stampsReplaceTheSelection() {
     form.Memo1->SetSelStart(1);
     form.Memo1->SetSelLength(3);
     Trigger(form, "DataTime");
-    const QString expected =
-        "[" + QLocale::system().toString(QDate(2004, 3, 5), QLocale::ShortFormat) + "]";
+    const QString expected = "[" +
+                             DateStamps::RegionalLocale(QLocale::system())
+                                 .toString(QDate(2004, 3, 5), QLocale::ShortFormat) +
+                             "]";
     QCOMPARE(FromAnsi(form.Memo1->Text()), expected);
     QCOMPARE(form.Memo1->SelStart(), expected.size() - 1);
     QVERIFY(form.DocumentModified);
@@ -293,11 +359,10 @@ void FxTest::equalResultLeavesTheEditorUntouched() {
 void FxTest::zeroByteInAResultEndsTheText() {
     AppFixture app;
     TForm1& form = app.Start();
-    form.Memo1->SetText(
-        "ab\x86"
-        "cd");
-    Trigger(form, "XORF");
-    QCOMPARE(form.Memo1->Text(), "\xE7\xE4"s);
+    // "a", a zero byte and "b" in Base64.
+    form.Memo1->SetText("YQBi");
+    Trigger(form, "Decode64");
+    QCOMPARE(form.Memo1->Text(), "a"s);
 }
 
 void FxTest::dosCommandsSwitchTheFont() {
@@ -357,6 +422,76 @@ void FxTest::cipherAsksForTheCodeUnseen() {
     Trigger(form, "DECODERASH");
     QCOMPARE(app.dialogs.input_requests.last().prompt, "Введите код для дешифровки");
     QCOMPARE(form.Memo1->Text(), "keep secret text"s);
+}
+
+void FxTest::cipherAndXorKeepEveryCharacter_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("code");
+    // Each of these lost characters to a pass or a mask that made a zero, a line break or a blank.
+    QTest::newRow("Big lost to the passes of secret")
+        << QByteArray("Hello, Big World!") << "secret";
+    QTest::newRow("a pass of k made a zero") << QByteArray("Hi <b>bold</b> tail") << "k";
+    QTest::newRow("XOR made a zero, LF, CR and a blank of \x86 \x8C \x8B \xA6")
+        << QByteArray("a\x86 b\x8C\x8B\xA6") << "";
+}
+
+void FxTest::cipherAndXorKeepEveryCharacter() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, code);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    if (code.isEmpty()) {
+        Trigger(form, "XORF");
+    } else {
+        app.dialogs.inputs.push_back(code);
+        Trigger(form, "EncodeZASH");
+    }
+    const std::string scrambled = form.Memo1->Text();
+    QCOMPARE(scrambled.size(), static_cast<std::size_t>(text.size()));
+    for (std::size_t i = 0; i < scrambled.size(); ++i) {
+        const char was = text[static_cast<qsizetype>(i)];
+        QCOMPARE(scrambled[i] == ' ' || scrambled[i] == '\r' || scrambled[i] == '\n', was == ' ');
+    }
+    if (code.isEmpty()) {
+        Trigger(form, "XORF");
+    } else {
+        app.dialogs.inputs.push_back(code);
+        Trigger(form, "DECODERASH");
+    }
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
+}
+
+void FxTest::textNotInTheFormatSaysSoAndKeepsTheDocument_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain text as UUE") << "DecodeUUE" << QByteArray("hello")
+                                       << "Текст не в формате UUE: первая ошибка в строке 1. "
+                                          "Документ не изменён.";
+    QTest::newRow("plain text as XXE") << "DecodeXXE" << QByteArray("hello")
+                                       << "Текст не в формате XXE: первая ошибка в строке 1. "
+                                          "Документ не изменён.";
+    QTest::newRow("a UUE line cut short") << "DecodeUUE" << QByteArray("#86\r\nnext")
+                                          << "Текст не в формате UUE: первая ошибка в строке 1. "
+                                             "Документ не изменён.";
+}
+
+void FxTest::textNotInTheFormatSaysSoAndKeepsTheDocument() {
+    QFETCH(QString, action);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(text.toStdString());
+    form.DocumentModified = false;
+    Trigger(form, action.toUtf8().constData());
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
+    QCOMPARE(app.dialogs.asked[0].text, message);
+    QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Warning);
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
+    QVERIFY(!form.DocumentModified);
 }
 
 QTEST_MAIN(FxTest)

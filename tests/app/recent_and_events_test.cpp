@@ -197,7 +197,8 @@ void RecentAndEventsTest::mouseMovementEnablesSelectionCommands() {
     QVERIFY(!cut->isEnabled());
     QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
     QVERIFY(form.Memo1->textCursor().hasSelection());
-    QVERIFY(!cut->isEnabled());
+    // A selection made with the keys enables them at once.
+    QVERIFY(cut->isEnabled());
     QTest::mouseMove(form.Memo1->viewport(), QPoint(20, 10));
     for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
         QVERIFY2(form.ActionManager1->Action(id)->isEnabled(), id);

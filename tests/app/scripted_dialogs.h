@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ public:
     std::deque<QString> files;
     QList<Asked> asked;
     QList<QString> file_dialog_titles;
+    // Every file dialog shown, as it was when shown.
+    QList<FileDialogState> file_dialogs;
 
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override {
@@ -41,6 +44,7 @@ public:
 
     bool Execute(FileDialogState& dialog) override {
         file_dialog_titles.append(dialog.title);
+        file_dialogs.append(dialog);
         if (files.empty()) {
             throw std::logic_error("unscripted file dialog: " + dialog.title.toStdString());
         }
@@ -72,6 +76,24 @@ public:
         return true;
     }
 
+    // Answers for the colour dialog; nothing cancels.
+    std::deque<std::optional<QColor>> colors;
+    QList<QColor> colors_offered;
+
+    bool ChooseColor(QColor& color) override {
+        colors_offered.append(color);
+        if (colors.empty()) {
+            throw std::logic_error("unscripted colour dialog");
+        }
+        const auto answer = colors.front();
+        colors.pop_front();
+        if (!answer) {
+            return false;
+        }
+        color = *answer;
+        return true;
+    }
+
     // Answers for input dialogs; nothing cancels.
     std::deque<std::optional<QString>> inputs;
     struct Input {
@@ -90,6 +112,39 @@ public:
         const auto answer = inputs.front();
         inputs.pop_front();
         return answer;
+    }
+
+    // Print dialogs: each answer sets up the printer as the user would and confirms, or cancels
+    // by returning false.
+    std::deque<std::function<bool(QPrinter&)>> printers;
+    int print_dialogs = 0;
+
+    bool ChoosePrinter(QPrinter& printer) override {
+        ++print_dialogs;
+        if (printers.empty()) {
+            throw std::logic_error("unscripted print dialog");
+        }
+        const auto answer = printers.front();
+        printers.pop_front();
+        return answer(printer);
+    }
+
+    // Program dialogs: the paths chosen, in order; an empty path cancels.
+    std::deque<QString> programs;
+    QList<ProgramDialogState> program_dialogs;
+
+    bool ChooseProgram(ProgramDialogState& dialog) override {
+        program_dialogs.append(dialog);
+        if (programs.empty()) {
+            throw std::logic_error("unscripted program dialog");
+        }
+        const QString path = programs.front();
+        programs.pop_front();
+        if (path.isEmpty()) {
+            return false;
+        }
+        dialog.file_name = path;
+        return true;
     }
 
     QStringList Captions() const {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "html/html_rtf.h"
 #include "html/rtf_reader.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -31,6 +33,79 @@ std::string ReadFile(const std::filesystem::path& path) {
         throw std::runtime_error("cannot read " + path.string());
     }
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Feeds the page to a stream in pieces of the sizes `piece` gives, in turn.
+template <class Piece>
+std::string Streamed(std::string_view page, HtmlRtfStream::Form form, Piece piece) {
+    HtmlRtfStream stream(form);
+    std::string rtf;
+    for (std::size_t at = 0; at < page.size();) {
+        const std::size_t size = std::min(piece(), page.size() - at);
+        stream.Feed(page.substr(at, size), rtf);
+        at += size;
+    }
+    stream.Finish(rtf);
+    return rtf;
+}
+
+// Pages whose tokens look past their ends or behind their starts, or carry a state over a line.
+const std::vector<std::pair<std::string, std::string>>& TrickyPages() {
+    static const std::vector<std::pair<std::string, std::string>> pages = {
+        {"empty", ""},
+        {"entities", "a &amp; b &Ntilde;&frac14;&#9; &nbsp &AMP;"},
+        {"an ampersand at a line start", "x\r\n&amp;y\r\n&z"},
+        {"comment over lines", "<!-- one\r\n-- two\r\n--\r\n> -->after"},
+        {"closers that reach back into the opener", "<!-->x <%>y <!--->z"},
+        {"a comment closed at once, then more", "<!-->" + std::string(20, 'x')},
+        {"a script closed at once, then more", "<%>" + std::string(20, 'y')},
+        {"script over lines", "<% a\r\n%\r\n>b %>c"},
+        {"tags and values", "<body bgcolor=#FFFFFF text=\"black\" x='y'>\r\n<P CLASS=a>"},
+        {"lone LF and CR", "a\nb\rc\r\n\n\r\r"},
+        {"ends with CR", "<b>\r"},
+        {"stops at a zero byte", std::string("<i>kept</i>\0<b>not kept", 24)},
+        {"RTF signs", "{\\par} \\'e0"},
+        {"Windows-1251", "<p>\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!</p>"},
+        {"// lines", "  // note\r\n<a href=\"//x\">"},
+    };
+    return pages;
+}
+
+TEST(HtmlRtfStream, GivesTheEditorsDocumentWhereverThePageIsCut) {
+    for (const auto& [name, page] : TrickyPages()) {
+        const std::string whole = HtmlToRtf(transform::AsEditorText(page));
+        for (std::size_t cut = 0; cut <= page.size(); ++cut) {
+            bool first = true;
+            const std::string rtf = Streamed(page, HtmlRtfStream::Form::kEditor, [&] {
+                const std::size_t size = first ? cut : page.size();
+                first = false;
+                return size;
+            });
+            ASSERT_EQ(rtf, whole) << name << " cut at " << cut;
+        }
+        for (std::size_t piece = 1; piece <= 5; ++piece) {
+            EXPECT_EQ(Streamed(page, HtmlRtfStream::Form::kEditor, [=] { return piece; }), whole)
+                << name << " in pieces of " << piece;
+        }
+    }
+}
+
+TEST(HtmlRtfStream, GivesTheEditorsDocumentForLongPagesAndTokens) {
+    const std::filesystem::path golden = SourceDir() / "tests/html/golden";
+    std::string page = ReadFile(golden / "page.html");
+    // A text token and a quoted value far longer than the pieces.
+    page += std::string(200000, 'w') + "<a href=\"" + std::string(100000, 'v') + "\">\r\n";
+    for (int i = 0; i < 4; ++i) {
+        page += page;
+    }
+    const std::string whole = HtmlToRtf(transform::AsEditorText(page));
+    std::mt19937 generator(5);
+    for (const std::size_t largest : {7, 1000, 70000}) {
+        const std::string rtf = Streamed(page, HtmlRtfStream::Form::kEditor, [&] {
+            return std::uniform_int_distribution<std::size_t>(1, largest)(generator);
+        });
+        EXPECT_TRUE(rtf == whole) << "pieces up to " << largest;
+    }
 }
 
 TEST(HtmlToRtf, GoldenPage) {
@@ -160,6 +235,91 @@ TEST(HtmlToRtf, OpensInUnrtfWithTheTextIntact) {
         shown_lines.erase(shown_lines.begin());
     }
     EXPECT_EQ(shown_lines, lines) << shown;
+}
+
+// What a reader makes of an RTF document: the output of `command FILE`, or nothing when the
+// reader is not installed.
+std::optional<std::string> ShownBy(const std::string& reader, const std::string& command,
+                                   const std::string& rtf) {
+    if (std::system(("command -v " + reader + " >/dev/null 2>&1").c_str()) != 0) {
+        return std::nullopt;
+    }
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("orvanel-portable-" + std::to_string(getpid()) + ".rtf");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << rtf;
+    }
+    std::string shown;
+    if (FILE* pipe = popen((command + " '" + file.string() + "' 2>/dev/null").c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+            shown.append(buffer.data(), n);
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove(file);
+    return shown;
+}
+
+// unrtf's HTML writes every character beyond ASCII as a numeric reference; its text output
+// cannot show them at all.
+std::string WithReferencesAsUtf8(const std::string& html) {
+    std::string text;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        if (html.compare(i, 2, "&#") == 0 && html.find(';', i) != std::string::npos) {
+            const std::size_t end = html.find(';', i);
+            const unsigned long code = std::stoul(html.substr(i + 2, end - i - 2));
+            if (code < 0x800) {
+                text += static_cast<char>(0xC0 | code >> 6);
+            } else {
+                text += static_cast<char>(0xE0 | code >> 12);
+                text += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            }
+            text += static_cast<char>(0x80 | (code & 0x3F));
+            i = end;
+        } else {
+            text += html[i];
+        }
+    }
+    return text;
+}
+
+TEST(HtmlRtfStream, PortableFormShowsTheCyrillicInOtherReaders) {
+    // "<p>Привет, мир!</p>", the Russian alphabet with Ё and ё, and №, in Windows-1251.
+    std::string page = "<p>\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!</p>\r\n";
+    for (int letter = 0xC0; letter <= 0xFF; ++letter) {
+        page += static_cast<char>(letter);
+    }
+    page += " \xA8\xB8 \xB9\r\n";
+    const std::string greeting = "Привет, мир!";
+    const std::string alphabet =
+        "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя Ёё №";
+
+    const std::string rtf =
+        Streamed(page, HtmlRtfStream::Form::kPortable, [] { return std::size_t{1000}; });
+    EXPECT_TRUE(std::all_of(rtf.begin(), rtf.end(), [](char c) { return (c & 0x80) == 0; }))
+        << "every byte above 127 is escaped";
+    EXPECT_NE(rtf.find("\\ansicpg1251"), std::string::npos);
+    EXPECT_NE(rtf.find("\\fcharset204"), std::string::npos);
+    EXPECT_EQ(Streamed(page, HtmlRtfStream::Form::kPortable, [] { return std::size_t{3}; }), rtf);
+
+    bool read = false;
+    if (const auto shown = ShownBy("unrtf", "unrtf --html", rtf)) {
+        read = true;
+        const std::string text = WithReferencesAsUtf8(*shown);
+        EXPECT_NE(text.find(greeting), std::string::npos) << "unrtf: " << text;
+        EXPECT_NE(text.find(alphabet), std::string::npos) << "unrtf: " << text;
+    }
+    if (const auto shown = ShownBy("pandoc", "pandoc -f rtf -t plain", rtf)) {
+        read = true;
+        EXPECT_NE(shown->find(greeting), std::string::npos) << "pandoc: " << *shown;
+        EXPECT_NE(shown->find(alphabet), std::string::npos) << "pandoc: " << *shown;
+    }
+    if (!read) {
+        GTEST_SKIP() << "neither unrtf nor pandoc is installed: the check against real RTF "
+                        "readers is skipped";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -182,6 +183,8 @@ TEST(Encoders, StreamsGiveTheSameBytesWhereverTheInputIsCut) {
         {"group encoder", [] { return std::make_unique<GroupEncoder>(Base64Alphabet(), '='); },
          bytes},
         {"Base64 decoder", [] { return std::make_unique<Base64Decoder>(); }, wrapped},
+        {"group decoder", [] { return std::make_unique<GroupDecoder>(Base64Alphabet(), '='); },
+         MimeEncode(bytes) + "YQ==" + MimeEncode("ab") + MimeEncode(bytes)},
         {"counted encoder", [] { return std::make_unique<CountedEncoder>(UuencodeAlphabet()); },
          bytes},
         {"counted decoder",
@@ -210,6 +213,27 @@ TEST(Encoders, StreamsGiveTheSameBytesWhereverTheInputIsCut) {
         }
         stream->Finish(output);
         EXPECT_EQ(output, expected) << c.name << " in small pieces";
+    }
+}
+
+TEST(Encoders, GroupDecoderFailsWhereTheWholeTextWould) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"YWJjYQ", 6},    // the length, at the end
+        {"YWJj*WJj", 4},  // a sign outside the alphabet, where it stands
+    };
+    for (const auto& [signs, position] : cases) {
+        for (std::size_t cut = 0; cut <= std::strlen(signs); ++cut) {
+            GroupDecoder decoder(Base64Alphabet(), '=');
+            std::string output;
+            try {
+                decoder.Feed(std::string_view(signs).substr(0, cut), output);
+                decoder.Feed(std::string_view(signs).substr(cut), output);
+                decoder.Finish(output);
+                ADD_FAILURE() << signs << " decoded";
+            } catch (const DecodeError& error) {
+                EXPECT_EQ(error.position(), position) << signs << " cut at " << cut;
+            }
+        }
     }
 }
 

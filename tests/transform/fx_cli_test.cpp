@@ -21,6 +21,7 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -30,6 +31,14 @@ using testing_tools::RunTool;
 using testing_tools::ScratchFile;
 
 const std::string kFx = ORVANEL_FX;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 testing_tools::ToolResult Fx(const std::string& arguments, std::string_view input = {}) {
     // Without a controlling terminal, so that a command that would ask for the code fails at once.
@@ -89,6 +98,36 @@ TEST(OrvanelFx, CipherReadsTheCodeFromAFileWithoutItsLineBreak) {
     EXPECT_EQ(encrypted.out, KeyedCipher(text, "Kl1", CipherDirection::kEncrypt));
     const auto decrypted = Fx("--code-file='" + code_file + "' decrypt -", encrypted.out);
     EXPECT_EQ(decrypted.out, text);
+}
+
+TEST(OrvanelFx, ACodeFileGivesTheKeyOfTheSameCodeTyped) {
+    // The code "Код" as the editor takes it when it is typed: its Windows-1251 bytes.
+    const std::string typed = "\xCA\xEE\xE4";
+    const std::string text = "\xCF\xF0\xE8\xE2\xE5\xF2, world";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"UTF-8, as an editor here writes it", "\xD0\x9A\xD0\xBE\xD0\xB4\n", typed},
+        {"Windows-1251 bytes, not UTF-8", typed + "\r\n", typed},
+        {"ASCII, the same in both", "Kl1", "Kl1"},
+        {"UTF-8 with No and a euro sign", "\xE2\x84\x96\xE2\x82\xAC", "\xB9\x88"},
+        {"a lone continuation byte is not UTF-8", "\x80\xBF", "\x80\xBF"},
+    };
+    for (const Case& c : cases) {
+        const std::string code_file = ScratchFile("code-table.txt", c.file);
+        const auto encrypted = Fx("encrypt --code-file '" + code_file + "'", text);
+        EXPECT_EQ(encrypted.status, 0) << c.name << ": " << encrypted.err;
+        EXPECT_TRUE(encrypted.out == KeyedCipher(text, c.code, CipherDirection::kEncrypt))
+            << c.name;
+    }
+    const std::string foreign = ScratchFile("code-cjk.txt", "\xE6\x97\xA5");
+    const auto refused = Fx("encrypt --code-file '" + foreign + "'", text);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Windows-1251 lacks"), std::string::npos) << refused.err;
+    EXPECT_NE(Fx("--help").out.find("valid UTF-8"), std::string::npos);
 }
 
 TEST(OrvanelFx, EveryCommandTakesAFileOrStandardInputAndKeepsZeroBytes) {
@@ -154,6 +193,56 @@ TEST(OrvanelFx, HtmlToRtfWritesWhatTheEditorLoadsForTheFile) {
     const auto result = Fx("html-to-rtf", file);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, HtmlToRtf("<p>\r\nab\r\n<b>"));
+}
+
+// 64 MiB through a pipe into a process allowed 48 MiB of address space: a command that held its
+// input, as mime-decode and html-to-rtf once did, runs out of memory.
+TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
+    if (kSanitized) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a limit on it "
+                        "cannot measure the tool's memory";
+    }
+    struct Case {
+        const char* name;
+        std::string producer;
+        std::string command;
+        std::string size;
+    };
+    const Case cases[] = {
+        {"mime-decode", "head -c 64M /dev/zero | base64 -w0", "mime-decode", "67108864"},
+        {"html-to-rtf", "yes '<p class=\"x\">text &amp; more</p>' | head -c 64M", "html-to-rtf",
+         "221662968"},
+        {"html-to-rtf --portable",
+         "yes '<p class=\"x\">\xCF\xF0\xE8\xE2\xE5\xF2 &amp; more</p>' | head -c 64M",
+         "html-to-rtf --portable", ""},
+    };
+    for (const Case& c : cases) {
+        const auto result = RunTool("ulimit -v 49152; " + c.producer + " | '" + kFx + "' " +
+                                    c.command + " | wc -c");
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.err, "") << c.name;
+        if (!c.size.empty()) {
+            EXPECT_EQ(result.out, c.size + "\n") << c.name;
+        } else {
+            EXPECT_GT(std::stoll(result.out), 64ll << 20) << c.name;
+        }
+    }
+}
+
+TEST(OrvanelFx, HtmlToRtfGivesTheEditorsDocumentAcrossChunks) {
+    std::string page;
+    for (int i = 0; page.size() < (3u << 20) + 777; ++i) {
+        page += "<p class=\"c" + std::to_string(i) + "\">\xCF\xF0\xE8 &amp; <!-- x\r\n--> <% y %>";
+        page += i % 7 == 0 ? "\r" : "\n";
+    }
+    const auto result = Fx("html-to-rtf", page);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == HtmlToRtf(AsEditorText(page)));
+    HtmlRtfStream portable(HtmlRtfStream::Form::kPortable);
+    EXPECT_TRUE(Fx("--portable html-to-rtf", page).out == RunWhole(portable, page));
+    const auto refused = Fx("hex --portable", "x");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--portable is only for html-to-rtf"), std::string::npos);
 }
 
 // Ctrl+C at the code prompt once left the terminal without echo.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "transform/blanks.h"
 #include "transform/cipher.h"
@@ -93,34 +95,146 @@ TEST(KeyedCipher, DecryptingWithTheSameCodeRestoresText) {
     EXPECT_EQ(KeyedCipher(secret, code, CipherDirection::kDecrypt), text);
 }
 
-TEST(KeyedCipher, PassRule) {
-    const std::string all = AllBytes();
-    // Only the length and the last byte count while no earlier pass meets LF, CR or a blank.
-    const std::string one = KeyedCipher(all, "xyz", CipherDirection::kEncrypt);
-    const std::string other = KeyedCipher(all, "abz", CipherDirection::kEncrypt);
-    int alike = 0;
-    for (int c = 0; c < 256; ++c) {
-        alike += one[c] == other[c];
+bool Kept(unsigned char c) {
+    return c == 0 || c == '\n' || c == '\r' || c == ' ';
+}
+
+// The passes over the code as the editor made them before: each pass starts from the original
+// byte, and a pass that met LF, CR or a blank kept it.
+unsigned char ByThePasses(unsigned char c, std::string_view code, CipherDirection direction) {
+    const unsigned n = static_cast<unsigned>(code.size());
+    unsigned value = c;
+    for (const char k : code) {
+        if (value == '\n' || value == '\r' || value == ' ') {
+            break;
+        }
+        const unsigned shift = static_cast<unsigned char>(k) - n + kCipherOffset;
+        value = (direction == CipherDirection::kEncrypt ? c + shift : c - shift) & 0xFF;
     }
-    EXPECT_GE(alike, 256 - 4 * 3) << "at most two earlier passes of each code can hit";
+    return static_cast<unsigned char>(value);
+}
 
-    // A first pass that makes a blank keeps it, and decrypting leaves it a blank:
-    // 'A' + 0x87 - 2 + M = 0x20.
-    const std::string code = "\x87z";
-    EXPECT_EQ(KeyedCipher("A", code, CipherDirection::kEncrypt), " ");
-    EXPECT_EQ(KeyedCipher(" ", code, CipherDirection::kDecrypt), " ");
+struct CodeCase {
+    const char* name;
+    std::string code;
+};
 
+// Codes named by their shift d = Kn - n + M: the walks past the kept bytes differ with it.
+const std::vector<CodeCase>& Codes() {
+    static const std::vector<CodeCase> codes = {
+        {"one byte, b", "b"},
+        {"the code k that made a zero of Hi <b>bold</b> tail", "k"},
+        {"secret, whose passes ate Big", "secret"},
+        {"a first pass that made a blank", "\x87z"},
+        {"d = 3: 7 walks over LF and CR", "\xAA"},
+        {"d = 10: 246 walks over zero and LF", "\xB1"},
+        {"d = 128: the walk is a cycle of two", "'"},
+        {"d = 0: nothing changes", "\xA7"},
+        {"d = 255", "\xA6"},
+        {"300 bytes", std::string(299, '\x9C') + "\x01"},
+        {"Cyrillic", "\xCA\xEE\xE4"},
+    };
+    return codes;
+}
+
+TEST(KeyedCipher, EveryByteValueSurvivesARoundTripAndNoKeptByteIsMade) {
+    const std::string all = AllBytes();
+    for (const CodeCase& c : Codes()) {
+        const std::string secret = KeyedCipher(all, c.code, CipherDirection::kEncrypt);
+        ASSERT_EQ(secret.size(), all.size()) << c.name;
+        EXPECT_EQ(KeyedCipher(secret, c.code, CipherDirection::kDecrypt), all) << c.name;
+        const std::string backwards = KeyedCipher(all, c.code, CipherDirection::kDecrypt);
+        EXPECT_EQ(KeyedCipher(backwards, c.code, CipherDirection::kEncrypt), all) << c.name;
+        for (int b = 0; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            EXPECT_EQ(Kept(static_cast<unsigned char>(secret[b])), Kept(byte))
+                << c.name << ' ' << b;
+            EXPECT_EQ(Kept(static_cast<unsigned char>(backwards[b])), Kept(byte))
+                << c.name << ' ' << b;
+        }
+    }
+}
+
+TEST(KeyedCipher, EveryCodeLengthRoundTrips) {
+    const std::string all = AllBytes();
+    for (std::size_t n = 1; n <= 300; ++n) {
+        std::string code;
+        for (std::size_t i = 0; i < n; ++i) {
+            code += static_cast<char>(i * 37 + n);
+        }
+        const std::string secret = KeyedCipher(all, code, CipherDirection::kEncrypt);
+        EXPECT_EQ(KeyedCipher(secret, code, CipherDirection::kDecrypt), all) << n;
+        for (int b = 0; b < 256; ++b) {
+            EXPECT_EQ(Kept(static_cast<unsigned char>(secret[b])),
+                      Kept(static_cast<unsigned char>(b)))
+                << n << ' ' << b;
+        }
+    }
+}
+
+TEST(KeyedCipher, TextsThePassesRestoredEncryptToTheSameBytes) {
+    for (const CodeCase& c : Codes()) {
+        for (int b = 1; b < 256; ++b) {
+            const auto byte = static_cast<unsigned char>(b);
+            const unsigned char before = ByThePasses(byte, c.code, CipherDirection::kEncrypt);
+            // What the editor could hold and get back: no zero on either side.
+            if (before == 0 || ByThePasses(before, c.code, CipherDirection::kDecrypt) != byte) {
+                continue;
+            }
+            const std::string one(1, static_cast<char>(byte));
+            EXPECT_EQ(KeyedCipher(one, c.code, CipherDirection::kEncrypt),
+                      std::string(1, static_cast<char>(before)))
+                << c.name << ' ' << b;
+            EXPECT_EQ(KeyedCipher(std::string(1, static_cast<char>(before)), c.code,
+                                  CipherDirection::kDecrypt),
+                      one)
+                << c.name << ' ' << b;
+        }
+    }
+}
+
+TEST(KeyedCipher, TextsTheFaultCutShort) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string code;
+    };
+    const Case cases[] = {
+        {"Big lost to the passes", "Hello, Big World!", "secret"},
+        {"a pass that made a zero", "Hi <b>bold</b> tail", "k"},
+        {"a first pass that made a blank", "A", "\x87z"},
+    };
+    for (const Case& c : cases) {
+        const std::string secret = KeyedCipher(c.text, c.code, CipherDirection::kEncrypt);
+        EXPECT_EQ(secret.find('\0'), std::string::npos) << c.name;
+        EXPECT_EQ(KeyedCipher(secret, c.code, CipherDirection::kDecrypt), c.text) << c.name;
+    }
+}
+
+TEST(KeyedCipher, OnlyTheLengthAndTheLastByteCount) {
+    const std::string all = AllBytes();
+    EXPECT_EQ(KeyedCipher(all, "xyz", CipherDirection::kEncrypt),
+              KeyedCipher(all, "abz", CipherDirection::kEncrypt));
     EXPECT_EQ(KeyedCipher(all, "", CipherDirection::kEncrypt), all) << "empty code";
 }
 
-TEST(Xor, TwiceRestoresAllButWhatBecameLineBreakOrBlank) {
+TEST(Xor, IsItsOwnInverseOverEveryByteAndMakesNoKeptByte) {
     const std::string all = AllBytes();
-    const std::string twice = XorText(XorText(all));
+    const std::string once = XorText(all);
+    EXPECT_EQ(XorText(once), all);
+    int kept_as_they_are = 0;
     for (int c = 0; c < 256; ++c) {
-        const char masked = static_cast<char>(c ^ kXorMask);
-        const bool lost = masked == '\r' || masked == '\n' || masked == ' ';
-        EXPECT_EQ(twice[c], lost ? masked : static_cast<char>(c)) << c;
+        const auto byte = static_cast<unsigned char>(c);
+        const auto masked = static_cast<unsigned char>(c ^ kXorMask);
+        EXPECT_EQ(Kept(static_cast<unsigned char>(once[c])), Kept(byte)) << c;
+        if (Kept(byte) || Kept(masked)) {
+            EXPECT_EQ(once[c], static_cast<char>(c)) << c;
+            ++kept_as_they_are;
+        } else {
+            EXPECT_EQ(once[c], static_cast<char>(masked)) << c << ": as the mask always gave";
+        }
     }
+    EXPECT_EQ(kept_as_they_are, 8) << "the four kept bytes and the four that would become one";
 }
 
 }  // namespace

@@ -1,0 +1,77 @@
+#include "commands/program_commands.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <string>
+
+#include "app/action_manager.h"
+#include "app/file_io.h"
+#include "app/main_window.h"
+#include "app/rich_edit.h"
+#include "commands/view_texts.h"
+#include "platform/process_start.h"
+
+namespace {
+
+// The desktop's character maps, in the order they are tried, and its clipboard viewer.
+const QStringList kCharacterMaps = {QStringLiteral("gucharmap"), QStringLiteral("kcharselect")};
+const QStringList kClipboardViewers = {QStringLiteral("xclipboard")};
+
+}  // namespace
+
+TProgramCommands::TProgramCommands(TForm1& form, platform::ProgramLauncher& programs)
+    : form_(form), programs_(programs) {
+    OpenDialog2.title = view_texts::kProgramDialogTitle;
+    OpenDialog2.programs_filter = view_texts::kProgramsFilter;
+    OpenDialog2.all_files_filter = view_texts::kAllFilesFilter;
+    OpenDialog2.directory = platform::SystemProgramDir();
+}
+
+void TProgramCommands::Connect() {
+    TActionManager& actions = *form_.ActionManager1;
+    actions.Connect("Charac", [this] { CharacExecute(); });
+    actions.Connect("Buffer", [this] { BufferExecute(); });
+    actions.Connect("NewWindow", [this] { NewWindowExecute(); });
+    actions.Connect("OpenIn", [this] { OpenInFile1Click(); });
+}
+
+// A program that is missing or does not start goes unreported, as the commands promise nothing.
+void TProgramCommands::StartFirstFound(const QStringList& names) {
+    const QString program = programs_.FindProgram(names);
+    if (!program.isEmpty()) {
+        programs_.Start(program, {});
+    }
+}
+
+void TProgramCommands::CharacExecute() {
+    StartFirstFound(kCharacterMaps);
+}
+
+void TProgramCommands::BufferExecute() {
+    StartFirstFound(kClipboardViewers);
+}
+
+void TProgramCommands::NewWindowExecute() {
+    programs_.Start(QCoreApplication::applicationFilePath(), {});
+}
+
+void TProgramCommands::OpenInFile1Click() {
+    TRichEdit& memo = *form_.Memo1;
+    const QString temporary =
+        QFileInfo(form_.ProgramDir + view_texts::kTemporaryFile).absoluteFilePath();
+    const std::string selection = memo.SelText();
+    // A selection is written before the question, so it is there even when the user cancels;
+    // the whole document only once a program has been chosen.
+    if (!selection.empty()) {
+        WriteWholeFile(temporary, TRichEditStrings::AsFileText(selection));
+        if (!form_.Ask().ChooseProgram(OpenDialog2)) {
+            return;
+        }
+    } else {
+        if (!form_.Ask().ChooseProgram(OpenDialog2)) {
+            return;
+        }
+        memo.Lines().SaveToFile(temporary);
+    }
+    programs_.Start(OpenDialog2.file_name, {temporary});
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/dialogs.h"
+
+class TForm1;
+namespace platform {
+class ProgramLauncher;
+}
+
+// Commands that hand work to other programs: the character map, the clipboard viewer, a second
+// editor window, and the document or its selection opened in a program the user picks.
+class TProgramCommands {
+public:
+    TProgramCommands(TForm1& form, platform::ProgramLauncher& programs);
+
+    void Connect();
+
+    void CharacExecute();
+    void BufferExecute();
+    void NewWindowExecute();
+    void OpenInFile1Click();
+
+    // The program dialog, kept between uses.
+    ProgramDialogState OpenDialog2;
+
+private:
+    void StartFirstFound(const QStringList& names);
+
+    TForm1& form_;
+    platform::ProgramLauncher& programs_;
+};

@@ -1,0 +1,143 @@
+#include "commands/view_commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolBar>
+#include <string>
+
+#include "app/action_manager.h"
+#include "app/ansi.h"
+#include "app/exception_guard.h"
+#include "app/main_window.h"
+#include "app/rich_edit.h"
+#include "commands/about_box.h"
+#include "commands/gstring_dialog.h"
+#include "commands/print_command.h"
+
+namespace {
+
+constexpr int kAutoScrollInterval = 2700;  // ms
+
+// The three signs in the editor's code page, Windows-1251.
+constexpr char kCopyright[] = "\xA9";
+constexpr char kRegistered[] = "\xAE";
+constexpr char kTradeMark[] = "\x99";
+
+// Whether menus open animated on this desktop before the program changes it: the "default"
+// animation. Read once, as the setting is the application's.
+bool PlatformAnimatesMenus() {
+    static const bool animates = QApplication::isEffectEnabled(Qt::UI_AnimateMenu);
+    return animates;
+}
+
+}  // namespace
+
+TViewCommands::TViewCommands(TForm1& form) : form_(form) {
+    // The window built its bars in the "XP Style" look; this keeps that look to return to.
+    xp_style_ = form_.ActionMainMenuBar1->style();
+    xp_palette_ = form_.ActionMainMenuBar1->palette();
+    standard_style_ = QStyleFactory::create(QStringLiteral("Windows"));
+    standard_style_->setParent(&form_);
+    Timer1 = new QTimer(&form_);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kAutoScrollInterval);
+    QObject::connect(Timer1, &QTimer::timeout, Timer1,
+                     [this] { RunGuarded([this] { Timer1Timer(); }); });
+    // The window starts with the menu shadows off and the desktop's own menu animation.
+    SetMenuLook(false, PlatformAnimatesMenus());
+}
+
+void TViewCommands::Connect() {
+    TActionManager& actions = *form_.ActionManager1;
+    actions.Connect("StyleXP", [this] { StyleXPExecute(); });
+    actions.Connect("STYLESTR", [this] { STYLESTRExecute(); });
+    actions.Connect("MMAnimatetrue", [this] { MMAnimatetrueExecute(); });
+    actions.Connect("MMAnim", [this] { MMAnimExecute(); });
+    actions.Connect("HUU", [this] { HUUExecute(); });
+    actions.Connect("Simvol", [this] { SimvolExecute(); });
+    actions.Connect("Simas", [this] { SimasExecute(); });
+    actions.Connect("Simoz", [this] { SimozExecute(); });
+    actions.ConnectHidden("Redo11", [this] { Redo11Click(); });
+    actions.Connect("PrintText", [this] { PrintTextExecute(form_); });
+    actions.Connect("AboutPrgrm", [this] { AboutClick(form_); });
+}
+
+void TViewCommands::SetBarLook(QStyle* style, const QPalette& palette) {
+    for (QWidget* bar : {static_cast<QWidget*>(form_.ActionMainMenuBar1),
+                         static_cast<QWidget*>(form_.ActionToolBar1)}) {
+        bar->setStyle(style);
+        bar->setPalette(palette);
+    }
+    // Drop-down menus are windows of their own: a style set on the bar does not reach them.
+    for (QMenu* menu : form_.ActionMainMenuBar1->findChildren<QMenu*>()) {
+        menu->setStyle(style);
+    }
+}
+
+void TViewCommands::SetMenuLook(bool shadows, bool animated) {
+    shadows_ = shadows;
+    animated_ = animated;
+    for (QMenu* menu : form_.ActionMainMenuBar1->findChildren<QMenu*>()) {
+        menu->setWindowFlag(Qt::NoDropShadowWindowHint, !shadows);
+    }
+    QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animated);
+}
+
+void TViewCommands::StyleXPExecute() {
+    SetBarLook(xp_style_, xp_palette_);
+    SetMenuLook(true, PlatformAnimatesMenus());
+    form_.ActionManager1->Action("StyleXP")->setChecked(true);
+    form_.ActionManager1->Action("STYLESTR")->setChecked(false);
+}
+
+void TViewCommands::STYLESTRExecute() {
+    SetBarLook(standard_style_, standard_style_->standardPalette());
+    SetMenuLook(false, false);
+    form_.ActionManager1->Action("StyleXP")->setChecked(false);
+    form_.ActionManager1->Action("STYLESTR")->setChecked(true);
+}
+
+void TViewCommands::MMAnimatetrueExecute() {
+    SetMenuLook(true, PlatformAnimatesMenus());
+}
+
+void TViewCommands::MMAnimExecute() {
+    SetMenuLook(false, false);
+}
+
+void TViewCommands::HUUExecute() {
+    if (Timer1->isActive()) {
+        Timer1->stop();
+    } else {
+        Timer1->start();
+    }
+}
+
+void TViewCommands::Timer1Timer() {
+    form_.Memo1->LineScroll(1);
+}
+
+void TViewCommands::SimvolExecute() {
+    form_.Memo1->SetSelText(kCopyright);
+}
+
+void TViewCommands::SimasExecute() {
+    form_.Memo1->SetSelText(kRegistered);
+}
+
+void TViewCommands::SimozExecute() {
+    form_.Memo1->SetSelText(kTradeMark);
+}
+
+void TViewCommands::Redo11Click() {
+    // The enclose dialog's fields as last typed, without the blank its own OK button adds.
+    TRichEdit& memo = *form_.Memo1;
+    memo.SetSelText(ToAnsi(form_.GString->Edit1->text()) + memo.SelText() +
+                    ToAnsi(form_.GString->Edit2->text()));
+}

@@ -1,0 +1,52 @@
+#include "html/preview_commands.h"
+
+#include <utility>
+
+#include "app/action_manager.h"
+#include "app/main_window.h"
+#include "app/program_dir.h"
+#include "app/rich_edit.h"
+#include "app/texts.h"
+#include "platform/shell_open.h"
+
+namespace {
+
+const QString kPreviewName = QStringLiteral("TEMP.html");
+const QString kHelpName = QStringLiteral("ORVHelp.html");
+const QString kHelpMissing = QStringLiteral("Файл руководства \"ORVHelp.html\" не найден");
+
+}  // namespace
+
+TBrowserPreview::TBrowserPreview(TForm1& form, QStringList data_dirs, ShellOpen shell_open)
+    : form_(form), data_dirs_(std::move(data_dirs)), shell_open_(std::move(shell_open)) {
+    if (!shell_open_) {
+        shell_open_ = platform::OpenWithShell;
+    }
+}
+
+void TBrowserPreview::Connect() {
+    form_.ActionManager1->Connect("Browserr", [this] { BrShowClick(); });
+    form_.ActionManager1->Connect("Helper", [this] { HelpClick(); });
+}
+
+void TBrowserPreview::BrShowClick() {
+    // A saved document is shown as saved; one without a file goes through a page of its own,
+    // written before anything is opened so that a failed write opens nothing.
+    if (!form_.CurrentFileName.isEmpty()) {
+        shell_open_(form_.CurrentFileName);
+        return;
+    }
+    const QString path = form_.ProgramDir + kPreviewName;
+    form_.Memo1->Lines().SaveToFile(path);
+    shell_open_(path);
+}
+
+void TBrowserPreview::HelpClick() {
+    const QString path = FindShippedFile(kHelpName, form_.ProgramDir, data_dirs_);
+    if (path.isEmpty()) {
+        form_.Ask().Message(kHelpMissing, texts::kMessageCaption, MessageIcon::Error,
+                            MessageButtons::Ok);
+        return;
+    }
+    shell_open_(path);
+}

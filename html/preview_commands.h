@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TForm1;
+
+// The two commands that hand a page to the desktop: the browser preview of the document and
+// the user's manual.
+class TBrowserPreview {
+public:
+    using ShellOpen = std::function<void(const QString& path)>;
+
+    // `data_dirs`: where the installed program's own files lie, searched after ProgramDir.
+    // `shell_open`: how a file is handed to the desktop; null for the platform's own way.
+    TBrowserPreview(TForm1& form, QStringList data_dirs, ShellOpen shell_open);
+
+    void Connect();
+
+    void BrShowClick();
+    void HelpClick();
+
+private:
+    TForm1& form_;
+    QStringList data_dirs_;
+    ShellOpen shell_open_;
+};

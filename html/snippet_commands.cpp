@@ -1,0 +1,83 @@
+#include "html/snippet_commands.h"
+
+#include <QString>
+
+#include "app/action_manager.h"
+#include "app/ansi.h"
+#include "app/file_io.h"
+#include "app/main_window.h"
+#include "app/rich_edit.h"
+#include "html/snippets.h"
+#include "platform/file_attributes.h"
+
+namespace {
+
+const QString kTemplateName = QStringLiteral("Def.html");
+
+const snippets::Snippet& Row(std::string_view action) {
+    return *snippets::Find(action);
+}
+
+}  // namespace
+
+THtmlSnippets::THtmlSnippets(TForm1& form) : form_(form) {
+    OPP1.kind = FileDialogState::Kind::OpenPicture;
+    OPP1.title = QStringLiteral("Выбор файла рисунка...");
+    OPP1.filters = {
+        {QStringLiteral("BMP (*.bmp)"), {"*.bmp"}},
+        {QStringLiteral("Все файлы (*.*)"), {"*"}},
+    };
+    OPWav1.kind = FileDialogState::Kind::Open;
+    OPWav1.title = QStringLiteral("Выбор звукового файла...");
+    OPWav1.filters = {{QStringLiteral("WAV (*.wav)"), {"*.wav"}}};
+}
+
+void THtmlSnippets::Connect() {
+    TActionManager& actions = *form_.ActionManager1;
+    for (const snippets::Snippet& snippet : snippets::All()) {
+        switch (snippet.kind) {
+            case snippets::Kind::Wrap:
+            case snippets::Kind::Fixed:
+                actions.Connect(snippet.action, [this, &snippet] { Insert(snippet); });
+                break;
+            case snippets::Kind::Picture:
+                actions.Connect(snippet.action, [this] { RisPasClick(); });
+                break;
+            case snippets::Kind::Sound:
+                actions.Connect(snippet.action, [this] { FonMusClick(); });
+                break;
+            case snippets::Kind::Template:
+                actions.Connect(snippet.action, [this] { HTMLAutoWRITEExecute(); });
+                break;
+        }
+    }
+}
+
+void THtmlSnippets::Insert(const snippets::Snippet& snippet) {
+    form_.Memo1->SetSelText(snippets::Compose(snippet, form_.Memo1->SelText()));
+}
+
+void THtmlSnippets::InsertFile(const char* action, FileDialogState& dialog) {
+    if (!form_.Ask().Execute(dialog)) {
+        return;
+    }
+    // The path goes in as the dialog gives it: the page refers to the file where it lies.
+    form_.Memo1->SetSelText(snippets::Compose(Row(action), ToAnsi(dialog.file_name)));
+}
+
+void THtmlSnippets::RisPasClick() {
+    InsertFile("InsBMP", OPP1);
+}
+
+void THtmlSnippets::FonMusClick() {
+    InsertFile("InsMusic", OPWav1);
+}
+
+void THtmlSnippets::HTMLAutoWRITEExecute() {
+    const QString path = form_.ProgramDir + kTemplateName;
+    if (platform::FileExists(path)) {
+        form_.Memo1->SetSelText(snippets::TemplateText(ReadWholeFile(path)));
+        return;
+    }
+    Insert(Row("HTMLAutoWRITE"));
+}

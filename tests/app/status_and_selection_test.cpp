@@ -1,0 +1,99 @@
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+
+using namespace std::string_literals;
+
+class StatusAndSelectionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hintsLeaveTheStatusPanelsAlone_data();
+    void hintsLeaveTheStatusPanelsAlone();
+    void selectionCommandsFollowTheSelectionHoweverMade_data();
+    void selectionCommandsFollowTheSelectionHoweverMade();
+};
+
+void StatusAndSelectionTest::hintsLeaveTheStatusPanelsAlone_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("Создать") << "Create"
+                             << "Создать";
+    QTest::newRow("Открыть") << "Openq"
+                             << "Открыть";
+    QTest::newRow("Просмотр в Браузере") << "Browserr"
+                                         << "Просмотр в Браузере";
+    QTest::newRow("Справка") << "Helper"
+                             << "Справка";
+}
+
+void StatusAndSelectionTest::hintsLeaveTheStatusPanelsAlone() {
+    QFETCH(QString, action);
+    QFETCH(QString, hint);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QAction* shown = form.ActionManager1->Action(action.toStdString());
+    QCOMPARE(shown->toolTip(), hint);
+    // What a tool button and a menu item do when the mouse comes over them.
+    QWidget* button = form.ActionToolBar1->widgetForAction(shown);
+    QVERIFY(button != nullptr);
+    QTest::mouseMove(button);
+    shown->showStatusText(button);
+    shown->showStatusText(form.ActionMainMenuBar1);
+    QApplication::processEvents();
+    QCOMPARE(form.StatusBar1->currentMessage(), QString());
+    QCOMPARE(form.StatusBar1->PanelText(0), "   Orvanel v1.0 (build 1.06.2)");
+}
+
+void StatusAndSelectionTest::selectionCommandsFollowTheSelectionHoweverMade_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("Shift+Right") << "shift-right" << true;
+    QTest::newRow("Shift+End") << "shift-end" << true;
+    QTest::newRow("Ctrl+A") << "ctrl-a" << true;
+    QTest::newRow("the command Выделить все") << "SelAll" << true;
+    QTest::newRow("Shift+Right, then Right") << "shift-right right" << false;
+    QTest::newRow("Ctrl+A, then Left") << "ctrl-a left" << false;
+}
+
+void StatusAndSelectionTest::selectionCommandsFollowTheSelectionHoweverMade() {
+    QFETCH(QString, how);
+    QFETCH(bool, selected);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    form.Memo1->SetText("some text");
+    form.Memo1->SetSelStart(0);
+    form.Memo1->setFocus();
+    for (const QString& step : how.split(' ')) {
+        if (step == "shift-right") {
+            QTest::keyClick(form.Memo1, Qt::Key_Right, Qt::ShiftModifier);
+        } else if (step == "shift-end") {
+            QTest::keyClick(form.Memo1, Qt::Key_End, Qt::ShiftModifier);
+        } else if (step == "ctrl-a") {
+            QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
+        } else if (step == "right") {
+            QTest::keyClick(form.Memo1, Qt::Key_Right);
+        } else if (step == "left") {
+            QTest::keyClick(form.Memo1, Qt::Key_Left);
+        } else {
+            form.ActionManager1->Action(step.toStdString())->trigger();
+        }
+    }
+    QCOMPARE(!form.Memo1->SelText().empty(), selected);
+    for (const char* id : {"Cutq", "Copyq", "Delq", "SaveSelT"}) {
+        QVERIFY2(form.ActionManager1->Action(id)->isEnabled() == selected, id);
+    }
+}
+
+QTEST_MAIN(StatusAndSelectionTest)
+#include "status_and_selection_test.moc"

@@ -1,0 +1,579 @@
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include "app/action_manager.h"
+#include "app/rich_edit.h"
+#include "app_fixture.h"
+#include "commands/about_box.h"
+#include "commands/gstring_dialog.h"
+#include "commands/view_commands.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+void Trigger(TForm1& form, const char* id) {
+    form.ActionManager1->Action(id)->trigger();
+}
+
+bool Checked(TForm1& form, const char* id) {
+    return form.ActionManager1->Action(id)->isChecked();
+}
+
+void Select(TForm1& form, int start, int length) {
+    form.Memo1->SetSelStart(start);
+    form.Memo1->SetSelLength(length);
+}
+
+// Lines "Строка 1" to "Строка N" in the editor's code page, CR LF between them.
+std::string NumberedLines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) {
+            text += "\r\n";
+        }
+        text += "\xD1\xF2\xF0\xEE\xEA\xE0 " + std::to_string(i);
+    }
+    return text;
+}
+
+// What a poppler tool writes, as UTF-8.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The name the operating system gives itself in os-release.
+QString OsReleaseName() {
+    for (const QString& path : {QString("/etc/os-release"), QString("/usr/lib/os-release")}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("PRETTY_NAME=")) {
+                QString value = QString::fromUtf8(line.mid(12)).trimmed();
+                if (value.startsWith('"') && value.endsWith('"')) {
+                    value = value.mid(1, value.size() - 2);
+                }
+                return value;
+            }
+        }
+    }
+    return {};
+}
+
+// A print dialog answered with the PDF file `path`.
+std::function<bool(QPrinter&)> PrintTo(const QString& path) {
+    return [path](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    };
+}
+
+const QString kPrintError = "Нельзя напечатать текст: возможно, принтер не установлен";
+
+}  // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void autoScrollMovesTheViewOnly();
+    void signsReplaceTheSelection_data();
+    void signsReplaceTheSelection();
+    void openInWritesTheTemporaryFile_data();
+    void openInWritesTheTemporaryFile();
+    void outsidePrograms_data();
+    void outsidePrograms();
+    void repeatEncloseUsesTheDialogsFields();
+    void stylesAndMenuShadows_data();
+    void stylesAndMenuShadows();
+    void aboutBoxLines();
+    void aboutBoxWithoutAUserName_data();
+    void aboutBoxWithoutAUserName();
+    void realAboutBoxShowsItsLineBreaks();
+    void printsEveryLineInOrderOverPages();
+    void printFailureShowsTheBox_data();
+    void printFailureShowsTheBox();
+    void printCancelledFromItsProgress();
+    void realPrintAndProgramDialogs();
+};
+
+void ViewTest::autoScrollMovesTheViewOnly() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(600, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->SetText(NumberedLines(200));
+    form.DocumentModified = false;
+    const int top = form.Memo1->FirstVisibleLine();
+    Select(form, 12, 3);
+    QTimer& timer = *form.View().Timer1;
+    QVERIFY(!timer.isActive());
+    QCOMPARE(timer.interval(), 2700);
+    Trigger(form, "HUU");
+    Trigger(form, "HUU");
+    QVERIFY(!timer.isActive());
+
+    Trigger(form, "HUU");
+    QVERIFY(timer.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(form.Memo1->FirstVisibleLine(), top + 1, 5000);
+    QCOMPARE(form.Memo1->SelStart(), 12);
+    QCOMPARE(form.Memo1->SelLength(), 3);
+    QVERIFY(!form.DocumentModified);
+    // Ctrl+T is the hidden item's key for the same switch.
+    QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
+    QVERIFY(!timer.isActive());
+
+    // At the end of the text a tick changes nothing.
+    form.Memo1->LineScroll(100000);
+    const int last = form.Memo1->FirstVisibleLine();
+    form.View().Timer1Timer();
+    QCOMPARE(form.Memo1->FirstVisibleLine(), last);
+    QCOMPARE(form.Memo1->SelStart(), 12);
+}
+
+void ViewTest::signsReplaceTheSelection_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("© over three selected characters") << "Simvol" << 3
+                                                      << QByteArray(
+                                                             "a\xA9"
+                                                             "ef");
+    QTest::newRow("® at the caret") << "Simas" << 0
+                                    << QByteArray(
+                                           "a\xAE"
+                                           "bcdef");
+    QTest::newRow("™ at the caret") << "Simoz" << 0
+                                    << QByteArray(
+                                           "a\x99"
+                                           "bcdef");
+}
+
+void ViewTest::signsReplaceTheSelection() {
+    QFETCH(QString, action);
+    QFETCH(int, selected);
+    QFETCH(QByteArray, text);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("abcdef");
+    Select(form, 1, selected);
+    Trigger(form, action.toLatin1().constData());
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
+    QCOMPARE(form.Memo1->SelStart(), 2);
+    QVERIFY(form.DocumentModified);
+}
+
+void ViewTest::openInWritesTheTemporaryFile_data() {
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("temporary");
+    const QByteArray untouched = "left from before";
+    QTest::newRow("selection, cancelled: written anyway")
+        << 10 << "" << QByteArray("two\r\nthree\r\n");
+    QTest::newRow("selection, program chosen")
+        << 10 << "/usr/bin/viewer" << QByteArray("two\r\nthree\r\n");
+    QTest::newRow("no selection, cancelled: file unchanged") << 0 << "" << untouched;
+    QTest::newRow("no selection, program chosen: every line")
+        << 0 << "/usr/bin/viewer" << QByteArray("one\r\ntwo\r\nthree\r\n");
+}
+
+void ViewTest::openInWritesTheTemporaryFile() {
+    QFETCH(int, selected);
+    QFETCH(QString, program);
+    QFETCH(QByteArray, temporary);
+    AppFixture app;
+    TForm1& form = app.Start();
+    app.Write("TEMP", "left from before");
+    form.Memo1->SetText("one\r\ntwo\r\nthree");
+    Select(form, 5, selected);
+    app.dialogs.programs.push_back(program);
+    Trigger(form, "OpenIn");
+    QCOMPARE(QByteArray::fromStdString(app.Read("TEMP")), temporary);
+    QCOMPARE(app.dialogs.program_dialogs.size(), 1);
+    QCOMPARE(app.dialogs.program_dialogs[0].title, "Выбор программы для открытия...");
+    QCOMPARE(app.dialogs.program_dialogs[0].directory, "/usr/bin");
+    QVERIFY(app.dialogs.asked.isEmpty());
+    if (program.isEmpty()) {
+        QVERIFY(app.programs.started.isEmpty());
+    } else {
+        QCOMPARE(app.programs.started.size(), 1);
+        QCOMPARE(app.programs.started[0].program, program);
+        QCOMPARE(app.programs.started[0].arguments,
+                 QStringList{QFileInfo(app.Path("TEMP")).absoluteFilePath()});
+    }
+    QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), "one\r\ntwo\r\nthree");
+}
+
+void ViewTest::outsidePrograms_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("started");
+    const QString none;
+    QTest::newRow("character map: the first of the list")
+        << "Charac" << QStringList{"kcharselect", "gucharmap"} << "/usr/bin/gucharmap";
+    QTest::newRow("character map: the second when the first is missing")
+        << "Charac" << QStringList{"kcharselect"} << "/usr/bin/kcharselect";
+    QTest::newRow("character map missing: nothing") << "Charac" << QStringList{} << none;
+    QTest::newRow("clipboard viewer")
+        << "Buffer" << QStringList{"xclipboard"} << "/usr/bin/xclipboard";
+    QTest::newRow("clipboard viewer missing: nothing") << "Buffer" << QStringList{} << none;
+    QTest::newRow("new window: this program again")
+        << "NewWindow" << QStringList{} << QCoreApplication::applicationFilePath();
+}
+
+void ViewTest::outsidePrograms() {
+    QFETCH(QString, action);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, started);
+    AppFixture app;
+    app.programs.installed = installed;
+    TForm1& form = app.Start();
+    Trigger(form, action.toLatin1().constData());
+    QVERIFY(app.dialogs.asked.isEmpty());
+    if (started.isEmpty()) {
+        QVERIFY(app.programs.started.isEmpty());
+        return;
+    }
+    QCOMPARE(app.programs.started.size(), 1);
+    QCOMPARE(app.programs.started[0].program, started);
+    QCOMPARE(app.programs.started[0].arguments, QStringList{});
+}
+
+void ViewTest::repeatEncloseUsesTheDialogsFields() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->SetText("hello world");
+    form.DocumentModified = false;
+    Select(form, 6, 5);
+    // Before the dialog was ever used its fields are empty: the selection is put back as it was.
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(form.Memo1->Text(), "hello world"s);
+    QCOMPARE(form.Memo1->SelStart(), 11);
+    QCOMPARE(form.Memo1->SelLength(), 0);
+    QVERIFY(form.DocumentModified);
+    QVERIFY(!form.GString->isVisible());
+
+    form.GString->Edit1->setText("<b>");
+    form.GString->Edit2->setText("«»");
+    Select(form, 0, 5);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(form.Memo1->Text(), "<b>hello\xAB\xBB world"s);
+    // With nothing selected the two texts meet at the caret, with no blank between them.
+    Select(form, 0, 0);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(form.Memo1->Text(), "<b>\xAB\xBB<b>hello\xAB\xBB world"s);
+}
+
+void ViewTest::stylesAndMenuShadows_data() {
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("xp_checked");
+    QTest::addColumn<bool>("shadow_checked");
+    QTest::addColumn<bool>("shadows");
+    QTest::newRow("start-up") << QStringList{} << "fusion" << true << false << false;
+    QTest::newRow("Стандартный стиль")
+        << QStringList{"STYLESTR"} << "windows" << false << false << false;
+    QTest::newRow("Стандартный стиль, then Использовать тень")
+        << QStringList{"STYLESTR", "MMAnimatetrue"} << "windows" << false << true << true;
+    QTest::newRow("Стиль XP turns shadows on, the radio group stays")
+        << QStringList{"STYLESTR", "StyleXP"} << "fusion" << true << false << true;
+    QTest::newRow("Не использовать тень after Стиль XP")
+        << QStringList{"StyleXP", "MMAnimatetrue", "MMAnim"} << "fusion" << true << false << false;
+}
+
+void ViewTest::stylesAndMenuShadows() {
+    QFETCH(QStringList, commands);
+    QFETCH(QString, style);
+    QFETCH(bool, xp_checked);
+    QFETCH(bool, shadow_checked);
+    QFETCH(bool, shadows);
+    AppFixture app;
+    TForm1& form = app.Start();
+    for (const QString& id : commands) {
+        Trigger(form, id.toLatin1().constData());
+    }
+    QCOMPARE(form.ActionMainMenuBar1->style()->name(), style);
+    QCOMPARE(form.ActionToolBar1->style()->name(), style);
+    const QColor bar_colour = form.ActionMainMenuBar1->palette().color(QPalette::Window);
+    QCOMPARE(bar_colour == QColor(247, 246, 238), style == "fusion");
+    QCOMPARE(Checked(form, "StyleXP"), xp_checked);
+    QCOMPARE(Checked(form, "STYLESTR"), !xp_checked);
+    QCOMPARE(Checked(form, "MMAnimatetrue"), shadow_checked);
+    QCOMPARE(Checked(form, "MMAnim"), !shadow_checked);
+    QCOMPARE(form.View().MenuShadows(), shadows);
+    const QList<QMenu*> menus = form.ActionMainMenuBar1->findChildren<QMenu*>();
+    QVERIFY(!menus.isEmpty());
+    for (QMenu* menu : menus) {
+        QCOMPARE(!menu->windowFlags().testFlag(Qt::NoDropShadowWindowHint), shadows);
+        if (!commands.isEmpty()) {
+            QCOMPARE(menu->style()->name(), style);
+        }
+    }
+    if (!shadows) {
+        QVERIFY(!form.View().MenuAnimated());
+    }
+    QCOMPARE(QApplication::isEffectEnabled(Qt::UI_AnimateMenu), form.View().MenuAnimated());
+}
+
+void ViewTest::aboutBoxLines() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    Trigger(form, "AboutPrgrm");
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    const ScriptedDialogs::Asked& box = app.dialogs.asked[0];
+    QCOMPARE(box.caption, "О программе");
+    QCOMPARE(box.icon, MessageIcon::Information);
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+
+    const QString os = OsReleaseName();
+    if (os.isEmpty()) {
+        QSKIP("this system has no os-release file to compare the platform line with");
+    }
+    QProcess id;
+    id.start("id", {"-un"});
+    QVERIFY(id.waitForFinished());
+    const QString user = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    // Lines end in LF CR, but the last four thanked names are separated by CR LF.
+    const QStringList lines = box.text.split("\n\r");
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0], "Orvanel v1.0 build 1.06.2");
+    QCOMPARE(lines[1], "Автор - Команда разработчиков Orvanel");
+    QCOMPARE(lines[2], "Платформа - " + os);
+    QCOMPARE(lines[3], "Пользователь - " + user);
+    QCOMPARE(lines[4], "");
+    QCOMPARE(lines[5], "Особые благодарности:");
+    QCOMPARE(lines[6], "Тестировщики Orvanel");
+    QCOMPARE(lines[7].split("\r\n"),
+             QStringList({"Переводчики Orvanel", "Авторы подключаемых модулей Orvanel",
+                          "Авторы руководства Orvanel", "Первые пользователи Orvanel"}));
+}
+
+void ViewTest::aboutBoxWithoutAUserName_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no such account") << 2 << "Пользователь - Error 2";
+    QTest::newRow("out of memory") << 12 << "Пользователь - Error 12";
+}
+
+void ViewTest::aboutBoxWithoutAUserName() {
+    QFETCH(int, error);
+    QFETCH(QString, line);
+    const QString text = AboutText({"Автор", "Первый"}, "Linux", error);
+    QCOMPARE(text.split("\n\r")[3], line);
+    QCOMPARE(text.split("\n\r").last(), "Первый");
+    // A long account name is cut where the box's buffer ends.
+    const QString long_name(300, 'u');
+    QCOMPARE(AboutText({}, "Linux", long_name).split("\n\r")[3],
+             "Пользователь - " + QString(258, 'u'));
+}
+
+void ViewTest::realAboutBoxShowsItsLineBreaks() {
+    AppFixture app;
+    TForm1& form = app.StartWithQtDialogs();
+    form.show();
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box != nullptr);
+        shown = box->text();
+        box->accept();
+    });
+    Trigger(form, "AboutPrgrm");
+    QVERIFY(!shown.contains('\r'));
+    const QStringList lines = shown.split('\n');
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[0], "Orvanel v1.0 build 1.06.2");
+    QCOMPARE(lines[4], "");
+    QCOMPARE(lines[10], "Первые пользователи Orvanel");
+}
+
+void ViewTest::printsEveryLineInOrderOverPages() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    AppFixture app;
+    TForm1& form = app.Start();
+    QFont font = form.Memo1->font();
+    font.setFamily("DejaVu Sans");
+    font.setPointSize(12);
+    form.Memo1->setFont(font);
+    // A long line of words wraps at the page's edge and keeps its words in order.
+    std::string words;
+    for (int i = 1; i <= 60; ++i) {
+        words += " w" + std::to_string(i);
+    }
+    const std::string text = NumberedLines(150) + "\r\n" + words;
+    form.Memo1->SetText(text);
+    const QString pdf = app.Path("out.pdf");
+    app.dialogs.printers.push_back(PrintTo(pdf));
+    Trigger(form, "PrintText");
+    QVERIFY(app.dialogs.asked.isEmpty());
+
+    const QString extracted = Poppler("pdftotext", {pdf, "-"});
+    qsizetype at = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const QString line = QString("Строка %1\n").arg(i);
+        const qsizetype found = extracted.indexOf(line, at);
+        QVERIFY2(found >= at, qPrintable(line));
+        at = found + line.size();
+    }
+    for (int i = 1; i <= 60; ++i) {
+        const QString word = QString("w%1").arg(i);
+        const qsizetype found = extracted.indexOf(QRegularExpression("\\b" + word + "\\b"), at);
+        QVERIFY2(found >= at, qPrintable(word));
+        at = found + word.size();
+    }
+    const QString long_line = extracted.mid(extracted.indexOf("w1 ")).trimmed();
+    QVERIFY(long_line.count('\n') >= 1);
+    // Several pages, each full before the next starts.
+    QVERIFY(extracted.count('\f') >= 3);
+    const QString first_page = extracted.left(extracted.indexOf('\f'));
+    QVERIFY(first_page.count("Строка") >= 40);
+
+    const QString info = Poppler("pdfinfo", {pdf});
+    QString title;
+    for (const QString& line : info.split('\n')) {
+        if (line.startsWith("Title:")) {
+            title = line.mid(6).trimmed();
+        }
+    }
+    // The job's title is the text's first 255 characters, its line breaks blanks.
+    QString expected_title;
+    for (int i = 1; expected_title.size() < 255; ++i) {
+        expected_title += QString("Строка %1 ").arg(i);
+    }
+    QCOMPARE(title, expected_title.left(255).trimmed());
+}
+
+void ViewTest::printFailureShowsTheBox_data() {
+    QTest::addColumn<QString>("case_name");
+    QTest::newRow("a printer that does not exist") << "printer";
+    QTest::newRow("a file that cannot be written") << "file";
+}
+
+void ViewTest::printFailureShowsTheBox() {
+    QFETCH(QString, case_name);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText("text");
+    form.DocumentModified = false;
+    if (case_name == "printer") {
+        app.dialogs.printers.push_back([](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName("Orvanel no such printer");
+            return true;
+        });
+    } else {
+        app.dialogs.printers.push_back(PrintTo(app.Path("missing/out.pdf")));
+    }
+    Trigger(form, "PrintText");
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].text, kPrintError);
+    QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
+    QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Error);
+    QCOMPARE(form.Memo1->Text(), "text"s);
+    QVERIFY(!form.DocumentModified);
+
+    // The dialog cancelled: nothing printed, nothing said.
+    app.dialogs.printers.push_back([](QPrinter&) { return false; });
+    Trigger(form, "PrintText");
+    QCOMPARE(app.dialogs.asked.size(), 1);
+}
+
+void ViewTest::printCancelledFromItsProgress() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    form.Memo1->SetText(NumberedLines(5000));
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        auto* progress = form.findChild<QProgressDialog*>();
+        QVERIFY(progress != nullptr);
+        progress->cancel();
+        cancelled = true;
+    });
+    app.dialogs.printers.push_back(PrintTo(app.Path("out.pdf")));
+    Trigger(form, "PrintText");
+    QVERIFY(cancelled);
+    QVERIFY(app.dialogs.asked.isEmpty());
+    QVERIFY(form.findChild<QProgressDialog*>() == nullptr);
+}
+
+void ViewTest::realPrintAndProgramDialogs() {
+    AppFixture app;
+    TForm1& form = app.StartWithQtDialogs();
+    form.show();
+    bool print_dialog = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        print_dialog = true;
+        dialog->reject();
+    });
+    Trigger(form, "PrintText");
+    QVERIFY(print_dialog);
+
+    // The program dialog opens in the system's programs and lists only what may be executed.
+    app.Write("tool", "#!/bin/sh\n");
+    QFile(app.Path("tool")).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    app.Write("notes.txt", "text");
+    QString directory;
+    QString title;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        directory = dialog->directory().absolutePath();
+        title = dialog->windowTitle();
+        dialog->setDirectory(app.dir.path());
+        QAbstractProxyModel* shown = dialog->proxyModel();
+        QVERIFY(shown != nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(shown->sourceModel());
+        QVERIFY(files != nullptr);
+        const auto names = [&] {
+            QStringList found;
+            const QModelIndex root = shown->mapFromSource(files->index(app.dir.path()));
+            for (int row = 0; row < shown->rowCount(root); ++row) {
+                found.append(shown->index(row, 0, root).data().toString());
+            }
+            return found;
+        };
+        QTRY_VERIFY(names().contains("tool"));
+        listed = names();
+        dialog->reject();
+    });
+    Trigger(form, "OpenIn");
+    QCOMPARE(title, "Выбор программы для открытия...");
+    QCOMPARE(directory, "/usr/bin");
+    QCOMPARE(listed, QStringList{"tool"});
+    QVERIFY(app.programs.started.isEmpty());
+    QCOMPARE(app.Read("TEMP"), "<missing>"s);
+}
+
+QTEST_MAIN(ViewTest)
+#include "view_test.moc"

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/transform/tool_run.h"
+#include "transform/cyrillic_repair.h"
+#include "transform/decode_error.h"
+#include "transform/layout_fix.h"
+#include "transform/utf8.h"
+
+using testing_tools::HaveTool;
+using testing_tools::RunTool;
+using transform::Reading;
+
+namespace {
+
+// Windows-1251 bytes of a UTF-8 literal, through iconv, as a text from another program would be.
+std::string Iconv(const std::string& from, const std::string& to, const std::string& bytes) {
+    const auto result = RunTool("iconv -f " + from + " -t " + to, bytes);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+std::string Win(const std::string& utf8) {
+    return Iconv("UTF-8", "CP1251", utf8);
+}
+
+const std::string kLetter =
+    "Дорогая Марина Сергеевна!\r\n"
+    "Посылаю вам отчет о поездке в Новгород. Мы осмотрели кремль, Софийский собор и "
+    "торговую сторону, а вечером долго гуляли вдоль Волхова. Погода стояла теплая, хотя "
+    "по утрам над рекой поднимался густой туман.\r\n"
+    "Фотографии пришлю отдельным письмом, их слишком много для одного вложения.\r\n"
+    "С уважением, Петр.\r\n";
+
+struct Damage {
+    const char* name;
+    Reading reading;
+    // Shell pipeline that turns Windows-1251 text into the damaged bytes.
+    const char* pipeline;
+    // Whether ё and Ё survive the damage: KOI8-R has them where Windows-1251 has signs.
+    bool keeps_yo = true;
+};
+
+const std::vector<Damage> kDamages = {
+    {"DOS-866", Reading::kDos866, "iconv -f CP1251 -t CP866"},
+    {"KOI8-R", Reading::kKoi8r, "iconv -f CP1251 -t KOI8-R"},
+    {"ISO-8859-5", Reading::kIso88595, "iconv -f CP1251 -t ISO-8859-5"},
+    {"UTF-8", Reading::kUtf8, "iconv -f CP1251 -t UTF-8"},
+    {"UTF-8 shown as Windows-1251 and saved as UTF-8", Reading::kUtf8Twice,
+     "iconv -f CP1251 -t UTF-8 | iconv -f CP1251 -t UTF-8"},
+    {"KOI8-R shown as Windows-1251 and saved as UTF-8", Reading::kKoi8rInUtf8,
+     "iconv -f CP1251 -t KOI8-R | iconv -f CP1251 -t UTF-8"},
+    {"Windows-1251 shown as KOI8-R", Reading::kWindows1251AsKoi8r, "iconv -f KOI8-R -t CP1251",
+     false},
+};
+
+class RepairTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTool("iconv")) {
+            GTEST_SKIP() << "iconv is not installed: the damaged texts are made with it";
+        }
+    }
+};
+
+}  // namespace
+
+// Each kind of damage, made by iconv from a Windows-1251 text, is found and repaired back to
+// the original bytes: a letter, twenty letters, one word.
+TEST_F(RepairTest, EveryDamageIsFoundAndRepairedToTheOriginalBytes) {
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"letter", Win(kLetter)},
+        {"twenty letters", Win("Мы осмотрели кремль и собор")},
+        {"one word", Win("здравствуйте")},
+        {"mixed Latin and Cyrillic", Win("Файл config.ini лежит в папке C:\\Windows\\System")},
+        {"with ё", Win("Ёжик пошёл за ёлкой, а вернулся с мёдом")},
+    };
+    for (const Damage& damage : kDamages) {
+        for (const auto& [text_name, original] : texts) {
+            if (!damage.keeps_yo && original.find_first_of("\xA8\xB8") != std::string::npos) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(damage.name) + ", " + text_name);
+            const auto made = RunTool(damage.pipeline, original);
+            ASSERT_EQ(made.status, 0) << made.err;
+            const transform::Detection found = transform::DetectReading(made.out);
+            EXPECT_TRUE(found.found);
+            EXPECT_EQ(found.reading, damage.reading);
+            EXPECT_GT(found.confidence, 0.5);
+            EXPECT_EQ(transform::Repair(made.out, found.reading), original);
+        }
+    }
+}
+
+// What must never change: good Windows-1251 of any length, text without Cyrillic, binary data.
+TEST_F(RepairTest, TextThatNeedsNoRepairIsLeftAlone) {
+    const std::vector<std::pair<const char*, std::string>> texts = {
+        {"a letter in Windows-1251", Win(kLetter)},
+        {"one word in Windows-1251", Win("здравствуйте")},
+        {"short words", Win("он и я")},
+        {"English", "The quick brown fox jumps over the lazy dog.\r\n"},
+        {"empty", ""},
+        {"binary", testing_tools::RandomBytes(4096, 7)},
+        {"Latin-1 accents", Iconv("UTF-8", "ISO-8859-1", "Café, déjà vu, naïve")},
+    };
+    for (const auto& [name, text] : texts) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(transform::DetectReading(text).found);
+    }
+}
+
+// The fix streams: a text much longer than the sample goes through in pieces of any size.
+TEST_F(RepairTest, FixStreamsThroughTheReadingOfItsFirstBytes) {
+    const std::string letter = Win(kLetter);
+    std::string original;
+    while (original.size() < 3 * transform::kDetectionSample) {
+        original += letter;
+    }
+    const std::string koi = RunTool("iconv -f CP1251 -t KOI8-R", original).out;
+    for (const std::size_t piece : {std::size_t{1000}, std::size_t{65536}, koi.size()}) {
+        SCOPED_TRACE(piece);
+        transform::DecidingTransform fix([](std::string_view sample) {
+            return transform::RepairTransform(transform::DetectReading(sample).reading);
+        });
+        std::string out;
+        for (std::size_t i = 0; i < koi.size(); i += piece) {
+            fix.Feed(std::string_view(koi).substr(i, piece), out);
+        }
+        fix.Finish(out);
+        EXPECT_EQ(out, original);
+    }
+}
+
+TEST(Utf8Conversion, CharactersWithoutAWindows1251FormAreCounted) {
+    // "Ёж ✓ 😀 ok": the check mark and the emoji have no Windows-1251 form.
+    const auto converted =
+        transform::Utf8ToWin("\xD0\x81\xD0\xB6 \xE2\x9C\x93 \xF0\x9F\x98\x80 ok");
+    EXPECT_EQ(converted.text, "\xA8\xE6 ? ? ok");
+    EXPECT_EQ(converted.lost, 2u);
+    // Every Windows-1251 byte survives the way there and back.
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        all.push_back(static_cast<char>(b));
+    }
+    const auto back = transform::Utf8ToWin(transform::WinToUtf8(all));
+    EXPECT_EQ(back.text, all);
+    EXPECT_EQ(back.lost, 0u);
+}
+
+TEST(Utf8Conversion, InvalidInputIsRefusedAtItsFirstBadByte) {
+    const struct {
+        const char* name;
+        std::string input;
+        std::size_t offset;
+    } cases[] = {
+        {"stray continuation byte",
+         "ab\x80"
+         "cd",
+         2},
+        {"Windows-1251 letters", "ok \xEF\xF0\xE8\xE2\xE5\xF2", 3},
+        {"overlong slash", "x\xC0\xAF", 1},
+        {"surrogate", "xy\xED\xA0\x80", 2},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", 0},
+        {"cut by the end", "abc\xD0", 3},
+        {"lead byte without its continuation",
+         "\xD0"
+         "a",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            transform::Utf8ToWin(c.input);
+            ADD_FAILURE() << "accepted";
+        } catch (const transform::DecodeError& error) {
+            EXPECT_EQ(error.position(), c.offset);
+        }
+        // The same offset when the bytes come one at a time.
+        transform::Utf8ToWinTransform stream;
+        std::string out;
+        try {
+            for (const char byte : c.input) {
+                stream.Feed(std::string_view(&byte, 1), out);
+            }
+            stream.Finish(out);
+            ADD_FAILURE() << "accepted in pieces";
+        } catch (const transform::DecodeError& error) {
+            EXPECT_EQ(error.position(), c.offset);
+        }
+    }
+}
+
+TEST_F(RepairTest, Utf8ConversionMatchesIconv) {
+    const std::string win = Win(kLetter) + "\x85\xAB\xBB\x96\x97\xB9";
+    EXPECT_EQ(transform::WinToUtf8(win), Iconv("CP1251", "UTF-8", win));
+    EXPECT_EQ(transform::Utf8ToWin(Iconv("CP1251", "UTF-8", win)).text, win);
+}
+
+TEST(LayoutFix, WrongLayoutTextIsRetyped) {
+    const struct {
+        const char* typed;
+        const char* meant;  // UTF-8 for reading; compared as Windows-1251
+    } cases[] = {
+        {"ghbdtn", "привет"},
+        {"Ghbdtn, vbh!", "Привет, мир!"},
+        {"GHBDTN", "ПРИВЕТ"},
+        {"k.,bim nt,z", "любишь тебя"},
+        {"'nj ,eltn [jhjij", "это будет хорошо"},
+        {"Cgfcb,j...", "Спасибо..."},
+        {"b d ujhjl", "и в город"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string meant = transform::Utf8ToWin(c.meant).text;
+        EXPECT_EQ(transform::DetectLayoutDirection(c.typed),
+                  transform::LayoutDirection::kLatinToCyrillic);
+        EXPECT_EQ(transform::FixLayout(c.typed, transform::LayoutDirection::kLatinToCyrillic),
+                  meant);
+        // Byte by byte through the stream, the same.
+        auto stream = transform::LayoutFixTransform(transform::LayoutDirection::kLatinToCyrillic);
+        std::string out;
+        for (const char* p = c.typed; *p != '\0'; ++p) {
+            stream->Feed(std::string_view(p, 1), out);
+        }
+        stream->Finish(out);
+        EXPECT_EQ(out, meant);
+    }
+    const std::string typed = transform::Utf8ToWin("руддщ цщкдв? Руддщ").text;
+    EXPECT_EQ(transform::DetectLayoutDirection(typed),
+              transform::LayoutDirection::kCyrillicToLatin);
+    EXPECT_EQ(transform::FixLayout(typed, transform::LayoutDirection::kCyrillicToLatin),
+              "hello world? Hello");
+    EXPECT_EQ(transform::DetectLayoutDirection("123, 456!"), transform::LayoutDirection::kNone);
+}
