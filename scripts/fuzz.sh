@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 orvanel_install "${ORVANEL_FUZZ_PACKAGES[@]}"
 
-cmake --preset fuzz >/dev/null
+# Only the fuzz targets: the tests are built and run by test.sh with the default compiler.
+cmake --preset fuzz -DORVANEL_TESTS=OFF >/dev/null
 cmake --build --preset fuzz -j 6
 seconds=${1:-600}
 mkdir -p build/fuzz/corpus build/fuzz/logs
