@@ -106,4 +106,12 @@ bool FileNameToBytes(const QString& name, QByteArray& bytes) {
     return true;
 }
 
+QUrl LocalFileUrl(const QString& name) {
+    QByteArray bytes;
+    if (!name.startsWith('/') || !FileNameToBytes(name, bytes)) {
+        return QUrl::fromLocalFile(name);
+    }
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
 }  // namespace platform

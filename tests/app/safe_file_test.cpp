@@ -328,6 +328,11 @@ TEST(FileNames, EveryNameComesBackByteForByte) {
         ASSERT_TRUE(platform::FileNameToBytes(name, back)) << c.name;
         EXPECT_EQ(back, c.bytes) << c.name;
     }
+    // What the desktop is handed to open such a file.
+    const QString windows_1251 = platform::FileNameFromBytes("/tmp/\xcf\xf0 &#.txt");
+    EXPECT_EQ(platform::LocalFileUrl(windows_1251).toEncoded(), "file:///tmp/%CF%F0%20%26%23.txt");
+    const QString utf8 = QString::fromUtf8("/tmp/При вет.txt");
+    EXPECT_EQ(platform::LocalFileUrl(utf8), QUrl::fromLocalFile(utf8));
     QByteArray bytes;
     EXPECT_FALSE(platform::FileNameToBytes(QString(QChar(0xD800)), bytes)) << "lone surrogate";
     EXPECT_FALSE(platform::FileNameToBytes(QString(QChar(0)), bytes)) << "zero";
