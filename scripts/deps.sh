@@ -23,6 +23,10 @@ ORVANEL_TEST_PACKAGES+=(
 )
 # File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
 ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
+# The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
+ORVANEL_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 orvanel_missing_packages() {
   local package
