@@ -10,6 +10,7 @@
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/texts.h"
+#include "platform/file_name.h"
 #include "platform/termination_request.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -40,9 +41,10 @@ int RunOrvanel(int argc, char** argv) {
     StartOptions options;
     options.program_dir = DetectProgramDir();
     options.data_dirs = InstalledDataDirs();
-    const QStringList arguments = application.arguments();
-    if (arguments.size() > 1) {
-        options.command_line_file = arguments[1];
+    // The name exactly as given, also when it is not UTF-8: Qt's own arguments() would replace
+    // such bytes, and the document would be saved under another name.
+    if (argc > 1) {
+        options.command_line_file = platform::FileNameFromBytes(QByteArray(argv[1]));
     }
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.

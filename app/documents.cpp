@@ -24,7 +24,8 @@ const QString kViewSelectionCaption = QStringLiteral("Просмотр выде�
 const std::string kInsertSeparator(36, '_');
 
 QString ReadOnlyWarning(const QString& path) {
-    return QStringLiteral("Внимание! Файл \"%1\" обладает аттрибутом Read Only!").arg(path);
+    return QStringLiteral("Внимание! Файл \"%1\" обладает аттрибутом Read Only!")
+        .arg(DisplayFileName(path));
 }
 
 // The lines of a file joined by CR LF, without a line break after the last.
@@ -66,7 +67,7 @@ void TDocuments::LoadFile(const QString& path) {
         lines.EndUpdate();
     }
     if (result.cut_at_zero) {
-        form_.Ask().Message(texts::ZeroByteWarning(path), texts::kMessageCaption,
+        form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(path)), texts::kMessageCaption,
                             MessageIcon::Warning, MessageButtons::Ok);
     }
 }
@@ -77,9 +78,10 @@ void TDocuments::SaveFile(const QString& path) {
 }
 
 void TDocuments::ShowName() {
-    form_.StatusBar1->SetPanelText(1, form_.CurrentFileName);
+    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.CurrentFileName));
     form_.DocumentModified = false;
-    form_.setWindowTitle(texts::kCaptionWithFile + QFileInfo(form_.CurrentFileName).fileName());
+    form_.setWindowTitle(texts::kCaptionWithFile +
+                         DisplayFileName(QFileInfo(form_.CurrentFileName).fileName()));
 }
 
 bool TDocuments::IsReadOnlyFile(const QString& path) const {
@@ -215,7 +217,7 @@ void TDocuments::TextFromFileClick() {
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));
     if (bytes.find('\0') != std::string::npos) {
-        form_.Ask().Message(texts::ZeroByteWarning(form_.OpenDialog1.file_name),
+        form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(form_.OpenDialog1.file_name)),
                             texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
     }
 }
@@ -285,10 +287,10 @@ void TDocuments::OpenAskingToSave(const QString& path) {
 
 void TDocuments::OpenCommandLineFile(const QString& path) {
     form_.CurrentFileName = path;
-    form_.StatusBar1->SetPanelText(1, path);
+    form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
     LoadFile(path);
     form_.DocumentModified = false;
-    form_.setWindowTitle(texts::kCaptionWithFile + QFileInfo(path).fileName());
+    form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();
 }
 

@@ -1,60 +1,45 @@
 #include "app/file_io.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QStringList>
 #include <stdexcept>
 
+#include "app/ansi.h"
 #include "platform/file_attributes.h"
+#include "platform/file_name.h"
+#include "platform/safe_file.h"
 
-namespace {
-
-[[noreturn]] void Fail(const QString& path, const QString& reason) {
-    throw std::runtime_error((path + ": " + reason).toStdString());
-}
-
-}  // namespace
-
-std::string ReadWholeFile(const QString& path) {
-    QFile file(path);
-    if (QFileInfo(path).isDir()) {
-        Fail(path, QStringLiteral("is a directory"));
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(path, file.errorString());
-    }
-    std::string bytes;
-    const qint64 size = file.size();
-    if (size > 0) {
-        bytes.resize(static_cast<size_t>(size));
-        const qint64 read = file.read(bytes.data(), size);
-        if (read < 0) {
-            Fail(path, file.errorString());
-        }
-        bytes.resize(static_cast<size_t>(read));
-    }
-    // Files whose size is not known in advance (pipes, /proc) are read to their end.
-    char chunk[65536];
-    for (qint64 n; (n = file.read(chunk, sizeof chunk)) > 0;) {
-        bytes.append(chunk, static_cast<size_t>(n));
+QByteArray FileNameBytes(const QString& path) {
+    QByteArray bytes;
+    if (path.isEmpty() || !platform::FileNameToBytes(path, bytes)) {
+        throw std::runtime_error(
+            (DisplayFileName(path) + ": the name cannot be kept as it is").toStdString());
     }
     return bytes;
 }
 
+std::string ReadWholeFile(const QString& path, std::size_t limit) {
+    return platform::ReadRegularFile(FileNameBytes(path).toStdString(), limit);
+}
+
 void WriteWholeFile(const QString& path, std::string_view bytes) {
+    const QByteArray name = FileNameBytes(path);
     if (platform::IsReadOnly(path)) {
-        Fail(path, QStringLiteral("the file is read-only"));
+        throw std::runtime_error(name.toStdString() + ": the file is read-only");
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Fail(path, file.errorString());
+    platform::WriteFileSafely(name.toStdString(), bytes);
+}
+
+QString DisplayFileName(const QString& path) {
+    QByteArray bytes;
+    if (!platform::FileNameToBytes(path, bytes)) {
+        return path;
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size())) {
-        Fail(path, file.errorString());
+    QStringList parts;
+    for (const QByteArray& part : bytes.split('/')) {
+        const QString read = platform::FileNameFromBytes(part);
+        // A part that reads as UTF-8 decodes to no escaped byte and is shown as it reads.
+        const bool utf8 = read.toUtf8() == part;
+        parts.append(utf8 ? read : FromAnsi(std::string_view(part.constData(), part.size())));
     }
-    if (!file.commit()) {
-        Fail(path, file.errorString());
-    }
+    return parts.join('/');
 }

@@ -49,8 +49,12 @@ std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of looks each byte up in the set with a call of its own.
+        size_t end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        if (end == text.size()) {
             lines.push_back({pos, text.substr(pos), text.size()});
             break;
         }

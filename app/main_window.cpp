@@ -162,6 +162,8 @@ void TForm1::FormCreate(const StartOptions& options) {
         PluginPaths.clear();
         plugins_->ScanPlugins();
         ApplySettings();
+        // A settings file that cannot be read gave the defaults above; say so once.
+        RunGuarded([&] { Settings->ThrowIfUnreadable(); });
         accept_drops_ = true;
         setAcceptDrops(true);
         RunGuarded([&] {

@@ -1,37 +1,52 @@
 #include "app/settings.h"
 
-#include <QFileInfo>
-#include <optional>
 #include <stdexcept>
 
 #include "app/ansi.h"
 #include "app/file_io.h"
 #include "app/ini_text.h"
 
-namespace {
-
-std::optional<std::string> ReadValue(const QString& path, const QString& section,
-                                     const QString& key) {
-    if (!QFileInfo(path).isFile()) {
-        return std::nullopt;
+const std::string& SettingsStore::Text() const {
+    const platform::FileStamp stamp = platform::StampOf(FileNameBytes(path_).toStdString());
+    if (!looked_ || stamp != stamp_) {
+        looked_ = true;
+        stamp_ = stamp;
+        text_.clear();
+        error_.clear();
+        if (stamp.exists) {
+            try {
+                text_ = ReadWholeFile(path_, kOwnFileLimit);
+            } catch (const std::runtime_error& error) {
+                error_ = error.what();
+            }
+        }
     }
+    if (!error_.empty()) {
+        throw std::runtime_error(error_);
+    }
+    return text_;
+}
+
+void SettingsStore::ThrowIfUnreadable() const {
+    Text();
+}
+
+std::optional<std::string> SettingsStore::Value(const QString& section, const QString& key) const {
     try {
-        return ini::Find(ReadWholeFile(path), ToAnsi(section), ToAnsi(key));
+        return ini::Find(Text(), ToAnsi(section), ToAnsi(key));
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
 }
 
-}  // namespace
-
 QString SettingsStore::ReadString(const QString& section, const QString& key,
                                   const QString& fallback) const {
-    const auto value = ReadValue(path_, section, key);
+    const auto value = Value(section, key);
     return value ? FromAnsi(*value) : fallback;
 }
 
 int SettingsStore::ReadInteger(const QString& section, const QString& key, int fallback) const {
-    const auto value = ReadValue(path_, section, key);
+    const auto value = Value(section, key);
     if (!value) {
         return fallback;
     }
@@ -44,8 +59,11 @@ bool SettingsStore::ReadBool(const QString& section, const QString& key, bool fa
 
 void SettingsStore::WriteString(const QString& section, const QString& key, const QString& value) {
     // A file that exists but cannot be read is not replaced by one that holds this key alone.
-    const std::string current = QFileInfo::exists(path_) ? ReadWholeFile(path_) : std::string();
-    WriteWholeFile(path_, ini::Set(current, ToAnsi(section), ToAnsi(key), ToAnsi(value)));
+    std::string text = ini::Set(Text(), ToAnsi(section), ToAnsi(key), ToAnsi(value));
+    WriteWholeFile(path_, text);
+    // What was just written is what the next read would find.
+    stamp_ = platform::StampOf(FileNameBytes(path_).toStdString());
+    text_ = std::move(text);
 }
 
 void SettingsStore::WriteInteger(const QString& section, const QString& key, int value) {

@@ -113,6 +113,25 @@ void HtmlToRtfString(benchmark::State& state) {
 }
 BENCHMARK(HtmlToRtfString)->Unit(benchmark::kMillisecond);
 
+// 1 MiB of one pattern repeated: runs of "&" once cost thirty times any other text, as every
+// "&" was compared with every entity name.
+void WriteRtfOfOnePattern(benchmark::State& state) {
+    static constexpr std::string_view kPatterns[] = {"x", "&", "&#1", "&a", "&amp"};
+    const std::string_view pattern = kPatterns[state.range(0)];
+    std::string text;
+    while (text.size() < (1u << 20)) {
+        text += pattern;
+    }
+    state.SetLabel(std::string(pattern));
+    for (auto _ : state) {
+        CountingSink sink;
+        WriteHtmlRtf(text, sink);
+        benchmark::DoNotOptimize(sink.size);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(WriteRtfOfOnePattern)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 void ReadColouredRtf(benchmark::State& state) {
     const std::string rtf = HtmlToRtf(Page());
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace fx {
 namespace {
@@ -18,6 +19,12 @@ Input::Input(const std::string& path)
       owned_(path != "-") {
     if (file_ == nullptr) {
         throw RunError("cannot open " + name_ + ": " + Reason());
+    }
+    // A directory opens for reading here, and its size reads as enormous.
+    std::error_code error;
+    if (owned_ && std::filesystem::is_directory(path, error)) {
+        std::fclose(file_);
+        throw RunError("cannot read " + name_ + ": " + std::strerror(EISDIR));
     }
 }
 

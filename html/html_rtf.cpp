@@ -246,6 +246,52 @@ constexpr std::array<std::string_view, 151> kEntityNames{{
     "&#185;",   "&#186;",   "&#188;",   "&#189;",   "&#190;",   "&#191;",   "&#215;",
 }};
 
+// The entity names grouped by the three signs after "&", in either case, each group in list
+// order: a lookup compares only the names that can match, so that a run of "&" or of "&#1"
+// costs no more than any other text. Every name has at least three signs after its "&".
+constexpr std::size_t kEntityGroupCount = 1021;
+
+constexpr std::size_t EntityGroup(unsigned char a, unsigned char b, unsigned char c) {
+    return (AsciiLower(a) * 961u + AsciiLower(b) * 31u + AsciiLower(c)) % kEntityGroupCount;
+}
+
+constexpr std::size_t EntityGroupOf(std::string_view name) {
+    return EntityGroup(static_cast<unsigned char>(name[1]), static_cast<unsigned char>(name[2]),
+                       static_cast<unsigned char>(name[3]));
+}
+
+constexpr bool EntityNamesAreGroupable() {
+    for (std::string_view name : kEntityNames) {
+        if (name.size() < 4 || name[0] != '&') {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EntityNamesAreGroupable(), "every entity name is \"&\" and three signs or more");
+
+struct EntityGroups {
+    // The names of group g are Order[First[g]] up to Order[First[g + 1]].
+    std::array<std::uint8_t, kEntityGroupCount + 1> First{};
+    std::array<std::uint8_t, kEntityNames.size()> Order{};
+};
+
+constexpr EntityGroups kEntityGroups = [] {
+    EntityGroups groups;
+    for (std::string_view name : kEntityNames) {
+        ++groups.First[EntityGroupOf(name) + 1];
+    }
+    for (std::size_t g = 0; g < kEntityGroupCount; ++g) {
+        groups.First[g + 1] = static_cast<std::uint8_t>(groups.First[g + 1] + groups.First[g]);
+    }
+    std::array<std::uint8_t, kEntityGroupCount> filled{};
+    for (std::size_t index = 0; index < kEntityNames.size(); ++index) {
+        const std::size_t g = EntityGroupOf(kEntityNames[index]);
+        groups.Order[groups.First[g] + filled[g]++] = static_cast<std::uint8_t>(index);
+    }
+    return groups;
+}();
+
 constexpr bool TagTableIsConsistent() {
     int names = 0;
     for (std::size_t bucket = 0; bucket < kTagNameTable.size(); ++bucket) {
@@ -635,13 +681,20 @@ void THTMLRTF::ScanText() {
 // either case) and remembers its index.
 bool THTMLRTF::EntityAtRun() {
     const std::string_view rest(Source + Run, static_cast<std::size_t>(SourceLength - Run));
-    for (std::size_t index = 0; index < kEntityNames.size(); ++index) {
+    if (rest.size() < 4 || rest[0] != '&') {
+        return false;
+    }
+    const std::size_t group =
+        EntityGroup(static_cast<unsigned char>(rest[1]), static_cast<unsigned char>(rest[2]),
+                    static_cast<unsigned char>(rest[3]));
+    for (std::size_t k = kEntityGroups.First[group]; k < kEntityGroups.First[group + 1]; ++k) {
+        const std::size_t index = kEntityGroups.Order[k];
         const std::string_view name = kEntityNames[index];
         if (rest.size() < name.size()) {
             continue;
         }
         bool same = true;
-        for (std::size_t i = 0; i < name.size() && same; ++i) {
+        for (std::size_t i = 1; i < name.size() && same; ++i) {
             same = AsciiLower(static_cast<unsigned char>(rest[i])) ==
                    AsciiLower(static_cast<unsigned char>(name[i]));
         }

@@ -1,38 +1,41 @@
-#include <QFileInfo>
+#include <sys/stat.h>
 
 #include "platform/file_attributes.h"
+#include "platform/file_name.h"
 
 namespace platform {
 namespace {
 
-// The file's own bits. Qt's "user" bits say what the current user may do, which for the
-// superuser is everything.
-constexpr QFileDevice::Permissions kWriteBits =
-    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+// The file's own bits, whoever asks: for the superuser every file is writable.
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool Look(const QString& path, QByteArray& bytes, struct stat& info) {
+    return !path.isEmpty() && FileNameToBytes(path, bytes) && ::stat(bytes.constData(), &info) == 0;
+}
 
 }  // namespace
 
 bool FileExists(const QString& path) {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.exists() && !info.isDir();
+    QByteArray bytes;
+    struct stat info {};
+    return Look(path, bytes, info) && !S_ISDIR(info.st_mode);
 }
 
 bool IsReadOnly(const QString& path) {
-    if (!FileExists(path)) {
-        return false;
-    }
-    return (QFile::permissions(path) & kWriteBits) == 0;
+    QByteArray bytes;
+    struct stat info {};
+    return Look(path, bytes, info) && !S_ISDIR(info.st_mode) && (info.st_mode & kWriteBits) == 0;
 }
 
 bool SetReadOnly(const QString& path, bool read_only) {
-    QFileDevice::Permissions permissions = QFile::permissions(path);
-    if (read_only) {
-        // Qt writes its "user" bits to the owner's: they must go too.
-        permissions &= ~(kWriteBits | QFileDevice::WriteUser);
-    } else {
-        permissions |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    QByteArray bytes;
+    struct stat info {};
+    if (!Look(path, bytes, info)) {
+        return false;
     }
-    return QFile::setPermissions(path, permissions);
+    mode_t mode = info.st_mode & 07777;
+    mode = read_only ? mode & ~kWriteBits : mode | S_IWUSR;
+    return ::chmod(bytes.constData(), mode) == 0;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "platform/file_name.h"
 #include "platform/shell_open.h"
 
 namespace platform {
@@ -9,9 +10,9 @@ namespace platform {
 void OpenWithShell(const QString& path) {
     // Qt asks the desktop session; a platform plug-in without one (a headless or offscreen
     // session) declines, and the freedesktop opener itself is asked instead.
-    const QUrl url = QUrl::fromLocalFile(path);
+    const QUrl url = LocalFileUrl(path);
     if (!QDesktopServices::openUrl(url)) {
-        QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+        QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromLatin1(url.toEncoded())});
     }
 }
 

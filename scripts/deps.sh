@@ -25,6 +25,10 @@ ORVANEL_TEST_PACKAGES+=(
 ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
 # Fonts the editor surface's layout tests measure text in.
 ORVANEL_TEST_PACKAGES+=(fonts-dejavu-core fonts-liberation)
+# The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
+ORVANEL_FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev
+)
 
 orvanel_missing_packages() {
   local package

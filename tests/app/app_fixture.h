@@ -15,10 +15,17 @@
 #include "platform/process_start.h"
 #include "scripted_dialogs.h"
 
+// The items of the recent-documents submenu as it is shown: it takes them in when it opens.
+inline QList<QAction*> ShownRecentMenu(TForm1& form) {
+    QMenu* menu = form.ActionManager1->RecentMenu();
+    emit menu->aboutToShow();
+    return menu->actions();
+}
+
 // The visible items of the recent-documents submenu, top to bottom.
 inline QStringList RecentItems(TForm1& form) {
     QStringList items;
-    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
+    for (QAction* action : ShownRecentMenu(form)) {
         if (action->isVisible()) {
             items.append(action->text());
         }

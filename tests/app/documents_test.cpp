@@ -7,7 +7,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/action_manager.h"
 #include "app/application.h"
@@ -17,10 +21,22 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "platform/file_attributes.h"
+#include "platform/file_name.h"
+#include "small_tmpfs.h"
 
 using namespace std::string_literals;
 
 namespace {
+
+// The names in a directory as bytes, sorted: Qt's own listing drops names that are not UTF-8.
+std::vector<std::string> Names(const QString& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(dir).data())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void Trigger(TForm1& form, const char* id) {
     form.ActionManager1->Action(id)->trigger();
@@ -75,6 +91,9 @@ private slots:
     void commandLineFileWithZeroByteWarns();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
+    void fullDiskKeepsEveryFileAndTheDocumentModified();
+    void nameThatIsNotUtf8IsSavedUnderItsOwnBytes();
+    void pathWithALineBreakStaysOutOfTheRecentList();
     void realMessageBoxAnswersNew();
     void realMessageBoxCancelsClose();
 };
@@ -361,6 +380,89 @@ void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
     const auto owner_group_other = QFileDevice::Permissions::fromInt(0x7077);
     QCOMPARE(QFile::permissions(app.Path("target.txt")) & owner_group_other,
              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+}
+
+// A document of up to 16 KiB once left an empty file on a full disk and was marked saved; the
+// settings file was emptied the same way at close.
+void DocumentsTest::fullDiskKeepsEveryFileAndTheDocumentModified() {
+    if (geteuid() != 0) {
+        QSKIP("needs root: it mounts a 1 MiB tmpfs and fills it");
+    }
+    AppFixture app;
+    const SmallTmpfs disk(app.dir.path().toStdString(), "1M");
+    QVERIFY(disk.mounted());
+    const std::string settings = "[Editor]\r\nFontSize=14\r\n";
+    const std::string links = app.Path("doc.txt").toStdString() + "\r\n";
+    app.Write("doc.txt", "precious");
+    app.Write("main.ini", settings);
+    app.Write("Links.txt", links);
+    disk.Fill();
+    TForm1& form = app.Start(app.Path("doc.txt"));
+    form.Memo1->SetText(std::string(16 << 10, 'x'));
+    Trigger(form, "Save");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(form.DocumentModified);
+    QCOMPARE(app.Read("doc.txt"), "precious"s);
+    form.Memo1->SetSelStart(0);
+    form.Memo1->SetSelLength(100);
+    app.dialogs.files.push_back(app.Path("selection.txt"));
+    Trigger(form, "SaveSelT");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка", "Ошибка"}));
+    app.dialogs.answers.push_back(MessageAnswer::No);
+    QVERIFY(app.Close());
+    QCOMPARE(app.dialogs.Captions(),
+             QStringList({"Ошибка", "Ошибка", "Orvanel", "Ошибка", "Ошибка"}));
+    QCOMPARE(app.Read("main.ini"), settings);
+    QCOMPARE(app.Read("Links.txt"), links);
+    QVERIFY(Names(app.dir.path()) ==
+            std::vector<std::string>({"Links.txt", "doc.txt", "filler", "main.ini"}));
+}
+
+// Such a name once failed to open, and a save then made another file named with six U+FFFD.
+void DocumentsTest::nameThatIsNotUtf8IsSavedUnderItsOwnBytes() {
+    AppFixture app;
+    // "Привет.txt" in Windows-1251, as an old archive unpacks it.
+    const std::string bytes =
+        QFile::encodeName(app.dir.path()).toStdString() + "/\xcf\xf0\xe8\xe2\xe5\xf2.txt";
+    const auto read = [&] {
+        std::ifstream in(bytes, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(bytes, std::ios::binary) << "old";
+    app.Write("Links.txt", bytes + "\r\n");
+    TForm1& form = app.Start(platform::FileNameFromBytes(QByteArray::fromStdString(bytes)));
+    QCOMPARE(form.Memo1->Text(), "old"s);
+    const QString shown = app.Path("Привет.txt");
+    QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Привет.txt");
+    QCOMPARE(form.StatusBar1->PanelText(1), shown);
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", shown}));
+    form.Memo1->SetText("new");
+    Trigger(form, "Save");
+    QVERIFY(app.dialogs.asked.isEmpty());
+    QCOMPARE(read(), "new\r\n"s);
+    const std::vector<std::string> files = Names(app.dir.path());
+    QVERIFY(files == std::vector<std::string>({"Links.txt", bytes.substr(bytes.rfind('/') + 1)}));
+
+    // A name that no file can have is refused, and nothing is written.
+    app.dialogs.files.push_back(app.dir.path() + '/' + QChar(0xD800) + ".txt");
+    Trigger(form, "SaveAs");
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(Names(app.dir.path()) == files);
+    QVERIFY(app.Close());
+    QCOMPARE(app.Read("Links.txt"), bytes + "\r\n");
+}
+
+// Such a path was written to Links.txt as two entries.
+void DocumentsTest::pathWithALineBreakStaysOutOfTheRecentList() {
+    AppFixture app;
+    app.Write("two\nlines.txt", "text");
+    TForm1& form = app.Start(app.Path("two\nlines.txt"));
+    QCOMPARE(form.Memo1->Text(), "text"s);
+    Trigger(form, "Create");
+    QVERIFY(form.RecentFiles.isEmpty());
+    QCOMPARE(RecentItems(form), QStringList({"(Все файлы)"}));
+    QVERIFY(app.Close());
+    QCOMPARE(app.Read("Links.txt"), ""s);
 }
 
 void DocumentsTest::realMessageBoxAnswersNew() {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,6 +45,9 @@ private slots:
     void settingsEdgeCasesStartAsRead();
     void writingKeepsTheFilesOtherLines();
     void unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds();
+    void hostileFilesAreRefusedWithoutHanging_data();
+    void hostileFilesAreRefusedWithoutHanging();
+    void settingsReadAgainOnlyWhenTheFileChanged();
     void statusPanelsFollowTheBarWidth();
     void menusAndToolBarComeFromTheTable();
     void failedCommandEndsInTheFixedBox();
@@ -159,7 +164,8 @@ void MainWindowTest::writingKeepsTheFilesOtherLines() {
 
 void MainWindowTest::unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds() {
     AppFixture app;
-    QVERIFY(QDir(app.dir.path()).mkdir("main.ini"));
+    app.Write("main.ini", "[Editor]\r\n");
+    QVERIFY(QFile::setPermissions(app.Path("main.ini"), QFileDevice::ReadOwner));
     app.Start().show();
     QVERIFY(app.Close());
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка", "Ошибка"}));
@@ -168,6 +174,69 @@ void MainWindowTest::unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds() 
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Error);
     // The destroy handler stopped at its first key: the recent list was not saved either.
     QCOMPARE(app.Read("Links.txt"), "<missing>"s);
+}
+
+void MainWindowTest::hostileFilesAreRefusedWithoutHanging_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const char* name : {"main.ini", "Links.txt", "document"}) {
+        for (const char* kind : {"pipe", "link to /dev/zero", "directory", "17 MiB file"}) {
+            // A document has no size limit of its own.
+            if (QString(name) != "document" || QString(kind) != "17 MiB file") {
+                QTest::addRow("%s is a %s", name, kind) << name << kind;
+            }
+        }
+    }
+}
+
+// A pipe once blocked the start or the close for ever, /dev/zero read until memory ran out, and
+// a huge settings file took a minute to start; each is now refused at once, said once at start,
+// and left as it was at close.
+void MainWindowTest::hostileFilesAreRefusedWithoutHanging() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    AppFixture app;
+    const QString path = app.Path(name);
+    if (kind == "pipe") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind == "link to /dev/zero") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "directory") {
+        QVERIFY(QDir(app.dir.path()).mkdir(name));
+    } else {
+        app.Write(name, "[Editor]\r\nEdTOP=5\r\n" + std::string(17 << 20, ' '));
+    }
+    TForm1& form = app.Start(name == "document" ? path : QString());
+    form.show();
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(form.pos(), QPoint(200, 115));
+    QCOMPARE(form.Memo1->Text(), ""s);
+    app.dialogs.asked.clear();
+    QVERIFY(app.Close());
+    const QFileInfo after(path);
+    if (kind == "pipe") {
+        QCOMPARE(after.isFile() || after.isDir(), false);
+    } else if (kind == "link to /dev/zero") {
+        QCOMPARE(after.symLinkTarget(), "/dev/zero");
+    } else if (kind == "directory") {
+        QVERIFY(after.isDir());
+    } else {
+        QCOMPARE(after.size(), (17 << 20) + 19);
+    }
+    // The settings, when they are the hostile file, fail at close in both handlers.
+    QCOMPARE(app.dialogs.Captions().size(), name == "main.ini" ? 2 : 0);
+}
+
+void MainWindowTest::settingsReadAgainOnlyWhenTheFileChanged() {
+    AppFixture app;
+    app.Write("main.ini", "[Editor]\r\nFontSize=20\r\n");
+    TForm1& form = app.Start();
+    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 20);
+    app.Write("main.ini", "[Editor]\r\nFontSize=30\r\n");
+    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 30);
+    form.Settings->WriteInteger("Editor", "EdTOP", 7);
+    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 30);
+    QCOMPARE(Value(app, "EdTOP"), "7");
 }
 
 void MainWindowTest::statusPanelsFollowTheBarWidth() {

@@ -11,7 +11,7 @@ using namespace std::string_literals;
 namespace {
 
 QAction* RecentItem(TForm1& form, const QString& caption) {
-    for (QAction* action : form.ActionManager1->RecentMenu()->actions()) {
+    for (QAction* action : ShownRecentMenu(form)) {
         if (action->text() == caption) {
             return action;
         }
@@ -38,6 +38,7 @@ private slots:
     void wrappedLineReadsAsSeveralLines();
     void mouseMovementEnablesSelectionCommands();
     void hiddenKeySequenceShowsTheGreetingOnce();
+    void longRecentListStartsAndCloses();
 };
 
 void RecentAndEventsTest::recentListIsNewestFirstAndKeepsEveryLine() {
@@ -57,6 +58,27 @@ void RecentAndEventsTest::recentListIsNewestFirstAndKeepsEveryLine() {
     QCOMPARE(app.Read("Links.txt"), (app.Path("A") + "\r\n" + app.Path("B") + "\r\n\r\n \r\n" +
                                      app.Path("gone") + "\r\n" + app.Path("C") + "\r\n")
                                         .toStdString());
+}
+
+// Each recent action owns the next: a list of 60,000 entries once took its square to start and
+// ended the program at close with one nested destructor per entry, beyond the stack.
+void RecentAndEventsTest::longRecentListStartsAndCloses() {
+    AppFixture app;
+    app.Write("a.txt", "a");
+    std::string links;
+    for (int i = 0; i < 60000; ++i) {
+        links += app.Path("a.txt").toStdString() + "\r\n";
+    }
+    app.Write("Links.txt", links);
+    {
+        TForm1& form = app.Start();
+        QCOMPARE(form.RecentFiles.size(), 60000);
+        form.Memo1->SetText("typed");
+        app.dialogs.answers.push_back(MessageAnswer::No);
+        QVERIFY(app.Close());
+        app.form.reset();
+    }
+    QCOMPARE(app.Read("Links.txt"), links);
 }
 
 void RecentAndEventsTest::appendedPathGoesToTheTop() {

@@ -254,6 +254,17 @@ TEST(THTMLRTF, EntityList) {
     }
 }
 
+// The entity names are looked up by their first signs: runs of "&" and near misses between
+// known names still give the entities that the text spells, in either case.
+TEST(THTMLRTF, EntitiesAmongRunsOfAmpersands) {
+    const std::vector<Tok> expected = {
+        {">", T::ttSymbol, 7},         {"&&", T::ttText, 8},        {"&AmP;", T::ttEntity, 11},
+        {"&#1&#12&", T::ttText, 8},    {"&#127;", T::ttEntity, 11}, {"&&aGRAVE", T::ttText, 8},
+        {"&Agrave;", T::ttEntity, 11}, {"&", T::ttText, 8},
+    };
+    EXPECT_EQ(Tokens(">&&&AmP;&#1&#12&&#127;&&aGRAVE&Agrave;&"), expected);
+}
+
 TEST(THTMLRTF, SpecialCharactersAreEscaped) {
     EXPECT_EQ(Body("a\\b{c}>}{\\"), "\\cf3 a\\\\b\\{c\\}\\cf7 >\\cf8 \\}\\{\\\\");
 }

@@ -72,7 +72,10 @@ const std::vector<std::pair<std::string, std::string>>& TrickyPages() {
 }
 
 TEST(HtmlRtfStream, GivesTheEditorsDocumentWhereverThePageIsCut) {
-    for (const auto& [name, page] : TrickyPages()) {
+    for (const auto& tricky : TrickyPages()) {
+        // Named, not bound: a lambda below captures the page.
+        const std::string& name = tricky.first;
+        const std::string& page = tricky.second;
         const std::string whole = HtmlToRtf(transform::AsEditorText(page));
         for (std::size_t cut = 0; cut <= page.size(); ++cut) {
             bool first = true;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -153,6 +160,7 @@ TEST(OrvanelFx, FailuresExitWithTheirStatusAndAClearMessage) {
         std::string message;
     };
     const std::string empty_code = ScratchFile("empty-code.txt", "\n");
+    const std::string scratch_dir = std::filesystem::path(empty_code).parent_path().string();
     const Case cases[] = {
         {"MIME length not a multiple of four", "mime-decode", "YWJj\r\n", 1,
          "not a multiple of four"},
@@ -162,6 +170,9 @@ TEST(OrvanelFx, FailuresExitWithTheirStatusAndAClearMessage) {
         {"missing file", "hex /nonexistent/text.txt", "", 2,
          "/nonexistent/text.txt: No such file or directory"},
         {"directory", "hex /", "", 2, "cannot read /: Is a directory"},
+        // A whole-input command once tried to hold the directory's "size" and ran out of memory.
+        {"directory for a whole-input command", "html-to-rtf '" + scratch_dir + "'", "", 2,
+         "cannot read " + scratch_dir + ": Is a directory"},
         {"two files", "hex a b", "", 2, "at most one file"},
         {"code file for a command without a code", "hex --code-file x", "", 2, "--code-file"},
         {"unknown option", "hex --fast", "", 2, "--fast"},
@@ -232,6 +243,41 @@ TEST(OrvanelFx, HtmlToRtfGivesTheEditorsDocumentAcrossChunks) {
     const auto refused = Fx("hex --portable", "x");
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("--portable is only for html-to-rtf"), std::string::npos);
+}
+
+// Ctrl+C at the code prompt once left the terminal without echo.
+TEST(OrvanelFx, InterruptAtTheCodePromptLeavesTheTerminalEchoing) {
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        execl(kFx.c_str(), kFx.c_str(), "encrypt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string prompt = "Code to encrypt with: ";
+    std::string shown;
+    pollfd wait_for{terminal, POLLIN, 0};
+    while (shown.find(prompt) == std::string::npos && poll(&wait_for, 1, 10000) > 0) {
+        char buffer[256];
+        const ssize_t got = read(terminal, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ASSERT_NE(shown.find(prompt), std::string::npos) << shown;
+    termios during{};
+    ASSERT_EQ(tcgetattr(terminal, &during), 0);
+    EXPECT_EQ(during.c_lflag & ECHO, 0u) << "the code must not be echoed";
+    const char interrupt = static_cast<char>(during.c_cc[VINTR]);
+    ASSERT_EQ(write(terminal, &interrupt, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    termios after{};
+    ASSERT_EQ(tcgetattr(terminal, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    close(terminal);
 }
 
 TEST(OrvanelFx, Version) {
