@@ -1,21 +1,63 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QMargins>
+#include <QRawFont>
 #include <QRect>
-#include <QTextBlock>
+#include <QTextCharFormat>
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "app/text_layout.h"
+#include "buffer/text_buffer.h"
+
+class QAccessibleInterface;
 class QKeyEvent;
+class QMimeData;
 class QMouseEvent;
+class QPainter;
+class QTextLayout;
 class TRichEdit;
 namespace rtf {
 struct Document;
-}
+struct Run;
+}  // namespace rtf
+
+// What colours the lines of the document as they come into view. The editor keeps the runs it
+// is given as display state, apart from the text and its undo history, and asks again only for
+// lines whose text changed or whose starting state is no longer what it was.
+class TLineColourer {
+public:
+    // What the colourer carries from the end of one line to the start of the next; equal states
+    // colour the same text the same.
+    using State = std::array<std::int32_t, 3>;
+    struct Run {
+        std::uint32_t Start;  // from the line's first character
+        std::uint32_t Length;
+        std::uint16_t Format;  // index into the formats given with the colourer
+    };
+
+    virtual ~TLineColourer() = default;
+    // The state at the start of the document.
+    virtual State Initial() const = 0;
+    // Colours the tokens that start before `limit` in `text`, a line or the part of one from a
+    // token's start, starting in `state`: appends their runs (from the start of `text`), sets
+    // `end` to where the last of them ends and returns the state there. `text` reaches the
+    // line's end, with its line break, when `to_line_end`; otherwise it goes on past `limit`
+    // for the colourer to look ahead, and a token that reaches its end is left out.
+    virtual State Colour(std::string_view text, bool to_line_end, std::size_t limit,
+                         const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
+};
 
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
 // and in files; reading splits at CR LF, CR or LF.
@@ -51,15 +93,18 @@ public:
     void EndUpdate();
 
 private:
-    LoadResult LoadPlain(std::string_view bytes);
+    LoadResult LoadPlain(std::string bytes);
 
     TRichEdit& owner_;
     int update_depth_ = 0;
 };
 
 // The one edit control of the main window. At its boundary the document is a string of
-// Windows-1251 bytes whose line breaks are CR LF; offsets count a line break as two characters.
-class TRichEdit : public QPlainTextEdit {
+// Windows-1251 bytes whose line breaks are CR LF; offsets count a line break as two characters,
+// and are the byte offsets of the buffer underneath. Only the screen lines in view are laid out
+// and painted; the screen lines of the rest are counted from a table of advances, for the lines
+// around the view at once and for the others while the program is idle.
+class TRichEdit : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -67,6 +112,7 @@ public:
     enum class TAlignment { Left, Center, Right };
 
     explicit TRichEdit(QWidget* parent = nullptr);
+    ~TRichEdit() override;
 
     std::string Text() const;
     // Does nothing when the text is already equal; a zero byte ends the string.
@@ -80,6 +126,9 @@ public:
     void SetSelLength(int length);
     // Total length in offsets.
     int TextLength() const;
+    // The document's bytes from `offset` to the end of the stretch stored in one piece; empty
+    // only at TextLength(). Valid until the next change.
+    std::string_view ChunkAt(int offset) const;
 
     TRichEditStrings& Lines() { return lines_; }
     const TRichEditStrings& Lines() const { return lines_; }
@@ -102,8 +151,12 @@ public:
     void UndoLastEdit();                        // EM_UNDO
     QRect FormattingRect() const;               // EM_GETRECT
     void SetFormattingRect(const QRect& rect);  // EM_SETRECT
+    // Scrolls as little as needed to bring the caret into view.
+    void EnsureCaretVisible();
+    // Where the caret stands when it is at `offset`, in the viewport.
+    QRect CaretRect(int offset) const;
 
-    bool WordWrap() const;
+    bool WordWrap() const { return wrap_; }
     void SetWordWrap(bool on);
     TScrollStyle ScrollBars() const { return scroll_style_; }
     void SetScrollBars(TScrollStyle style);
@@ -131,6 +184,13 @@ public:
     // offset `to` are shown anew; the runs must cover them.
     void ShowRuns(const rtf::Document& document, size_t from = 0,
                   size_t to = std::numeric_limits<size_t>::max());
+    // Colours the document through `colourer` from now on, in `formats` (the runs' Format
+    // indexes), the whole text shown in `font`; none shows the editor's own colours again.
+    void SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats = {},
+                     const QFont& font = QFont());
+    TLineColourer* Colourer() const { return colourer_; }
+    // The character format of an RTF run, as ShowRuns shows it.
+    static QTextCharFormat RunFormat(const rtf::Document& document, const rtf::Run& run);
 
     // Where the text has changed since the last call, as offsets in the text as it is now; an
     // empty span when nothing changed.
@@ -145,40 +205,249 @@ public:
     QColor DisplayColorAt(int offset) const;
     QTextCharFormat DisplayFormatAt(int offset) const;
 
+    // The advances of the 256 bytes in `font`, through the Windows-1251 table.
+    static layout::Metrics MetricsOf(const QFont& font);
+
     // Conversions at the boundary.
     static QString ToWidgetText(std::string_view bytes);
     static std::string FromWidgetText(QStringView text);
 
+    // Whether screen lines are still being counted in idle time.
+    bool Settling() const { return background_timer_.isActive(); }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // The caret or the selection moved, however that came about.
+    void selectionChanged();
+
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
-    void insertFromMimeData(const QMimeData* source) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     friend class TRichEditStrings;
+    class Accessible;
 
-    int ToOffset(int position) const;
-    int ToPosition(int offset) const;
-    void EnsureLaidOut(const QTextBlock& block) const;
-    // Replaces the whole document; keeps the change as one undo step unless `undoable` is off.
-    void ReplaceAll(const QString& text, bool undoable);
-    void InsertAtCursor(const QString& text);
+public:
+    // The accessible face of an editor, for the accessibility factory.
+    static QAccessibleInterface* MakeAccessible(QObject* object);
+
+private:
+    // The screen lines of one logical line, laid out for painting and hit tests.
+    struct LineLayout {
+        std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
+        layout::Fixed width = -1;           // without wrap: the line's width, when known
+        // Without wrap, for a long line: where every kStride-th byte stands, so a place along
+        // the line is found from the nearest of them.
+        std::vector<layout::Fixed> xs;
+    };
+    // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
+    // its own start, so an edit before it only moves it.
+    struct ColourPiece {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        TLineColourer::State start{};
+        TLineColourer::State after{};
+        std::vector<TLineColourer::Run> runs;
+    };
+    struct LineColours {
+        TLineColourer::State start{};
+        bool start_known = false;
+        bool coloured = false;
+        std::vector<TLineColourer::Run> runs;
+        // Of a long line: its pieces in order, the first `sound` of them coloured from the
+        // line's start; those after were coloured before an edit and hold while their start
+        // state comes out the same.
+        std::vector<ColourPiece> pieces;
+        std::size_t sound = 0;
+    };
+    // One screen line: the bytes it shows, from its logical line.
+    struct ScreenSlice {
+        std::size_t line = 0;
+        std::size_t begin = 0;  // offsets in the document
+        std::size_t end = 0;    // before the line break
+        layout::Fixed x = 0;    // where `begin` stands, from the line's left edge, without wrap
+    };
+
+    // Editing: every change goes through Edit, which raises one OnChange.
+    void Edit(std::size_t offset, std::size_t length, std::string_view bytes,
+              buffer::TextBuffer::EditKind kind);
+    void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
+    void ReplaceAll(std::string bytes, bool undoable);
+    void BufferChanged(const buffer::Change& change);
     void RaiseChange();
-    void ApplyAlignment();
+
+    // Caret and selection.
+    std::size_t Snap(std::size_t offset) const;
+    void MoveCaret(std::size_t offset, bool keep_anchor);
+    // Raises selectionChanged when the caret or the anchor stands elsewhere than last reported.
+    void ReportSelection();
+    // Repaints what a move of the caret or the selection's ends changed.
+    void UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor);
+    // The screen line of an offset, counted from the top of the view.
+    std::int64_t RowInView(std::size_t offset) const;
+    void UpdateRows(std::int64_t first, std::int64_t last);
+    std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
+    std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
+    std::size_t WordStart(std::size_t offset) const;
+    std::size_t WordEnd(std::size_t offset) const;
+    std::size_t PreviousWord(std::size_t offset) const;
+    std::size_t NextWord(std::size_t offset) const;
+    bool HandleNavigation(QKeyEvent* event);
+    bool HandleEditingKey(QKeyEvent* event);
+    void InsertTyped(const QString& text);
+    void UpdatePrimarySelection();
+    void RestartBlink();
+
+    // Layout.
+    void UpdateMetrics();
+    layout::Fixed WrapWidth() const;
+    const LineLayout& LaidOut(std::size_t line) const;
+    std::uint32_t CountScreenLines(std::size_t line) const;
+    // Counts line after line, reading on from where the last line counted ended.
+    std::uint32_t CountNextScreenLines(std::size_t line) const;
+    // Makes the screen-line counts of every line up to `line` exact.
+    void EnsureCounted(std::size_t line) const;
+    void Relayout();
+    void ScheduleBackground();
+    void BackgroundStep();
+    ScreenSlice SliceOf(std::size_t line, std::uint32_t sub) const;
+    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
+                         std::size_t from) const;
+    // Where `offset` stands along its line, without wrap.
+    layout::Fixed XOf(std::size_t line, std::size_t offset) const;
+    // The layout of a long line after an edit inside it, from its layout before: the screen
+    // lines before the edit stay, and after it the old ones are taken again from the first
+    // break that falls where an old one fell.
+    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change) const;
+    std::size_t ScreenLinesOf(std::size_t line) const;
+    std::string LineBytes(std::size_t begin, std::size_t end) const;
+    // The screen line that holds `offset`: its logical line and index within it.
+    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const;
+    std::size_t VisibleScreenLines() const;
+    // The formatting rectangle in the viewport: where the text stands.
+    QRect TextArea() const;
+    void UpdateScrollBars();
+    void ScrollToScreenLine(std::uint64_t screen_line);
+    std::uint64_t TopScreenLine() const;
+    // One screen line placed in the viewport: its bytes and where each character boundary
+    // stands, from the glyph table, or from the text engine when the font lacks a character.
+    struct PlacedSlice {
+        ScreenSlice slice;
+        std::string bytes;
+        std::vector<qreal> x;
+        qreal left = 0;
+        bool glyphs = true;
+        std::unique_ptr<QTextLayout> text_layout;
+    };
+    PlacedSlice Place(const ScreenSlice& slice) const;
+    void PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
+                    const QBrush& selected_background, const QColor& selected_text) const;
+    // The character boundary of a screen line nearest to x.
+    std::size_t NearestIn(const ScreenSlice& slice, int x) const;
+    std::size_t OffsetAt(const QPoint& point) const;
+    int CaretX(const ScreenSlice& slice, std::size_t offset) const;
+    void StartAutoScroll(const QPoint& point);
+
+    // Colouring.
+    void ResetColours();
+    // Colours every line before `last` and `last` itself up to `within` (from its start).
+    void EnsureColoured(std::size_t last,
+                        std::size_t within = std::numeric_limits<std::size_t>::max()) const;
+    // Colours a long line up to `within`; true when the whole line is coloured.
+    bool ColourPieces(std::size_t line, std::size_t within) const;
+    // The runs over a stretch of a line, from the line's start.
+    std::vector<TLineColourer::Run> RunsOver(std::size_t line, std::size_t from,
+                                             std::size_t to) const;
+
+    void InsertFromMime(const QMimeData* source, std::size_t offset);
 
     TRichEditStrings lines_;
+    buffer::TextBuffer buffer_;
+    std::size_t line_count_ = 1;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    std::size_t reported_caret_ = 0;
+    std::size_t reported_anchor_ = 0;
+    int goal_x_ = -1;  // the column an up or down move keeps, in pixels
     TScrollStyle scroll_style_ = TScrollStyle::Vertical;
     TAlignment alignment_ = TAlignment::Left;
-    // While the control changes its own text, Qt's change signals are folded into one OnChange.
+    bool wrap_ = true;
     int own_change_depth_ = 0;
-    // The positions changed since the last TakeChangedSpan, in the widget's own positions.
-    int changed_begin_ = -1;
-    int changed_end_ = -1;
+    bool changed_ = false;
+    // The offsets changed since the last TakeChangedSpan, in the text as it is now.
+    std::size_t changed_begin_ = 0;
+    std::size_t changed_end_ = 0;
+    bool has_changed_span_ = false;
+
+    // Layout state.
+    layout::Metrics metrics_;
+    // The formatting rectangle as margins inside the viewport; they may be negative.
+    QMargins margins_{3, 1, 3, 1};
+    // The glyph of every byte in the display font, drawn without shaping.
+    struct Glyphs {
+        QRawFont font;
+        std::array<quint32, 256> index{};
+        std::array<bool, 256> drawable{};
+        qreal ascent = 0;
+    } glyphs_;
+    QFont display_font_;
+    int line_height_ = 1;
+    mutable layout::ScreenLines screen_;
+    mutable std::map<std::size_t, LineLayout> layouts_;
+    mutable layout::Fixed widest_ = 0;
+    std::size_t top_line_ = 0;
+    std::uint32_t top_sub_ = 0;
+    std::size_t background_line_ = 0;
+    // Without wrap, where the scan for the widest line goes on: in line scan_line_ at scan_at_,
+    // which stands scan_x_ along it.
+    std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
+    std::size_t scan_at_ = 0;
+    layout::Fixed scan_x_ = 0;
+    // Where the line after the one counted last starts.
+    mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
+    mutable std::size_t counted_next_ = 0;
+    QBasicTimer background_timer_;
+    bool in_scroll_update_ = false;
+
+    // Caret blinking stops a while after the last input, so an idle editor does not wake.
+    QBasicTimer blink_timer_;
+    QElapsedTimer since_input_;
+    bool caret_shown_ = true;
+
+    // Mouse.
+    QPoint press_point_;
+    bool selecting_ = false;
+    bool maybe_drag_ = false;
+    int click_count_ = 0;
+    QElapsedTimer last_click_;
+    QPoint last_click_point_;
+    QBasicTimer auto_scroll_timer_;
+    QPoint auto_scroll_point_;
+    std::size_t drop_caret_ = std::numeric_limits<std::size_t>::max();
+    QString preedit_;
+
+    // Colouring state: the runs of every line, while colours are shown.
+    TLineColourer* colourer_ = nullptr;
+    std::vector<QTextCharFormat> formats_;
+    mutable std::vector<LineColours> colours_;
+    mutable std::size_t first_uncoloured_ = 0;
 };

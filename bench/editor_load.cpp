@@ -1,6 +1,8 @@
 // Opens a file the way start-up does (offscreen), then types and scrolls in it, and reports how
 // long each step took. Run under /usr/bin/time -v for the memory figure:
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/editor_load FILE
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/editor_load [--no-wrap] [--colour] [--at-end] FILE
+// --no-wrap starts with word wrap off, --colour switches HTML colouring on after the load, and
+// --at-end types at the end of the text instead of in its middle.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -8,8 +10,11 @@
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "app/action_manager.h"
+#include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "silent_dialogs.h"
@@ -25,15 +30,33 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: editor_load FILE\n");
+    bool wrap = true;
+    bool colour = false;
+    bool at_end = false;
+    const char* file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-wrap") == 0) {
+            wrap = false;
+        } else if (std::strcmp(argv[i], "--colour") == 0) {
+            colour = true;
+        } else if (std::strcmp(argv[i], "--at-end") == 0) {
+            at_end = true;
+        } else {
+            file = argv[i];
+        }
+    }
+    if (file == nullptr) {
+        std::fprintf(stderr, "usage: editor_load [--no-wrap] [--colour] [--at-end] FILE\n");
         return 2;
     }
     QTemporaryDir program_dir;
+    if (!wrap) {
+        WriteWholeFile(program_dir.path() + "/main.ini", "[Editor]\r\nWordWrap=0\r\n");
+    }
     SilentDialogs dialogs;
     StartOptions options;
     options.program_dir = program_dir.path() + '/';
-    options.command_line_file = QString::fromLocal8Bit(argv[1]);
+    options.command_line_file = QString::fromLocal8Bit(file);
     options.dialogs = &dialogs;
 
     QElapsedTimer timer;
@@ -44,7 +67,22 @@ int main(int argc, char** argv) {
     std::printf("load and first paint: %lld ms\n", static_cast<long long>(timer.elapsed()));
 
     TRichEdit* memo = form.Memo1;
-    memo->SetSelStart(memo->TextLength() / 2);
+    while (memo->Settling()) {
+        QApplication::processEvents();
+    }
+    std::printf("every screen line counted: %lld ms\n", static_cast<long long>(timer.elapsed()));
+    if (colour) {
+        timer.restart();
+        form.ActionManager1->Action("HTMLHight")->trigger();
+        memo->viewport()->repaint();
+        std::printf("colouring on, painted: %lld ms\n", static_cast<long long>(timer.elapsed()));
+        while (memo->Settling()) {
+            QApplication::processEvents();
+        }
+    }
+    memo->SetSelStart(at_end ? memo->TextLength() : memo->TextLength() / 2);
+    memo->EnsureCaretVisible();
+    QApplication::processEvents();
     std::vector<double> keys;
     for (int i = 0; i < 50; ++i) {
         timer.restart();
@@ -62,5 +100,13 @@ int main(int argc, char** argv) {
         pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("page down with repaint, median: %.2f ms\n", Median(pages));
+
+    std::vector<double> saves;
+    for (int i = 0; i < 5; ++i) {
+        timer.restart();
+        memo->Lines().SaveToFile(program_dir.path() + "/saved.txt");
+        saves.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("save, median: %.2f ms\n", Median(saves));
     return 0;
 }

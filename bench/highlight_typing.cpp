@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         const double switch_on = Milliseconds(timer);
 
         form.Memo1->SetSelStart(form.Memo1->TextLength() / 2);
-        form.Memo1->ensureCursorVisible();
+        form.Memo1->EnsureCaretVisible();
         QApplication::processEvents();
         std::vector<double> keys;
         for (const char key : std::string("<b>word</b> ")) {

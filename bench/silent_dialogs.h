@@ -11,6 +11,7 @@ public:
     }
     bool Execute(FileDialogState&) override { return false; }
     bool ChooseFont(QFont&, QColor&) override { return false; }
+    bool ChooseColor(QColor&) override { return false; }
     std::optional<QString> InputText(const QString&, const QString&, bool) override {
         return std::nullopt;
     }

@@ -1,7 +1,6 @@
 #include "commands/search_commands.h"
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,9 +19,8 @@ namespace {
 
 // The document as the search reads it.
 transform::ChunkedText DocumentChunks(const TRichEdit& memo) {
-    auto text = std::make_shared<const std::string>(memo.Text());
-    return {[text](std::size_t offset) { return std::string_view(*text).substr(offset); },
-            text->size()};
+    return {[&memo](std::size_t offset) { return memo.ChunkAt(static_cast<int>(offset)); },
+            static_cast<std::size_t>(memo.TextLength())};
 }
 
 // The find text in the document's code page; nothing when it holds a character that has no

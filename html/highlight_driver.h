@@ -2,16 +2,18 @@
 
 #include <vector>
 
+#include "app/rich_edit.h"
 #include "html/html_rtf.h"
 #include "html/rtf_reader.h"
 
 class TForm1;
 
-// HTML syntax colouring as a mode of the main window: while it is on, every change of the
-// document colours it again. Switching the mode on loads the engine's RTF of the whole page
-// into the editor; after a change the page is tokenized again, and only the lines whose tokens
-// changed are coloured anew, which shows exactly what loading the whole RTF again would show.
-class THtmlHighlighting {
+// HTML syntax colouring as a mode of the main window. While it is on, the editor shows the
+// page in the engine's colours: the engine colours one line at a time, from the state the line
+// starts in, as the lines come into view. After a change only the changed lines are coloured
+// again, and the lines after them only until their starting state is the one they had, so
+// what shows is exactly what colouring the whole page again would show.
+class THtmlHighlighting : private TLineColourer {
 public:
     explicit THtmlHighlighting(TForm1& form);
 
@@ -19,17 +21,14 @@ public:
     void HTMLHightExecute();
 
 private:
-    // Loads the RTF of the whole page, as the first colouring does.
-    void ColourWholePage(const std::string& text);
-    // Colours the lines whose tokens differ from those of the last colouring.
-    void ColourChangedLines(std::vector<THTMLRTF::Token> tokens);
-    // The tokens that lie between two offsets, as the runs an RTF load would give them.
-    rtf::Document RunsOver(const std::vector<THTMLRTF::Token>& tokens, std::size_t from,
-                           std::size_t to) const;
+    State Initial() const override;
+    State Colour(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
+                 std::vector<Run>& runs, std::size_t& end) override;
 
     TForm1& form_;
-    // The tokens the editor shows now; empty when the page must be coloured whole.
-    std::vector<THTMLRTF::Token> shown_;
-    // The fonts and colours of the engine's RTF, for runs made from tokens.
+    THTMLRTF engine_;
+    // The fonts and colours of the engine's RTF, for the formats of the runs.
     rtf::Document tables_;
+    std::vector<QTextCharFormat> formats_;
+    QFont font_;
 };

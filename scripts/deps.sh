@@ -23,6 +23,8 @@ ORVANEL_TEST_PACKAGES+=(
 )
 # File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
 ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
+# Fonts the editor surface's layout tests measure text in.
+ORVANEL_TEST_PACKAGES+=(fonts-dejavu-core fonts-liberation)
 # The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
 ORVANEL_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev

@@ -107,7 +107,10 @@ void EditingTest::alignmentChecksOneAction() {
     TForm1& form = app.Start();
     Trigger(form, "PoCentru");
     QCOMPARE(form.Memo1->Alignment(), TRichEdit::TAlignment::Center);
-    QCOMPARE(form.Memo1->document()->defaultTextOption().alignment(), Qt::AlignHCenter);
+    // A short line stands in the middle of the text's width.
+    form.Memo1->SetText("x");
+    const int middle = form.Memo1->FormattingRect().width() / 2;
+    QVERIFY(std::abs(form.Memo1->CaretRect(0).center().x() - middle) < middle / 4);
     QVERIFY(form.ActionManager1->Action("PoCentru")->isChecked());
     QVERIFY(!form.ActionManager1->Action("PoLevomu")->isChecked());
     QVERIFY(!form.ActionManager1->Action("PoPravomu")->isChecked());

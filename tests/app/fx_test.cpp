@@ -48,6 +48,7 @@ private slots:
     void encloseSelectionOrCaret();
     void encloseDialogKeepsItsFields();
     void indentSetsTheTextEdges();
+    void indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColour();
     void spinFieldsReadNonIntegersAsZero();
     void keyboardLayoutsLeaveTheDocument();
     void commandsTakeTheSelectionOrTheWholeText_data();
@@ -242,9 +243,9 @@ void FxTest::indentSetsTheTextEdges() {
     QCOMPARE(after.right(), before.right());
     QCOMPARE(after.bottom(), before.bottom());
     // The caret of the first character stands at the text's left edge (give or take its width).
-    const int caret_x =
-        form.Memo1->cursorRect(QTextCursor(form.Memo1->document()->begin())).center().x() +
-        form.Memo1->viewport()->geometry().left() - form.Memo1->contentsRect().left();
+    const int caret_x = form.Memo1->CaretRect(0).center().x() +
+                        form.Memo1->viewport()->geometry().left() -
+                        form.Memo1->contentsRect().left();
     QVERIFY2(std::abs(caret_x - 20) <= 1, qPrintable(QString::number(caret_x)));
 
     WhenShown(
@@ -257,6 +258,35 @@ void FxTest::indentSetsTheTextEdges() {
     Trigger(form, "Otstup");
     QApplication::processEvents();
     QCOMPARE(form.Memo1->FormattingRect().topLeft(), QPoint(0, 0));
+}
+
+void FxTest::indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColour() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const auto indent = [&](const char* left, const char* top) {
+        WhenShown(
+            form.OTS,
+            [&] {
+                form.OTS->SP1->SetText(left);
+                form.OTS->SP2->SetText(top);
+            },
+            true);
+        Trigger(form, "Otstup");
+        QApplication::processEvents();
+    };
+    indent("-50", "10");
+    QCOMPARE(form.Memo1->FormattingRect().left(), -50);
+    QCOMPARE(form.Memo1->FormattingRect().top(), 10);
+
+    const QColor background(200, 230, 180);
+    form.Memo1->SetColor(background);
+    indent("20", "10");
+    const QImage shot = form.Memo1->viewport()->grab().toImage();
+    for (const QPoint point : {QPoint(2, 30), QPoint(18, 30), QPoint(40, 3)}) {
+        QCOMPARE(shot.pixelColor(point), background);
+    }
 }
 
 void FxTest::spinFieldsReadNonIntegersAsZero() {

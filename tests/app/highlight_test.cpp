@@ -39,6 +39,7 @@ private slots:
     void switchingOffRemovesColoursAndMarksModified();
     void modeSurvivesARestartWithoutColouringUntilTheFirstChange();
     void everyEditLeavesTheColoursOfAWholeReload();
+    void everyEditOfLongLinesWhileScrollingLeavesTheColoursOfAWholeReload();
 };
 
 void HighlightTest::colouringShowsTokensInTheirColours() {
@@ -100,7 +101,7 @@ void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
     SwitchColouring(form);
     const int line_length = 24;
     form.Memo1->SetSelStart(Offset(form, "line") + line_length * 100);
-    form.Memo1->ensureCursorVisible();
+    form.Memo1->EnsureCaretVisible();
     const int first = form.Memo1->FirstVisibleLine();
     const int caret = form.Memo1->SelStart();
     QVERIFY(first > 0);
@@ -196,6 +197,65 @@ void HighlightTest::everyEditLeavesTheColoursOfAWholeReload() {
                                     .arg(edit)
                                     .arg(offset)
                                     .arg(QString::fromStdString(text))));
+        }
+    }
+}
+
+void HighlightTest::everyEditOfLongLinesWhileScrollingLeavesTheColoursOfAWholeReload() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(500, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // Lines far longer than a piece of colouring, and enough of them to scroll.
+    std::string page;
+    for (int line = 0; line < 40; ++line) {
+        const int repeats = line % 7 == 3 ? 200 : 3;
+        for (int i = 0; i < repeats; ++i) {
+            page += "<p class=\"c\">text &amp; <!-- n --> more</p><script>var s=\"x\";</script>";
+        }
+        // Plain words that a single "<" or quote turns into a tag's inside for the whole line.
+        if (line % 7 == 5) {
+            for (int i = 0; i < 2500; ++i) {
+                page += "word ";
+            }
+        }
+        page += "\r\n";
+    }
+    form.Memo1->SetText(page);
+    SwitchColouring(form);
+    const char* const pieces[] = {"<", ">", "\"", "<!--", "-->", "&nbsp;", "\r\n", "x", " ", "<b>"};
+    std::mt19937 random(20261221);
+    TRichEdit* memo = form.Memo1;
+    for (int edit = 0; edit < 30; ++edit) {
+        memo->SetWordWrap(edit % 10 < 5);
+        memo->LineScroll(static_cast<int>(random() % 60) - 30);
+        QApplication::processEvents();
+        const int length = memo->TextLength();
+        memo->SetSelStart(static_cast<int>(random() % static_cast<unsigned>(length + 1)));
+        memo->EnsureCaretVisible();
+        QApplication::processEvents();
+        if (random() % 3 == 0) {
+            memo->SetSelLength(static_cast<int>(random() % 6));
+            memo->ClearSelection();
+        } else {
+            memo->SetSelText(pieces[random() % std::size(pieces)]);
+        }
+        QApplication::processEvents();
+        const std::string text = memo->Text();
+        TRichEdit whole;
+        whole.SetText(text);
+        whole.PlainText = false;
+        whole.Lines().LoadFromStream(HtmlToRtf(text));
+        for (int offset = 0; offset < memo->TextLength(); ++offset) {
+            const char c = text[static_cast<size_t>(offset)];
+            if (c == '\r' || c == '\n') {
+                continue;
+            }
+            const QTextCharFormat shown = memo->DisplayFormatAt(offset);
+            const QTextCharFormat expected = whole.DisplayFormatAt(offset);
+            QVERIFY2(shown.foreground() == expected.foreground(),
+                     qPrintable(QString("edit %1, offset %2").arg(edit).arg(offset)));
         }
     }
 }

@@ -196,7 +196,7 @@ void RecentAndEventsTest::mouseMovementEnablesSelectionCommands() {
     QAction* cut = form.ActionManager1->Action("Cutq");
     QVERIFY(!cut->isEnabled());
     QTest::keyClick(form.Memo1, Qt::Key_A, Qt::ControlModifier);
-    QVERIFY(form.Memo1->textCursor().hasSelection());
+    QVERIFY(form.Memo1->SelLength() > 0);
     // A selection made with the keys enables them at once.
     QVERIFY(cut->isEnabled());
     QTest::mouseMove(form.Memo1->viewport(), QPoint(20, 10));

@@ -1,0 +1,164 @@
+#include "app/text_layout.h"
+
+#include <algorithm>
+
+namespace layout {
+
+Fixed Width(const Metrics& metrics, std::string_view bytes) {
+    Fixed x = 0;
+    for (char c : bytes) {
+        x = c == '\t' ? metrics.NextTab(x) : x + metrics.advance[static_cast<unsigned char>(c)];
+    }
+    return x;
+}
+
+std::vector<std::uint32_t> Breaks(const Metrics& metrics, Fixed width, std::string_view line) {
+    std::vector<std::uint32_t> breaks;
+    Wrapper wrapper(metrics, width);
+    wrapper.Feed(line, 0, [&](std::size_t p) { breaks.push_back(static_cast<std::uint32_t>(p)); });
+    return breaks;
+}
+
+void ScreenLines::Reset(std::size_t lines, std::uint32_t count, bool provisional) {
+    blocks_.clear();
+    size_ = lines;
+    total_ = static_cast<std::uint64_t>(lines) * count;
+    const std::uint32_t entry = count | (provisional ? kProvisional : 0);
+    for (std::size_t done = 0; done < lines; done += kBlock) {
+        Block block;
+        const std::size_t n = std::min(kBlock, lines - done);
+        block.entries.assign(n, entry);
+        block.sum = static_cast<std::uint64_t>(n) * count;
+        block.provisional = provisional ? n : 0;
+        blocks_.push_back(std::move(block));
+    }
+}
+
+std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const {
+    std::size_t b = 0;
+    while (b + 1 < blocks_.size() && line >= blocks_[b].entries.size()) {
+        line -= blocks_[b].entries.size();
+        ++b;
+    }
+    return {b, line};
+}
+
+std::uint32_t ScreenLines::Entry(std::size_t line) const {
+    const auto [b, i] = Locate(line);
+    return blocks_[b].entries[i];
+}
+
+void ScreenLines::Set(std::size_t line, std::uint32_t count) {
+    const auto [b, i] = Locate(line);
+    Block& block = blocks_[b];
+    std::uint32_t& entry = block.entries[i];
+    if (entry & kProvisional) {
+        --block.provisional;
+    }
+    const std::uint32_t old = entry & kCount;
+    block.sum = block.sum - old + count;
+    total_ = total_ - old + count;
+    entry = count;
+}
+
+void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t inserted,
+                         std::uint32_t count) {
+    auto [b, i] = Locate(first);
+    // Removal may cross blocks; what is left of each is joined afterwards.
+    std::size_t left = removed;
+    std::size_t cb = b;
+    std::size_t ci = i;
+    while (left > 0 && cb < blocks_.size()) {
+        Block& block = blocks_[cb];
+        const std::size_t n = std::min(left, block.entries.size() - ci);
+        for (std::size_t k = ci; k < ci + n; ++k) {
+            const std::uint32_t entry = block.entries[k];
+            block.sum -= entry & kCount;
+            total_ -= entry & kCount;
+            if (entry & kProvisional) {
+                --block.provisional;
+            }
+        }
+        block.entries.erase(block.entries.begin() + static_cast<std::ptrdiff_t>(ci),
+                            block.entries.begin() + static_cast<std::ptrdiff_t>(ci + n));
+        left -= n;
+        ++cb;
+        ci = 0;
+    }
+    size_ -= removed - left;
+    Block& block = blocks_[b];
+    block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(i), inserted,
+                         count | kProvisional);
+    block.sum += static_cast<std::uint64_t>(inserted) * count;
+    block.provisional += inserted;
+    total_ += static_cast<std::uint64_t>(inserted) * count;
+    size_ += inserted;
+    // Blocks emptied by the removal go; an overfull one is split.
+    blocks_.erase(std::remove_if(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1,
+                                 blocks_.end(), [](const Block& x) { return x.entries.empty(); }),
+                  blocks_.end());
+    if (blocks_[b].entries.empty() && blocks_.size() > 1) {
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+        return;
+    }
+    Rebalance(b);
+}
+
+void ScreenLines::Rebalance(std::size_t b) {
+    if (blocks_[b].entries.size() <= 2 * kBlock) {
+        return;
+    }
+    std::vector<Block> parts;
+    const std::vector<std::uint32_t>& entries = blocks_[b].entries;
+    for (std::size_t from = 0; from < entries.size(); from += kBlock) {
+        Block part;
+        part.entries.assign(
+            entries.begin() + static_cast<std::ptrdiff_t>(from),
+            entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), from + kBlock)));
+        for (std::uint32_t entry : part.entries) {
+            part.sum += entry & kCount;
+            part.provisional += (entry & kProvisional) != 0 ? 1 : 0;
+        }
+        parts.push_back(std::move(part));
+    }
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b),
+                   std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+}
+
+std::uint64_t ScreenLines::Before(std::size_t line) const {
+    std::uint64_t sum = 0;
+    std::size_t b = 0;
+    for (; b + 1 < blocks_.size() && line >= blocks_[b].entries.size(); ++b) {
+        line -= blocks_[b].entries.size();
+        sum += blocks_[b].sum;
+    }
+    const std::vector<std::uint32_t>& entries = blocks_[b].entries;
+    for (std::size_t i = 0; i < std::min(line, entries.size()); ++i) {
+        sum += entries[i] & kCount;
+    }
+    return sum;
+}
+
+std::pair<std::size_t, std::uint32_t> ScreenLines::Find(std::uint64_t screen_line) const {
+    if (total_ == 0 || screen_line >= total_) {
+        return {size_ - 1, size_ == 0 ? 0 : std::max<std::uint32_t>(At(size_ - 1), 1) - 1};
+    }
+    std::size_t line = 0;
+    std::size_t b = 0;
+    for (; b + 1 < blocks_.size() && screen_line >= blocks_[b].sum; ++b) {
+        screen_line -= blocks_[b].sum;
+        line += blocks_[b].entries.size();
+    }
+    for (std::uint32_t entry : blocks_[b].entries) {
+        const std::uint32_t count = entry & kCount;
+        if (screen_line < count) {
+            return {line, static_cast<std::uint32_t>(screen_line)};
+        }
+        screen_line -= count;
+        ++line;
+    }
+    return {size_ - 1, 0};
+}
+
+}  // namespace layout

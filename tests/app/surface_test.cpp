@@ -1,0 +1,603 @@
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QtTest>
+#include <random>
+
+#include "app/rich_edit.h"
+#include "app/text_layout.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+layout::Fixed ReferenceWidth(const layout::Metrics& metrics, std::string_view text) {
+    layout::Fixed x = 0;
+    for (char c : text) {
+        x = c == '\t' ? metrics.NextTab(x) : x + metrics.advance[static_cast<unsigned char>(c)];
+    }
+    return x;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Word wrap as a user states it: a screen line ends after the last blank behind which its text,
+// without the blanks at its end, still fits; when not even its first word fits, it ends after
+// the most characters of that word that fit, at least one. Slow and plain on purpose.
+std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics, layout::Fixed width,
+                                           std::string_view line) {
+    std::vector<std::uint32_t> breaks;
+    std::size_t start = 0;
+    const auto fits = [&](std::size_t end) {
+        std::size_t trimmed = end;
+        while (trimmed > start && IsBlank(line[trimmed - 1])) {
+            --trimmed;
+        }
+        return ReferenceWidth(metrics, line.substr(start, trimmed - start)) <= width;
+    };
+    while (!fits(line.size())) {
+        std::size_t end = 0;
+        for (std::size_t b = start + 1; b < line.size() && fits(b); ++b) {
+            if (IsBlank(line[b - 1]) && !IsBlank(line[b])) {
+                end = b;
+            }
+        }
+        if (end == 0) {
+            end = start + 1;
+            while (end + 1 <= line.size() && !IsBlank(line[end]) &&
+                   ReferenceWidth(metrics, line.substr(start, end + 1 - start)) <= width) {
+                ++end;
+            }
+            // Blanks after the characters that fit stay on their line, past its edge.
+            while (end < line.size() && IsBlank(line[end])) {
+                ++end;
+            }
+            if (end == line.size()) {
+                break;
+            }
+        }
+        breaks.push_back(static_cast<std::uint32_t>(end));
+        start = end;
+    }
+    return breaks;
+}
+
+std::string RandomLine(std::mt19937& random, std::size_t words) {
+    static const char* const kWords[] = {
+        "a", "wrap", "\xD1\xEB\xEE\xE2\xEE", "x", "longerword", "\xDF", "mm", "iiiii", "W"};
+    std::string line;
+    for (std::size_t i = 0; i < words; ++i) {
+        line += kWords[random() % std::size(kWords)];
+        line += random() % 5 == 0 ? "  " : (random() % 7 == 0 ? "\t" : " ");
+    }
+    if (random() % 3 == 0) {
+        line += std::string(40, 'Q');
+    }
+    return line;
+}
+
+int Screen(const TRichEdit& edit, int offset) {
+    return edit.LineFromChar(offset);
+}
+
+}  // namespace
+
+class SurfaceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wrapMatchesTheReference_data();
+    void wrapMatchesTheReference();
+    void wrapMatchesTheTextEngineOnPlainWords_data();
+    void wrapMatchesTheTextEngineOnPlainWords();
+    void screenLinesAreCountedExactlyAndTheCountingStops();
+    void aLongLineKeepsItsScreenLinesExactAfterEdits();
+    void keys_data();
+    void keys();
+    void mouseClicksSelectCharactersWordsAndLines();
+    void dragSelectsAndDropInsertsText();
+    void inputMethodCommitsInTheCodePage();
+    void ctrlWithAltTypesButCtrlAloneDoesNot();
+    void bothScrollBarsAreAlwaysShownWhenAskedFor();
+    void withoutWrapTheScanForTheWidestLineEnds();
+    void chunksSpellTheText();
+    void accessibleTextIsHandedOutInStretches();
+    void pageDownMovesCaretAndViewTogether();
+    void randomKeysAndEditsKeepTheLinesConsistent();
+};
+
+void SurfaceTest::wrapMatchesTheReference_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::newRow("mono narrow") << "DejaVu Sans Mono" << 10 << 60;
+    QTest::newRow("mono wide") << "DejaVu Sans Mono" << 12 << 400;
+    QTest::newRow("proportional") << "DejaVu Sans" << 11 << 150;
+    QTest::newRow("serif tiny width") << "DejaVu Serif" << 14 << 9;
+    QTest::newRow("sans one char") << "Liberation Sans" << 20 << 1;
+}
+
+void SurfaceTest::wrapMatchesTheReference() {
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    QFETCH(int, width);
+    const layout::Metrics metrics = TRichEdit::MetricsOf(QFont(family, size));
+    std::mt19937 random(static_cast<unsigned>(size * 1000 + width));
+    for (int round = 0; round < 60; ++round) {
+        const std::string line = RandomLine(random, random() % 40);
+        const layout::Fixed room = static_cast<layout::Fixed>(width) * layout::kUnit;
+        QCOMPARE(layout::Breaks(metrics, room, line), ReferenceBreaks(metrics, room, line));
+        // Fed in pieces, the wrap is the same.
+        std::vector<std::uint32_t> pieces;
+        layout::Wrapper wrapper(metrics, room);
+        for (std::size_t at = 0; at < line.size(); at += 7) {
+            wrapper.Feed(std::string_view(line).substr(at, 7), at,
+                         [&](std::size_t p) { pieces.push_back(static_cast<std::uint32_t>(p)); });
+        }
+        QCOMPARE(pieces, ReferenceBreaks(metrics, room, line));
+    }
+}
+
+void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("width");
+    QTest::newRow("mono") << "DejaVu Sans Mono" << 173;
+    QTest::newRow("sans") << "DejaVu Sans" << 211;
+}
+
+void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords() {
+    QFETCH(QString, family);
+    QFETCH(int, width);
+    // The editor shows text without kerning, so that a line is as wide as its characters.
+    QFont font(family, 11);
+    font.setKerning(false);
+    const layout::Metrics metrics = TRichEdit::MetricsOf(font);
+    std::mt19937 random(7);
+    for (int round = 0; round < 30; ++round) {
+        std::string line;
+        for (int w = 0; w < 30; ++w) {
+            line += std::string(1 + random() % 9, static_cast<char>('a' + random() % 26));
+            line += ' ';
+        }
+        QTextLayout engine(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())),
+                           font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        engine.setTextOption(option);
+        std::vector<std::uint32_t> expected;
+        engine.beginLayout();
+        for (QTextLine text_line = engine.createLine(); text_line.isValid();
+             text_line = engine.createLine()) {
+            text_line.setLineWidth(width);
+            if (text_line.textStart() > 0) {
+                expected.push_back(static_cast<std::uint32_t>(text_line.textStart()));
+            }
+        }
+        engine.endLayout();
+        QCOMPARE(layout::Breaks(metrics, static_cast<layout::Fixed>(width) * layout::kUnit, line),
+                 expected);
+    }
+}
+
+void SurfaceTest::screenLinesAreCountedExactlyAndTheCountingStops() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans", 10));
+    edit.resize(260, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::mt19937 random(11);
+    std::string text;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back(RandomLine(random, random() % 30));
+        text += lines.back() + "\r\n";
+    }
+    text.resize(text.size() - 2);
+    edit.SetText(text);
+    // The counting of screen lines out of view runs while the editor is idle, and ends.
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    const layout::Metrics metrics = TRichEdit::MetricsOf(edit.font());
+    const layout::Fixed room =
+        static_cast<layout::Fixed>(edit.FormattingRect().width() - 1) * layout::kUnit;
+    int screen = 0;
+    int offset = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::uint32_t> breaks = ReferenceBreaks(metrics, room, lines[i]);
+        if (i % 97 == 0) {
+            QCOMPARE(Screen(edit, offset), screen);
+            QCOMPARE(edit.LineIndex(screen), offset);
+            if (!breaks.empty()) {
+                QCOMPARE(edit.LineIndex(screen + 1), offset + static_cast<int>(breaks[0]));
+            }
+        }
+        screen += static_cast<int>(breaks.size()) + 1;
+        offset += static_cast<int>(lines[i].size()) + 2;
+    }
+    QCOMPARE(edit.LineIndex(screen), -1);
+    QCOMPARE(edit.verticalScrollBar()->maximum() + edit.verticalScrollBar()->pageStep(), screen);
+}
+
+void SurfaceTest::aLongLineKeepsItsScreenLinesExactAfterEdits() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::mt19937 random(5);
+    std::string line = RandomLine(random, 3000);
+    edit.SetText(line);
+    const layout::Metrics metrics = TRichEdit::MetricsOf(edit.font());
+    const layout::Fixed room =
+        static_cast<layout::Fixed>(edit.FormattingRect().width() - 1) * layout::kUnit;
+    for (int round = 0; round < 40; ++round) {
+        const auto at = static_cast<int>(random() % (line.size() + 1));
+        edit.SetSelStart(at);
+        QApplication::processEvents();
+        if (random() % 2 == 0 && at < static_cast<int>(line.size())) {
+            const int length = 1 + static_cast<int>(random() % 5);
+            edit.SetSelLength(length);
+            edit.ClearSelection();
+            line.erase(static_cast<std::size_t>(at), static_cast<std::size_t>(length));
+        } else {
+            const std::string piece = random() % 2 == 0 ? " " : "wordy";
+            edit.SetSelText(piece);
+            line.insert(static_cast<std::size_t>(at), piece);
+        }
+        QCOMPARE(edit.Text(), line);
+        const std::vector<std::uint32_t> breaks = ReferenceBreaks(metrics, room, line);
+        QCOMPARE(edit.LineFromChar(static_cast<int>(line.size())), static_cast<int>(breaks.size()));
+        for (std::size_t b = 0; b < breaks.size(); b += 13) {
+            QCOMPARE(edit.LineIndex(static_cast<int>(b + 1)), static_cast<int>(breaks[b]));
+        }
+    }
+}
+
+void SurfaceTest::keys_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("sel_start");
+    QTest::addColumn<int>("sel_length");
+    const QByteArray two("one two\r\nthree four");
+    QTest::newRow("right over a line break")
+        << two << 7 << QKeySequence(Qt::Key_Right) << two << 9 << 0;
+    QTest::newRow("left over a line break")
+        << two << 9 << QKeySequence(Qt::Key_Left) << two << 7 << 0;
+    QTest::newRow("shift right selects")
+        << two << 0 << QKeySequence(Qt::SHIFT | Qt::Key_Right) << two << 0 << 1;
+    QTest::newRow("ctrl right to the next word")
+        << two << 0 << QKeySequence(Qt::CTRL | Qt::Key_Right) << two << 4 << 0;
+    QTest::newRow("ctrl left to the word's start")
+        << two << 6 << QKeySequence(Qt::CTRL | Qt::Key_Left) << two << 4 << 0;
+    QTest::newRow("ctrl shift right selects a word")
+        << two << 0 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right) << two << 0 << 4;
+    QTest::newRow("home") << two << 13 << QKeySequence(Qt::Key_Home) << two << 9 << 0;
+    QTest::newRow("end") << two << 10 << QKeySequence(Qt::Key_End) << two << 19 << 0;
+    QTest::newRow("shift end selects")
+        << two << 4 << QKeySequence(Qt::SHIFT | Qt::Key_End) << two << 4 << 3;
+    QTest::newRow("ctrl home") << two << 15 << QKeySequence(Qt::CTRL | Qt::Key_Home) << two << 0
+                               << 0;
+    QTest::newRow("ctrl end") << two << 2 << QKeySequence(Qt::CTRL | Qt::Key_End) << two << 19 << 0;
+    QTest::newRow("ctrl shift home")
+        << two << 11 << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Home) << two << 0 << 11;
+    QTest::newRow("down keeps the column")
+        << two << 2 << QKeySequence(Qt::Key_Down) << two << 11 << 0;
+    QTest::newRow("up keeps the column") << two << 12 << QKeySequence(Qt::Key_Up) << two << 3 << 0;
+    QTest::newRow("up from the first line")
+        << two << 2 << QKeySequence(Qt::Key_Up) << two << 0 << 0;
+    QTest::newRow("shift down selects")
+        << two << 0 << QKeySequence(Qt::SHIFT | Qt::Key_Down) << two << 0 << 9;
+    QTest::newRow("backspace joins lines")
+        << two << 9 << QKeySequence(Qt::Key_Backspace) << QByteArray("one twothree four") << 7 << 0;
+    QTest::newRow("delete joins lines")
+        << two << 7 << QKeySequence(Qt::Key_Delete) << QByteArray("one twothree four") << 7 << 0;
+    QTest::newRow("ctrl backspace a word") << two << 7 << QKeySequence(Qt::CTRL | Qt::Key_Backspace)
+                                           << QByteArray("one \r\nthree four") << 4 << 0;
+    QTest::newRow("ctrl delete a word") << two << 0 << QKeySequence(Qt::CTRL | Qt::Key_Delete)
+                                        << QByteArray("two\r\nthree four") << 0 << 0;
+    QTest::newRow("enter breaks the line") << two << 3 << QKeySequence(Qt::Key_Return)
+                                           << QByteArray("one\r\n two\r\nthree four") << 5 << 0;
+    QTest::newRow("tab goes into the text")
+        << two << 0 << QKeySequence(Qt::Key_Tab) << QByteArray("\tone two\r\nthree four") << 1 << 0;
+    QTest::newRow("typing replaces the selection")
+        << two << 0 << QKeySequence(Qt::SHIFT | Qt::Key_End, QKeyCombination(Qt::Key_X))
+        << QByteArray("x\r\nthree four") << 1 << 0;
+    QTest::newRow("undo of typing")
+        << two << 0
+        << QKeySequence(QKeyCombination(Qt::Key_A), QKeyCombination(Qt::Key_B),
+                        Qt::CTRL | Qt::Key_Z)
+        << two << 0 << 0;
+    QTest::newRow("select all") << two << 3 << QKeySequence(Qt::CTRL | Qt::Key_A) << two << 0 << 19;
+    QTest::newRow("page down to the end")
+        << two << 0 << QKeySequence(Qt::Key_PageDown) << two << 19 << 0;
+    QTest::newRow("page up to the start")
+        << two << 12 << QKeySequence(Qt::Key_PageUp) << two << 0 << 0;
+}
+
+void SurfaceTest::keys() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, caret);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QByteArray, after);
+    QFETCH(int, sel_start);
+    QFETCH(int, sel_length);
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(400, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText(text.toStdString());
+    edit.SetSelStart(caret);
+    int changes = 0;
+    edit.OnChange = [&] { ++changes; };
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination key = keys[i];
+        const QString typed = key.keyboardModifiers() == Qt::NoModifier && key.key() >= Qt::Key_A &&
+                                      key.key() <= Qt::Key_Z
+                                  ? QString(QChar(u'a' + (key.key() - Qt::Key_A)))
+                                  : QString();
+        QTest::sendKeyEvent(QTest::Click, &edit, key.key(), typed, key.keyboardModifiers());
+    }
+    QCOMPARE(QByteArray::fromStdString(edit.Text()), after);
+    QCOMPARE(edit.SelStart(), sel_start);
+    QCOMPARE(edit.SelLength(), sel_length);
+    QCOMPARE(changes > 0, after != text || keys.toString().contains("Ctrl+Z"));
+}
+
+void SurfaceTest::mouseClicksSelectCharactersWordsAndLines() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(400, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText("alpha beta gamma\r\nsecond line");
+    const QRect beta = edit.CaretRect(8);
+    const QPoint inside(beta.left() + 1, beta.center().y());
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(edit.SelStart(), 8);
+    QCOMPARE(edit.SelLength(), 0);
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      QPoint(edit.CaretRect(20).left() + 1, edit.CaretRect(20).center().y()));
+    QCOMPARE(edit.SelStart(), 8);
+    QCOMPARE(edit.SelLength(), 12);
+    QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(edit.SelText(), "beta"s);
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, inside);
+    QCOMPARE(edit.SelText(), "alpha beta gamma"s);
+}
+
+void SurfaceTest::dragSelectsAndDropInsertsText() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(400, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText("drag over these words");
+    const auto at = [&](int offset) {
+        const QRect rect = edit.CaretRect(offset);
+        return QPoint(rect.left() + 1, rect.center().y());
+    };
+    QTest::mousePress(edit.viewport(), Qt::LeftButton, {}, at(5));
+    QMouseEvent move(QEvent::MouseMove, at(10), edit.viewport()->mapToGlobal(at(10)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &move);
+    QTest::mouseRelease(edit.viewport(), Qt::LeftButton, {}, at(10));
+    QCOMPARE(edit.SelText(), "over "s);
+
+    // Text dropped from another program goes in where it is dropped, as the code page has it.
+    int changes = 0;
+    edit.OnChange = [&] { ++changes; };
+    QMimeData data;
+    data.setText(QString::fromUtf8("Жä"));
+    QDragEnterEvent enter(at(0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at(0)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit.viewport(), &drop);
+    QCOMPARE(edit.Text(), "\xC6?drag over these words"s);
+    QCOMPARE(changes, 1);
+}
+
+void SurfaceTest::inputMethodCommitsInTheCodePage() {
+    TRichEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText("ab");
+    edit.SetSelStart(1);
+    QInputMethodEvent preedit(QStringLiteral("´"), {});
+    QApplication::sendEvent(&edit, &preedit);
+    QCOMPARE(edit.Text(), "ab"s);
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8("щ€"));
+    QApplication::sendEvent(&edit, &commit);
+    QCOMPARE(edit.Text(),
+             "a\xF9\x88"
+             "b"s);
+    QCOMPARE(edit.SelStart(), 3);
+    QCOMPARE(edit.inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8("aщ€b"));
+}
+
+void SurfaceTest::ctrlWithAltTypesButCtrlAloneDoesNot() {
+    TRichEdit edit;
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_E, QString::fromUtf8("€"),
+                        Qt::ControlModifier | Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_Q, QStringLiteral("q"), Qt::ControlModifier);
+    QCOMPARE(edit.Text(), "\x88"s);
+}
+
+void SurfaceTest::bothScrollBarsAreAlwaysShownWhenAskedFor() {
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.SetScrollBars(TRichEdit::TScrollStyle::Both);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText("short");
+    QVERIFY(edit.horizontalScrollBar()->isVisible());
+    QVERIFY(edit.verticalScrollBar()->isVisible());
+    edit.SetScrollBars(TRichEdit::TScrollStyle::Vertical);
+    QVERIFY(!edit.horizontalScrollBar()->isVisible());
+    QVERIFY(edit.verticalScrollBar()->isVisible());
+}
+
+void SurfaceTest::withoutWrapTheScanForTheWidestLineEnds() {
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    // One line far longer than a slice of idle time scans; then short lines.
+    std::string text(4'000'000, 'w');
+    text += "\r\nshort";
+    edit.SetText(text);
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    const int widest = static_cast<int>(
+        layout::Width(TRichEdit::MetricsOf(edit.font()), std::string(4'000'000, 'w')) /
+        layout::kUnit);
+    QVERIFY2(std::abs(edit.horizontalScrollBar()->maximum() + edit.FormattingRect().width() -
+                      widest) <= 2,
+             qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
+}
+
+void SurfaceTest::chunksSpellTheText() {
+    TRichEdit edit;
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        text += "line " + std::to_string(i) + "\r\n";
+    }
+    edit.SetText(text);
+    for (int i = 0; i < 50; ++i) {
+        edit.SetSelStart(i * 97);
+        edit.SetSelText("<" + std::to_string(i) + ">");
+    }
+    std::string spelled;
+    for (int at = 0; at < edit.TextLength();) {
+        const std::string_view chunk = edit.ChunkAt(at);
+        QVERIFY(!chunk.empty());
+        spelled += chunk;
+        at += static_cast<int>(chunk.size());
+    }
+    QCOMPARE(spelled, edit.Text());
+    QVERIFY(edit.ChunkAt(edit.TextLength()).empty());
+}
+
+void SurfaceTest::accessibleTextIsHandedOutInStretches() {
+    TRichEdit edit;
+    edit.resize(300, 100);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "\xE7\xE0\xEF\xE8\xF1\xFC " + std::to_string(i) + "\r\n";
+    }
+    edit.SetText(text);
+    edit.SetSelStart(8);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&edit);
+    QVERIFY(face != nullptr);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QAccessibleTextInterface* reader = face->textInterface();
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->characterCount(), edit.TextLength());
+    QCOMPARE(reader->cursorPosition(), 8);
+    QCOMPARE(reader->text(0, 6), QString::fromUtf8("запись"));
+    int start = 0;
+    int end = 0;
+    QCOMPARE(reader->textAtOffset(10, QAccessible::LineBoundary, &start, &end),
+             QString::fromUtf8("запись 1"));
+    QCOMPARE(start, 10);
+    QCOMPARE(reader->textAtOffset(2, QAccessible::WordBoundary, &start, &end),
+             QString::fromUtf8("запись"));
+    // What it reads out as the value is the text on screen, not the whole document.
+    const QString shown = face->text(QAccessible::Value);
+    QVERIFY(shown.startsWith(QString::fromUtf8("запись 0")));
+    QVERIFY(shown.size() < 400);
+}
+
+void SurfaceTest::pageDownMovesCaretAndViewTogether() {
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += "row\r\n";
+    }
+    edit.SetText(text);
+    QTest::keyClick(&edit, Qt::Key_PageDown);
+    const int page = edit.verticalScrollBar()->pageStep();
+    QVERIFY(page > 3);
+    QCOMPARE(edit.FirstVisibleLine(), page);
+    QCOMPARE(edit.LineFromChar(edit.SelStart()), page);
+    QTest::keyClick(&edit, Qt::Key_PageUp);
+    QCOMPARE(edit.FirstVisibleLine(), 0);
+    QCOMPARE(edit.SelStart(), 0);
+    QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(edit.LineFromChar(edit.SelStart()), 300);
+    QCOMPARE(edit.FirstVisibleLine() + page - 1, 300);
+}
+
+void SurfaceTest::randomKeysAndEditsKeepTheLinesConsistent() {
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans", 10));
+    edit.resize(240, 160);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::mt19937 random(99);
+    edit.SetText(RandomLine(random, 200) + "\r\n\r\n" + RandomLine(random, 30));
+    const Qt::Key keys[] = {Qt::Key_Left,      Qt::Key_Right,  Qt::Key_Up,     Qt::Key_Down,
+                            Qt::Key_Home,      Qt::Key_End,    Qt::Key_PageUp, Qt::Key_PageDown,
+                            Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return, Qt::Key_Tab,
+                            Qt::Key_Z};
+    for (int step = 0; step < 600; ++step) {
+        switch (random() % 8) {
+            case 0:
+                edit.SetWordWrap(!edit.WordWrap());
+                break;
+            case 1:
+                edit.SetSelStart(static_cast<int>(random() % (edit.TextLength() + 1)));
+                edit.SetSelLength(static_cast<int>(random() % 40));
+                break;
+            case 2:
+                edit.SetSelText(random() % 2 == 0 ? RandomLine(random, random() % 8) : "x\r\ny");
+                break;
+            case 3:
+                edit.resize(100 + static_cast<int>(random() % 300),
+                            80 + static_cast<int>(random() % 200));
+                break;
+            default: {
+                const Qt::Key key = keys[random() % std::size(keys)];
+                const Qt::KeyboardModifiers modifiers =
+                    key == Qt::Key_Z ? Qt::ControlModifier
+                                     : (random() % 3 == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+                QTest::keyClick(&edit, key, modifiers);
+                QTest::keyClicks(&edit, random() % 4 == 0 ? "ab " : "");
+                break;
+            }
+        }
+        QApplication::processEvents();
+        const std::string text = edit.Text();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            QVERIFY((text[i] == '\r') == (i + 1 < text.size() && text[i + 1] == '\n'));
+            QVERIFY(text[i] != '\n' || (i > 0 && text[i - 1] == '\r'));
+        }
+        QVERIFY(edit.SelStart() + edit.SelLength() <= edit.TextLength());
+        const int line = edit.LineFromChar(edit.SelStart());
+        QVERIFY(edit.LineIndex(line) <= edit.SelStart());
+        QCOMPARE(edit.LineFromChar(edit.LineIndex(line)), line);
+        const int after = edit.LineIndex(line + 1);
+        QVERIFY(after == -1 || after > edit.SelStart() ||
+                (after == edit.SelStart() && edit.LineFromChar(after) == line + 1));
+    }
+}
+
+QTEST_MAIN(SurfaceTest)
+#include "surface_test.moc"
