@@ -6,25 +6,15 @@ ORVANEL_BUILD_PACKAGES=(
   qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Real tools the interoperability tests compare against.
+# What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
+# pdftotext), the freedesktop tools of the help, association and install tests, a display for the
+# installed editor, and font families with known face names for the layout and font-dialog tests.
 ORVANEL_TEST_PACKAGES=(
-  libc-bin sharutils unrtf
-  poppler-utils
-  # The freedesktop opener that the help command's end-to-end test goes through.
-  xdg-utils file
-  # A second RTF reader for orvanel-fx html-to-rtf --portable.
-  pandoc
-  # Families whose faces are named "Book"/"Oblique" and "Regular"/"Italic", for the font dialog.
+  libc-bin sharutils unrtf pandoc poppler-utils
+  xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux
+  xvfb xdotool
   fonts-dejavu-core fonts-liberation
 )
-# The install and package tests: the validators, and dpkg-shlibdeps for the package's Depends.
-ORVANEL_TEST_PACKAGES+=(
-  desktop-file-utils appstream dpkg-dev util-linux xvfb xdotool
-)
-# File associations: the shared MIME database, xdg-mime and the desktop-entry validator.
-ORVANEL_TEST_PACKAGES+=(shared-mime-info xdg-utils desktop-file-utils)
-# Fonts the editor surface's layout tests measure text in.
-ORVANEL_TEST_PACKAGES+=(fonts-dejavu-core fonts-liberation)
 # The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
 ORVANEL_FUZZ_PACKAGES=(
   clang libclang-rt-14-dev
