@@ -49,6 +49,7 @@ printf 'Privet\r\n' | "$dest/usr/bin/orvanel-fx" base64-encode >"$work/out.b64" 
 [ -f "$dest/usr/share/orvanel/ORVHelp.html" ] || fail "the manual is not installed"
 home=$work/home
 mkdir -p "$home" "$work/bin"
+mkdir -m 700 "$home/run"
 opened=$work/opened.txt
 printf '#!/bin/sh\necho "$@" >>"%s"\n' "$opened" >"$work/bin/xdg-open"
 chmod 755 "$work/bin/xdg-open"
@@ -66,7 +67,9 @@ Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xv
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 read -r -t 10 display <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home" DISPLAY=":$display" \
+# Under the sanitizers' build, their options (the leak checker's list of system libraries) pass.
+env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY=":$display" \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
     "${run_as[@]}" "$dest/usr/bin/orvanel" >"$work/orvanel.log" 2>&1 &
 pid=$!
 window=
