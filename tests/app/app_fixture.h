@@ -22,6 +22,11 @@ inline QList<QAction*> ShownRecentMenu(TForm1& form) {
     return menu->actions();
 }
 
+// Runs a command of the action table as its menu item or key does.
+inline void Trigger(TForm1& form, const char* id) {
+    form.ActionManager1->Action(id)->trigger();
+}
+
 // The visible items of the recent-documents submenu, top to bottom.
 inline QStringList RecentItems(TForm1& form) {
     QStringList items;

@@ -38,10 +38,6 @@ std::vector<std::string> Names(const QString& dir) {
     return names;
 }
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 // Presses the button with `text` of the next real message box, and remembers what it showed.
 struct BoxClicker {
     QString button;

@@ -10,14 +10,6 @@
 
 using namespace std::string_literals;
 
-namespace {
-
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
-}  // namespace
-
 class EditingTest : public QObject {
     Q_OBJECT
 

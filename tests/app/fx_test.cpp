@@ -19,10 +19,6 @@ struct FixedClock : Clock {
     QDateTime Now() const override { return now; }
 };
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 // Runs `fill` on the dialog once it is shown modally, then presses its OK or Cancel.
 template <class Dialog, class Fill>
 void WhenShown(Dialog* dialog, Fill fill, bool ok) {

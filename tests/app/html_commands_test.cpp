@@ -25,7 +25,8 @@ const QString kSoundPath = QStringLiteral("/srv/звук.wav");
 const std::string kSoundBytes = "/srv/\xE7\xE2\xF3\xEA.wav";
 const QString kHelpMissing = QStringLiteral("Файл руководства \"ORVHelp.html\" не найден");
 
-void Trigger(TForm1& form, const char* id) {
+// Runs a command after checking that the user could: its action is enabled.
+void TriggerEnabled(TForm1& form, const char* id) {
     QAction* action = form.ActionManager1->Action(id);
     QVERIFY(action->isEnabled());
     action->trigger();
@@ -148,7 +149,7 @@ void HtmlCommandsTest::snippetReplacesTheSelection() {
         app.dialogs.files.pop_front();
     }
     SelectBetweenBrackets(form, selection);
-    Trigger(form, action.toLatin1().constData());
+    TriggerEnabled(form, action.toLatin1().constData());
     QCOMPARE(form.Memo1->Text(), "[" + inserted + "]");
     QCOMPARE(form.Memo1->SelStart(), 1 + static_cast<int>(inserted.size()));
     QCOMPARE(form.Memo1->SelLength(), 0);
@@ -160,8 +161,8 @@ void HtmlCommandsTest::fileDialogsAskWithTheirTitlesAndFilters() {
     AppFixture app;
     TForm1& form = app.Start();
     app.dialogs.files = {kPicturePath, kSoundPath};
-    Trigger(form, "InsBMP");
-    Trigger(form, "InsMusic");
+    TriggerEnabled(form, "InsBMP");
+    TriggerEnabled(form, "InsMusic");
     QCOMPARE(app.dialogs.file_dialogs.size(), 2);
     const FileDialogState& picture = app.dialogs.file_dialogs[0];
     QCOMPARE(picture.kind, FileDialogState::Kind::OpenPicture);
@@ -185,7 +186,7 @@ void HtmlCommandsTest::cancelledFileDialogChangesNothing() {
         SelectBetweenBrackets(form, kDa);
         const std::shared_ptr<int> changes = CountChanges(form);
         app.dialogs.files = {QString()};
-        Trigger(form, action);
+        TriggerEnabled(form, action);
         QCOMPARE(form.Memo1->Text(), "[" + kDa + "]");
         QCOMPARE(form.Memo1->SelText(), kDa);
         QCOMPARE(*changes, 0);
@@ -218,7 +219,7 @@ void HtmlCommandsTest::templateIsInsertedAsLinesEachEndedByCrLf() {
     app.Write("Def.html", file);
     TForm1& form = app.Start();
     SelectBetweenBrackets(form, kDa);
-    Trigger(form, "HTMLAutoWRITE");
+    TriggerEnabled(form, "HTMLAutoWRITE");
     QCOMPARE(form.Memo1->Text(), "[" + inserted + "]");
     QCOMPARE(form.Memo1->SelStart(), 1 + static_cast<int>(inserted.size()));
     QCOMPARE(app.Read("Def.html"), file);
@@ -233,7 +234,7 @@ void HtmlCommandsTest::unreadableTemplateEndsInTheErrorBox() {
     }
     TForm1& form = app.Start();
     SelectBetweenBrackets(form, kDa);
-    Trigger(form, "HTMLAutoWRITE");
+    TriggerEnabled(form, "HTMLAutoWRITE");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), "[" + kDa + "]");
 }
@@ -241,8 +242,8 @@ void HtmlCommandsTest::unreadableTemplateEndsInTheErrorBox() {
 void HtmlCommandsTest::inputCloserShowsAsUnknownTagWhenColoured() {
     AppFixture app;
     TForm1& form = app.Start();
-    Trigger(form, "HTMLHight");
-    Trigger(form, "CheckBoxx");
+    TriggerEnabled(form, "HTMLHight");
+    TriggerEnabled(form, "CheckBoxx");
     const std::string text = form.Memo1->Text();
     QCOMPARE(text, "<INPUT Type=CheckBox CHECKED></INPUT>"s);
     QCOMPARE(form.Memo1->DisplayColorAt(static_cast<int>(text.find("INPUT"))), kBlue);
@@ -275,7 +276,7 @@ void HtmlCommandsTest::pictureDialogShowsThePictureBesideTheList() {
         dialog->selectFile(app.Path("green.bmp"));
         static_cast<QDialog*>(dialog)->accept();
     });
-    Trigger(form, "InsBMP");
+    TriggerEnabled(form, "InsBMP");
     QVERIFY(previewed);
     QCOMPARE(size_text, "(64 x 32)");
     QCOMPARE(form.Memo1->Text(),
@@ -287,7 +288,7 @@ void HtmlCommandsTest::savedDocumentIsPreviewedAsSaved() {
     app.Write("page.html", "<P>saved");
     TForm1& form = app.Start(app.Path("page.html"));
     form.Memo1->SetText("<P>edited");
-    Trigger(form, "Browserr");
+    TriggerEnabled(form, "Browserr");
     QCOMPARE(app.opened, QStringList({app.Path("page.html")}));
     QCOMPARE(app.Read("page.html"), "<P>saved"s);
     QCOMPARE(app.Read("TEMP.html"), "<missing>"s);
@@ -297,10 +298,10 @@ void HtmlCommandsTest::newDocumentIsPreviewedThroughTempPage() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("<P>one\r\n<P>\xC4\xE0");
-    Trigger(form, "Browserr");
+    TriggerEnabled(form, "Browserr");
     QCOMPARE(app.Read("TEMP.html"), "<P>one\r\n<P>\xC4\xE0\r\n"s);
     form.Memo1->SetText("<P>two");
-    Trigger(form, "Browserr");
+    TriggerEnabled(form, "Browserr");
     QCOMPARE(app.Read("TEMP.html"), "<P>two\r\n"s);
     QCOMPARE(app.opened, QStringList({app.Path("TEMP.html"), app.Path("TEMP.html")}));
     QVERIFY(form.CurrentFileName.isEmpty());
@@ -310,7 +311,7 @@ void HtmlCommandsTest::emptyDocumentGivesAnEmptyTempPage() {
     AppFixture app;
     app.Write("TEMP.html", "<P>earlier preview");
     TForm1& form = app.Start();
-    Trigger(form, "Browserr");
+    TriggerEnabled(form, "Browserr");
     QCOMPARE(app.Read("TEMP.html"), ""s);
     QCOMPARE(app.opened, QStringList({app.Path("TEMP.html")}));
 }
@@ -321,7 +322,7 @@ void HtmlCommandsTest::failedTempWriteOpensNothing() {
     QVERIFY(QDir(app.dir.path()).mkdir("TEMP.html"));
     TForm1& form = app.Start();
     form.Memo1->SetText("<P>x");
-    Trigger(form, "Browserr");
+    TriggerEnabled(form, "Browserr");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QVERIFY(app.opened.isEmpty());
 }
@@ -361,7 +362,7 @@ void HtmlCommandsTest::helpIsLookedUpInProgramDirThenDataDirs() {
         page.close();
     }
     TForm1& form = app.Start();
-    Trigger(form, "Helper");
+    TriggerEnabled(form, "Helper");
     if (in_program_dir) {
         QCOMPARE(app.opened, QStringList({app.Path("ORVHelp.html")}));
     } else if (in_data_dir) {

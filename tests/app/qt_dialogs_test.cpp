@@ -15,10 +15,6 @@
 
 namespace {
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 // Runs each of `acts` on the next modal dialog shown, in turn.
 void OnModalDialogs(std::vector<std::function<void(QWidget*)>> acts) {
     auto* timer = new QTimer(QApplication::instance());

@@ -20,10 +20,6 @@ std::string Koi(const std::string& win) {
                                transform::TranslationMap(transform::WinTable, transform::KoiTable));
 }
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 }  // namespace
 
 class RepairTest : public QObject {

@@ -15,10 +15,6 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Искомый текст не найден");
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 // The document as the program holds it: Windows-1251 bytes from the test's own text.
 void SetDocument(TForm1& form, const QString& text) {
     form.Memo1->SetText(ToAnsi(text));

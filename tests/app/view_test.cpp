@@ -28,10 +28,6 @@ using namespace std::string_literals;
 
 namespace {
 
-void Trigger(TForm1& form, const char* id) {
-    form.ActionManager1->Action(id)->trigger();
-}
-
 bool Checked(TForm1& form, const char* id) {
     return form.ActionManager1->Action(id)->isChecked();
 }
