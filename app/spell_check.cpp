@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QTimer>
 
 #include "app/action_manager.h"
 #include "app/exception_guard.h"
@@ -16,6 +17,8 @@ namespace {
 
 const QString kSection = QStringLiteral("Editor");
 const QString kKey = QStringLiteral("SpellCheck");
+// How long after start-up the dictionaries are read, when checking was left on.
+constexpr int kStartDelayMs = 300;
 // Stretches remembered before the memory of them starts again: a few screens' worth.
 constexpr std::size_t kShownLimit = 4096;
 
@@ -46,7 +49,14 @@ TSpellCheck::~TSpellCheck() {
 
 void TSpellCheck::ApplySettings() {
     if (form_.Settings->ReadBool(kSection, kKey, false) && !dictionaries_.empty()) {
-        SwitchOn();
+        on_ = true;
+        form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+        // The first screen of the document comes first: the dictionaries are read after it.
+        QTimer::singleShot(kStartDelayMs, this, [this] {
+            if (on_) {
+                StartLoading();
+            }
+        });
     }
 }
 
@@ -65,6 +75,10 @@ void TSpellCheck::SwitchOn() {
     }
     on_ = true;
     form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+    StartLoading();
+}
+
+void TSpellCheck::StartLoading() {
     if (checker_ != nullptr) {
         form_.Memo1->SetMarker(this);
         return;

@@ -42,6 +42,8 @@ private:
     void MarkText(std::string_view text, std::vector<Mark>& marks) override;
     void SwitchOn();
     void SwitchOff();
+    // Reads the dictionaries in the background, once; marks show when they have been read.
+    void StartLoading();
     void Loaded(std::unique_ptr<spell::SpellChecker> checker);
     void LoadUserWords();
     void AddToDictionary(const std::string& word);
