@@ -40,6 +40,7 @@ constexpr ActionDef kActions[] = {
     // Формат
     {"WordWrap", "Перенос по словам", "", "", 0, Manual, true},
     {"Font", "Шрифт...", "", ""},
+    {"SpellCheck", "Проверка орфографии", "", "Подчёркивать слова с ошибками", 0, Manual},
     // FX: Строка
     {"StringIn", "Заключить строку в...", "", ""},
     {"HUU", "Автопрокрутка текста", "", ""},
@@ -185,6 +186,8 @@ constexpr MenuItem kMenuBar[] = {
     Sub("Формат"),
     A("WordWrap"),
     A("Font"),
+    kSep,
+    A("SpellCheck"),
     kEnd,
     Sub("&FX"),
     Sub("Строка"),

@@ -19,6 +19,7 @@
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
+#include "app/spell_check.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "commands/date_stamps.h"
@@ -116,8 +117,10 @@ void TForm1::BuildWindow() {
     PopupMenu2 = new QMenu(Memo1);
     ActionManager1->FillMenu(PopupMenu2, actions::EditorPopup());
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu2->popup(Memo1->viewport()->mapToGlobal(pos)); });
+    connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        RunGuarded([&] { spell_check_->PreparePopup(pos); });
+        PopupMenu2->popup(Memo1->viewport()->mapToGlobal(pos));
+    });
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -162,6 +165,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         PluginPaths.clear();
         plugins_->ScanPlugins();
         ApplySettings();
+        spell_check_->ApplySettings();
         // A settings file that cannot be read gave the defaults above; say so once.
         RunGuarded([&] { Settings->ThrowIfUnreadable(); });
         accept_drops_ = true;
@@ -247,6 +251,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     html_snippets_ = std::make_unique<THtmlSnippets>(*this);
     browser_preview_ =
         std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
+    spell_check_ = std::make_unique<TSpellCheck>(*this, options.dictionary_dirs);
     ConnectActions();
 }
 
@@ -269,6 +274,7 @@ void TForm1::ConnectActions() {
     view_commands_->Connect();
     program_commands_->Connect();
     ActionManager1->Connect("HTMLHight", [this] { highlighting_->HTMLHightExecute(); });
+    ActionManager1->Connect("SpellCheck", [this] { spell_check_->SpellCheckExecute(); });
     html_snippets_->Connect();
     browser_preview_->Connect();
     Memo1->OnFilesDropped = [&d](const QStringList& files) {

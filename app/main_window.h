@@ -36,6 +36,7 @@ class ProgramLauncher;
 }
 class THtmlSnippets;
 class TBrowserPreview;
+class TSpellCheck;
 
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
@@ -50,6 +51,8 @@ struct StartOptions {
     QStringList data_dirs;
     // How a page is handed to the desktop; null: the platform's shell open.
     std::function<void(const QString& path)> open_with_shell;
+    // Where the spelling dictionaries are looked for; empty: the system's folders.
+    QStringList dictionary_dirs;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<TProgramCommands> program_commands_;
     std::unique_ptr<THtmlSnippets> html_snippets_;
     std::unique_ptr<TBrowserPreview> browser_preview_;
+    std::unique_ptr<TSpellCheck> spell_check_;
     bool alpha_blend_ = false;
     int alpha_blend_value_ = 210;
     bool shown_ = false;

@@ -1308,6 +1308,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
         if (y + line_height_ > event->rect().top() && y <= event->rect().bottom()) {
             const PlacedSlice placed = Place(slice);
             PaintSlice(painter, placed, y, selected_background, selected_text);
+            PaintMarks(painter, placed, y);
             const bool last_screen_line = slice.end == buffer_.LineEnd(line);
             const auto holds = [&](std::size_t offset) {
                 return offset >= slice.begin &&

@@ -13,6 +13,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,6 +58,24 @@ public:
     // for the colourer to look ahead, and a token that reaches its end is left out.
     virtual State Colour(std::string_view text, bool to_line_end, std::size_t limit,
                          const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
+    // Whether text shown in `format` is written language rather than markup, so that its words
+    // are worth marking.
+    virtual bool IsProse(std::uint16_t /*format*/) const { return true; }
+};
+
+// What marks words of the lines in view, as a spell checker marks those it rejects. Marks are
+// display state, as colours are: asked for when a line is painted, never stored in the text.
+class TTextMarker {
+public:
+    struct Mark {
+        std::size_t Start;  // in the text given
+        std::size_t Length;
+    };
+
+    virtual ~TTextMarker() = default;
+    // Appends the marks of `text`: a stretch of one line that starts and ends between words,
+    // where the bytes the colourer shows as markup are given as blanks.
+    virtual void MarkText(std::string_view text, std::vector<Mark>& marks) = 0;
 };
 
 // The document as lines, in the editor's code page. Lines are separated by CR LF in the text
@@ -189,6 +208,16 @@ public:
     void SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats = {},
                      const QFont& font = QFont());
     TLineColourer* Colourer() const { return colourer_; }
+    // Marks words through `marker` from now on, drawn as a wavy red line under them; none
+    // marks nothing. MarksChanged repaints when what the marker says has changed.
+    void SetMarker(TTextMarker* marker);
+    TTextMarker* Marker() const { return marker_; }
+    void MarksChanged();
+    // The mark under a point of the viewport, as offsets of its first character and after its
+    // last one.
+    std::optional<std::pair<int, int>> MarkAt(const QPoint& point) const;
+    // The bytes from `start` to `end`.
+    std::string TextRange(int start, int end) const;
     // The character format of an RTF run, as ShowRuns shows it.
     static QTextCharFormat RunFormat(const rtf::Document& document, const rtf::Run& run);
 
@@ -361,6 +390,10 @@ private:
     PlacedSlice Place(const ScreenSlice& slice) const;
     void PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
                     const QBrush& selected_background, const QColor& selected_text) const;
+    // The marks over a screen line, as offsets in the document, from a stretch of its line
+    // widened to whole words.
+    std::vector<std::pair<std::size_t, std::size_t>> MarksOver(const ScreenSlice& slice) const;
+    void PaintMarks(QPainter& painter, const PlacedSlice& placed, int y) const;
     // The character boundary of a screen line nearest to x.
     std::size_t NearestIn(const ScreenSlice& slice, int x) const;
     std::size_t OffsetAt(const QPoint& point) const;
@@ -450,4 +483,6 @@ private:
     std::vector<QTextCharFormat> formats_;
     mutable std::vector<LineColours> colours_;
     mutable std::size_t first_uncoloured_ = 0;
+
+    TTextMarker* marker_ = nullptr;
 };

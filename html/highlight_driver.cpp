@@ -27,6 +27,17 @@ THtmlHighlighting::THtmlHighlighting(TForm1& form)
         formats_.push_back(TRichEdit::RunFormat(tables_, run));
     }
     font_ = formats_.front().font();
+    // The engine knows which of its colours is that of text: ask it of a word between tags.
+    THTMLRTF probe;
+    for (probe.Resume("<p>a</p>", THTMLRTF().SaveCheckpoint()); !probe.AtEnd(); probe.NextToken()) {
+        if (probe.CurrentToken().Type == THTMLRTF::ttText) {
+            text_colour_ = probe.CurrentToken().Color;
+        }
+    }
+}
+
+bool THtmlHighlighting::IsProse(std::uint16_t format) const {
+    return format == text_colour_;
 }
 
 TLineColourer::State THtmlHighlighting::Initial() const {

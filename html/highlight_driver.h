@@ -24,6 +24,7 @@ private:
     State Initial() const override;
     State Colour(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
                  std::vector<Run>& runs, std::size_t& end) override;
+    bool IsProse(std::uint16_t format) const override;
 
     TForm1& form_;
     THTMLRTF engine_;
@@ -31,4 +32,6 @@ private:
     rtf::Document tables_;
     std::vector<QTextCharFormat> formats_;
     QFont font_;
+    // The colour index of words outside tags, scripts and comments.
+    int text_colour_ = 0;
 };

@@ -5,6 +5,7 @@ ORVANEL_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libhunspell-dev
 )
 # What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
 # pdftotext), the freedesktop tools of the help, association and install tests, a display for the
@@ -14,6 +15,7 @@ ORVANEL_TEST_PACKAGES=(
   xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux
   xvfb xdotool
   fonts-dejavu-core fonts-liberation
+  hunspell-ru hunspell-en-us
 )
 # The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
 ORVANEL_FUZZ_PACKAGES=(

@@ -73,6 +73,8 @@ struct AppFixture {
     QStringList opened;
     // Where the installed program's files would lie; none unless a test gives some.
     QStringList data_dirs;
+    // Where the spelling dictionaries are looked for; empty: the system's.
+    QStringList dictionary_dirs;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -98,6 +100,7 @@ struct AppFixture {
         options.clock = clock;
         options.programs = &programs;
         options.data_dirs = data_dirs;
+        options.dictionary_dirs = dictionary_dirs;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();

@@ -1,0 +1,237 @@
+#include "app/spell_check.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTimer>
+
+#include "app/action_manager.h"
+#include "app/exception_guard.h"
+#include "app/file_io.h"
+#include "app/main_window.h"
+#include "app/spell_texts.h"
+#include "transform/spell_words.h"
+#include "transform/utf8.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Editor");
+const QString kKey = QStringLiteral("SpellCheck");
+// How long after start-up the dictionaries are read, when checking was left on.
+constexpr int kStartDelayMs = 300;
+// Stretches remembered before the memory of them starts again: a few screens' worth.
+constexpr std::size_t kShownLimit = 4096;
+
+}  // namespace
+
+TSpellCheck::TSpellCheck(TForm1& form, const QStringList& dictionary_dirs) : form_(form) {
+    std::vector<std::string> dirs;
+    for (const QString& dir : dictionary_dirs) {
+        dirs.push_back((dir.endsWith('/') ? dir : dir + '/').toStdString());
+    }
+    dictionaries_ = spell::FindDictionaries(dirs.empty() ? spell::SystemDictionaryDirs() : dirs);
+    QAction* action = form_.ActionManager1->Action("SpellCheck");
+    if (dictionaries_.empty()) {
+        action->setEnabled(false);
+        action->setStatusTip(spell_texts::kNoDictionaries);
+        action->setToolTip(spell_texts::kNoDictionaries);
+    }
+}
+
+TSpellCheck::~TSpellCheck() {
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+    if (form_.Memo1->Marker() == this) {
+        form_.Memo1->SetMarker(nullptr);
+    }
+}
+
+void TSpellCheck::ApplySettings() {
+    if (form_.Settings->ReadBool(kSection, kKey, false) && !dictionaries_.empty()) {
+        on_ = true;
+        form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+        // The first screen of the document comes first: the dictionaries are read after it.
+        QTimer::singleShot(kStartDelayMs, this, [this] {
+            if (on_) {
+                StartLoading();
+            }
+        });
+    }
+}
+
+void TSpellCheck::SpellCheckExecute() {
+    if (on_) {
+        SwitchOff();
+    } else {
+        SwitchOn();
+    }
+    form_.Settings->WriteBool(kSection, kKey, on_);
+}
+
+void TSpellCheck::SwitchOn() {
+    if (dictionaries_.empty()) {
+        return;
+    }
+    on_ = true;
+    form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+    StartLoading();
+}
+
+void TSpellCheck::StartLoading() {
+    if (checker_ != nullptr) {
+        form_.Memo1->SetMarker(this);
+        return;
+    }
+    if (loader_.joinable()) {
+        return;
+    }
+    // Reading the dictionaries takes a tenth of a second or more: the window does not wait.
+    loader_ = std::thread([this, files = dictionaries_] {
+        auto checker = std::make_shared<std::unique_ptr<spell::SpellChecker>>(
+            std::make_unique<spell::SpellChecker>(files));
+        QMetaObject::invokeMethod(
+            this, [this, checker] { Loaded(std::move(*checker)); }, Qt::QueuedConnection);
+    });
+}
+
+void TSpellCheck::SwitchOff() {
+    on_ = false;
+    form_.ActionManager1->Action("SpellCheck")->setChecked(false);
+    form_.Memo1->SetMarker(nullptr);
+}
+
+void TSpellCheck::Loaded(std::unique_ptr<spell::SpellChecker> checker) {
+    if (loader_.joinable()) {
+        loader_.join();
+    }
+    checker_ = std::move(checker);
+    RunGuarded([this] { LoadUserWords(); });
+    if (on_) {
+        form_.Memo1->SetMarker(this);
+    }
+}
+
+void TSpellCheck::MarkText(std::string_view text, std::vector<Mark>& marks) {
+    if (checker_ == nullptr) {
+        return;
+    }
+    const std::string key(text);
+    if (const auto known = shown_.find(key); known != shown_.end()) {
+        marks.insert(marks.end(), known->second.begin(), known->second.end());
+        return;
+    }
+    std::vector<Mark> found;
+    for (const transform::WordSpan& word : transform::CheckableWords(text)) {
+        if (!checker_->Check(text.substr(word.start, word.length))) {
+            found.push_back({word.start, word.length});
+        }
+    }
+    if (shown_.size() >= kShownLimit) {
+        shown_.clear();
+    }
+    marks.insert(marks.end(), found.begin(), found.end());
+    shown_.emplace(key, std::move(found));
+}
+
+void TSpellCheck::PreparePopup(const QPoint& point) {
+    QMenu* menu = form_.PopupMenu2;
+    for (QAction* item : popup_items_) {
+        menu->removeAction(item);
+        item->deleteLater();
+    }
+    popup_items_.clear();
+    if (!on_ || checker_ == nullptr) {
+        return;
+    }
+    const std::optional<std::pair<int, int>> mark = form_.Memo1->MarkAt(point);
+    if (!mark) {
+        return;
+    }
+    const auto [start, end] = *mark;
+    const std::string word = form_.Memo1->TextRange(start, end);
+    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    const auto add = [&](QAction* item) {
+        menu->insertAction(first, item);
+        popup_items_.push_back(item);
+    };
+    for (const std::string& suggestion : checker_->Suggest(word)) {
+        auto* item = new QAction(TRichEdit::ToWidgetText(suggestion), menu);
+        connect(item, &QAction::triggered, this, [this, start, end, suggestion] {
+            RunGuarded([&] { Replace(start, end, suggestion); });
+        });
+        add(item);
+    }
+    auto* remember = new QAction(spell_texts::kAddToDictionary, menu);
+    connect(remember, &QAction::triggered, this,
+            [this, word] { RunGuarded([&] { AddToDictionary(word); }); });
+    add(remember);
+    auto* separator = new QAction(menu);
+    separator->setSeparator(true);
+    add(separator);
+}
+
+void TSpellCheck::Replace(int start, int end, const std::string& word) {
+    TRichEdit* memo = form_.Memo1;
+    memo->SetSelStart(start);
+    memo->SetSelLength(end - start);
+    memo->SetSelText(word);
+}
+
+QString TSpellCheck::UserDictionaryPath() const {
+    return form_.ProgramDir + spell_texts::kUserDictionaryFile;
+}
+
+void TSpellCheck::LoadUserWords() {
+    const QString path = UserDictionaryPath();
+    if (!QFile::exists(path)) {
+        return;
+    }
+    const std::string text = ReadWholeFile(path, kOwnFileLimit);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!line.empty()) {
+            try {
+                const transform::Utf8Conversion word = transform::Utf8ToWin(line);
+                if (word.lost == 0) {
+                    checker_->Add(word.text);
+                }
+            } catch (const std::exception&) {
+                // A line that is not UTF-8 is no word of ours: the others still count.
+            }
+        }
+        at = end + 1;
+    }
+}
+
+void TSpellCheck::AddToDictionary(const std::string& word) {
+    const QString path = UserDictionaryPath();
+    std::string text;
+    if (QFile::exists(path)) {
+        text = ReadWholeFile(path, kOwnFileLimit);
+        if (!text.empty() && text.back() != '\n') {
+            text += '\n';
+        }
+    } else {
+        // The list says what the user writes: only the user reads it.
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            throw std::runtime_error("cannot create " + path.toStdString() + ": " +
+                                     created.errorString().toStdString());
+        }
+    }
+    text += transform::WinToUtf8(word) + '\n';
+    WriteWholeFile(path, text);
+    checker_->Add(word);
+    shown_.clear();
+    form_.Memo1->MarksChanged();
+}
