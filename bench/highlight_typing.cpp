@@ -14,19 +14,7 @@
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "silent_dialogs.h"
-
-namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-}  // namespace
+#include "timing.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

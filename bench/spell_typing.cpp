@@ -18,17 +18,9 @@
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "silent_dialogs.h"
+#include "timing.h"
 
 namespace {
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Milliseconds(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
 
 // The median keystroke of one window, typing Russian and English words and a misspelt one in the
 // middle.
