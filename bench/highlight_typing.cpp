@@ -20,13 +20,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::printf("%-22s %12s %16s %18s\n", "page", "bytes", "switch on ms", "per keystroke ms");
     for (int i = 1; i < argc; ++i) {
-        QTemporaryDir program_dir;
-        SilentDialogs dialogs;
-        StartOptions options;
-        options.program_dir = program_dir.path() + '/';
-        options.dialogs = &dialogs;
-        TForm1 form(options);
-        form.show();
+        BenchWindow window;
+        TForm1& form = *window.form;
         const std::string page = ReadWholeFile(QString::fromLocal8Bit(argv[i]));
         form.Memo1->SetText(page);
         QApplication::processEvents();

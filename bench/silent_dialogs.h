@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QTemporaryDir>
+#include <memory>
+
 #include "app/dialogs.h"
+#include "app/main_window.h"
 
 // Answers every question of the main window with "no" and every dialog with "cancel", so that a
 // benchmark runs without a person.
@@ -17,4 +21,19 @@ public:
     }
     bool ChoosePrinter(QPrinter&) override { return false; }
     bool ChooseProgram(ProgramDialogState&) override { return false; }
+};
+
+// The main window shown over a temporary program directory, asking nothing.
+struct BenchWindow {
+    QTemporaryDir program_dir;
+    SilentDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+
+    BenchWindow() {
+        StartOptions options;
+        options.program_dir = program_dir.path() + '/';
+        options.dialogs = &dialogs;
+        form = std::make_unique<TForm1>(options);
+        form->show();
+    }
 };

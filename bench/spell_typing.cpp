@@ -25,13 +25,8 @@ namespace {
 // The median keystroke of one window, typing Russian and English words and a misspelt one in the
 // middle.
 double KeystrokeMs(const std::string& text, bool html, bool spell) {
-    QTemporaryDir program_dir;
-    SilentDialogs dialogs;
-    StartOptions options;
-    options.program_dir = program_dir.path() + '/';
-    options.dialogs = &dialogs;
-    TForm1 form(options);
-    form.show();
+    BenchWindow window;
+    TForm1& form = *window.form;
     form.Memo1->SetText(text);
     if (html) {
         form.ActionManager1->Action("HTMLHight")->trigger();
