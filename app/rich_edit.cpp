@@ -580,18 +580,6 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         }
     }
 
-    const std::size_t end = change.offset + change.inserted;
-    if (!has_changed_span_) {
-        changed_begin_ = change.offset;
-        changed_end_ = end;
-        has_changed_span_ = true;
-    } else {
-        if (changed_end_ > change.offset) {
-            changed_end_ = std::max(change.offset, changed_end_ + change.inserted - change.removed);
-        }
-        changed_begin_ = std::min(changed_begin_, change.offset);
-        changed_end_ = std::max(changed_end_, end);
-    }
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
@@ -1667,20 +1655,6 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
         }
     }
     viewport()->update();
-}
-
-std::pair<size_t, size_t> TRichEdit::TakeChangedSpan() {
-    if (!has_changed_span_) {
-        return {0, 0};
-    }
-    has_changed_span_ = false;
-    const std::size_t length = buffer_.Length();
-    return {std::min(changed_begin_, length), std::min(changed_end_, length)};
-}
-
-std::pair<size_t, size_t> TRichEdit::ParagraphAt(size_t offset) const {
-    const std::size_t line = buffer_.LineOfOffset(std::min(offset, buffer_.Length()));
-    return {buffer_.LineStart(line), buffer_.LineEnd(line)};
 }
 
 QColor TRichEdit::DisplayColorAt(int offset) const {

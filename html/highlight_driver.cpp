@@ -79,7 +79,6 @@ void THtmlHighlighting::HighlightHTML() {
         memo->SetColourer(this, formats_, font_);
         memo->LineScroll(first_visible - memo->FirstVisibleLine());
     }
-    memo->TakeChangedSpan();
     memo->SetSelStart(caret);
 }
 
