@@ -46,8 +46,6 @@ static void InitResources() {
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-
 // The bars' colour map of the "XP Style" look.
 void ApplyBarColours(QWidget* bar, QStyle* style) {
     bar->setStyle(style);
@@ -180,34 +178,33 @@ void TForm1::FormCreate(const StartOptions& options) {
 }
 
 void TForm1::ApplySettings() {
-    HtmlHighlightOn = Settings->ReadBool(kSection, "HTMLHight", false);
-    ActionManager1->Action("HTMLHight")
-        ->setChecked(Settings->ReadBool(kSection, "HTMLHight", false));
-    ActionToolBar1->setVisible(Settings->ReadBool(kSection, "ShowPanel", true));
-    StatusBar1->setVisible(Settings->ReadBool(kSection, "ShowStatus", true));
-    const int top = Settings->ReadInteger(kSection, "EdTOP", 115);
-    const int left = Settings->ReadInteger(kSection, "EdLEFT", 200);
-    const int height = Settings->ReadInteger(kSection, "EdHeight", 540);
-    const int width = Settings->ReadInteger(kSection, "EdWidth", 805);
+    HtmlHighlightOn = Settings->Read(setting::kHtmlHighlight);
+    ActionManager1->Action("HTMLHight")->setChecked(Settings->Read(setting::kHtmlHighlight));
+    ActionToolBar1->setVisible(Settings->Read(setting::kShowPanel));
+    StatusBar1->setVisible(Settings->Read(setting::kShowStatus));
+    const int top = Settings->Read(setting::kWindowTop);
+    const int left = Settings->Read(setting::kWindowLeft);
+    const int height = Settings->Read(setting::kWindowHeight);
+    const int width = Settings->Read(setting::kWindowWidth);
     move(left, top);
     resize(width, height);
-    SetAlphaBlend(Settings->ReadBool(kSection, "AlphaBlend", false));
-    SetAlphaBlendValue(Settings->ReadInteger(kSection, "AlphaBlendValue", 210));
-    const bool wrap = Settings->ReadBool(kSection, "WordWrap", true);
+    SetAlphaBlend(Settings->Read(setting::kAlphaBlend));
+    SetAlphaBlendValue(Settings->Read(setting::kAlphaLevel));
+    const bool wrap = Settings->Read(setting::kWordWrap);
     Memo1->SetWordWrap(wrap);
-    ActionManager1->Action("WordWrap")->setChecked(Settings->ReadBool(kSection, "WordWrap", true));
+    ActionManager1->Action("WordWrap")->setChecked(Settings->Read(setting::kWordWrap));
     Memo1->SetScrollBars(wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
-    Memo1->SetColor(FromColorNumber(Settings->ReadInteger(kSection, "Color", 0xFFFFFF)));
+    Memo1->SetColor(FromColorNumber(Settings->Read(setting::kBackColour)));
     QFont font = Memo1->font();
-    font.setFamily(Settings->ReadString(kSection, "FontName", QStringLiteral("MS Sans Serif")));
-    font.setPointSize(Settings->ReadInteger(kSection, "FontSize", 12));
+    font.setFamily(Settings->Read(setting::kFontName));
+    font.setPointSize(Settings->Read(setting::kFontSize));
     Memo1->setFont(font);
-    Memo1->SetFontColor(FromColorNumber(Settings->ReadInteger(kSection, "TextColor", 0)));
+    Memo1->SetFontColor(FromColorNumber(Settings->Read(setting::kTextColour)));
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    switch (Settings->ReadInteger(kSection, "TextStyle", -1) & 0xFF) {
+    switch (Settings->Read(setting::kTextStyle) & 0xFF) {
         case 0:
             font.setBold(true);
             break;
@@ -322,20 +319,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-    Settings->WriteString(kSection, "FontName", Memo1->font().family());
-    Settings->WriteInteger(kSection, "Color", ToColorNumber(Memo1->Color()));
-    Settings->WriteInteger(kSection, "AlphaBlendValue", AlphaBlendValue());
-    Settings->WriteBool(kSection, "WordWrap", Memo1->WordWrap());
-    Settings->WriteBool(kSection, "AlphaBlend", AlphaBlend());
+    Settings->Write(setting::kFontName, Memo1->font().family());
+    Settings->Write(setting::kBackColour, ToColorNumber(Memo1->Color()));
+    Settings->Write(setting::kAlphaLevel, AlphaBlendValue());
+    Settings->Write(setting::kWordWrap, Memo1->WordWrap());
+    Settings->Write(setting::kAlphaBlend, AlphaBlend());
 }
 
 void TForm1::FormDestroy() {
     accept_drops_ = false;
     setAcceptDrops(false);
-    Settings->WriteInteger(kSection, "EdHeight", height());
-    Settings->WriteInteger(kSection, "EdWidth", width());
-    Settings->WriteInteger(kSection, "EdTOP", pos().y());
-    Settings->WriteInteger(kSection, "EdLEFT", pos().x());
+    Settings->Write(setting::kWindowHeight, height());
+    Settings->Write(setting::kWindowWidth, width());
+    Settings->Write(setting::kWindowTop, pos().y());
+    Settings->Write(setting::kWindowLeft, pos().x());
     recent_->SaveAtExit();
 }
 

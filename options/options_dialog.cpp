@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-
 // The extensions in the order of their boxes, which is also the order they are read in.
 const QStringList kExtensions = {"bak", "ini", "txt", "lst", "inf", "pas", "php", "log"};
 // "Применить" writes them in this order, "php" first.
@@ -204,12 +202,12 @@ void TOPT::TB1Change() {
 
 void TOPT::Panel1Click() {
     Form().ActionToolBar1->setVisible(Panel1->isChecked());
-    Form().Settings->WriteBool(kSection, QStringLiteral("ShowPanel"), Panel1->isChecked());
+    Form().Settings->Write(setting::kShowPanel, Panel1->isChecked());
 }
 
 void TOPT::Status1Click() {
     Form().StatusBar1->setVisible(Status1->isChecked());
-    Form().Settings->WriteBool(kSection, QStringLiteral("ShowStatus"), Status1->isChecked());
+    Form().Settings->Write(setting::kShowStatus, Status1->isChecked());
 }
 
 void TOPT::Button2Click() {
