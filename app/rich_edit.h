@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text_layout.h"
+#include "layout/text_layout.h"
 #include "buffer/text_buffer.h"
 
 class QAccessibleInterface;

@@ -1,4 +1,4 @@
-#include "app/text_layout.h"
+#include "layout/text_layout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "html/highlight_driver.h"
+#include "html_commands/highlight_driver.h"
 
 #include <QAction>
 
