@@ -21,6 +21,7 @@
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
+#include "app/timers.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
 #include "commands/find_dialog.h"
@@ -66,6 +67,12 @@ TForm1::TForm1(const StartOptions& options) {
         dialogs_ = own_dialogs_.get();
     } else {
         dialogs_ = options.dialogs;
+    }
+    if (options.timers == nullptr) {
+        own_timers_ = std::make_unique<QtTimers>();
+        timers_ = own_timers_.get();
+    } else {
+        timers_ = options.timers;
     }
     BuildWindow();
     CreateHandlers(options);
@@ -117,7 +124,7 @@ void TForm1::BuildWindow() {
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu2->popup(Memo1->viewport()->mapToGlobal(pos)); });
 
-    StatusBar1 = new TStatusBar(this);
+    StatusBar1 = new TStatusBar(*timers_, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->SetPanelText(0, texts::kProductPanel);
     setStatusBar(StatusBar1);
@@ -238,7 +245,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     plugins_ = std::make_unique<TPluginHost>(*this);
     repair_commands_ = std::make_unique<TRepairCommands>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
-    view_commands_ = std::make_unique<TViewCommands>(*this);
+    view_commands_ = std::make_unique<TViewCommands>(*this, *timers_);
     program_commands_ = std::make_unique<TProgramCommands>(
         *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
     html_snippets_ = std::make_unique<THtmlSnippets>(*this);
