@@ -48,12 +48,12 @@ static void InitResources() {
 namespace {
 
 // The bars' colour map of the "XP Style" look.
-void ApplyBarColours(QWidget* bar, QStyle* style) {
+void ApplyBarColors(QWidget* bar, QStyle* style) {
     bar->setStyle(style);
     QPalette palette = bar->palette();
-    const QColor bar_colour(247, 246, 238);
-    palette.setColor(QPalette::Window, bar_colour);
-    palette.setColor(QPalette::Button, bar_colour);
+    const QColor bar_color(247, 246, 238);
+    palette.setColor(QPalette::Window, bar_color);
+    palette.setColor(QPalette::Button, bar_color);
     bar->setPalette(palette);
     bar->setAutoFillBackground(true);
 }
@@ -100,7 +100,7 @@ void TForm1::BuildWindow() {
 
     ActionMainMenuBar1 = new QMenuBar(this);
     ActionManager1->FillMenuBar(ActionMainMenuBar1);
-    ApplyBarColours(ActionMainMenuBar1, bar_style);
+    ApplyBarColors(ActionMainMenuBar1, bar_style);
     setMenuBar(ActionMainMenuBar1);
 
     ActionToolBar1 = new QToolBar(this);
@@ -110,7 +110,7 @@ void TForm1::BuildWindow() {
     ActionToolBar1->setFloatable(false);
     ActionToolBar1->toggleViewAction()->setVisible(false);
     ActionManager1->FillToolBar(ActionToolBar1);
-    ApplyBarColours(ActionToolBar1, bar_style);
+    ApplyBarColors(ActionToolBar1, bar_style);
     addToolBar(ActionToolBar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -201,12 +201,12 @@ void TForm1::ApplySettings() {
     Memo1->SetWordWrap(wrap);
     ActionManager1->Action("WordWrap")->setChecked(Settings->Read(setting::kWordWrap));
     Memo1->SetScrollBars(wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
-    Memo1->SetColor(FromColorNumber(Settings->Read(setting::kBackColour)));
+    Memo1->SetColor(FromColorNumber(Settings->Read(setting::kBackColor)));
     QFont font = Memo1->font();
     font.setFamily(Settings->Read(setting::kFontName));
     font.setPointSize(Settings->Read(setting::kFontSize));
     Memo1->setFont(font);
-    Memo1->SetFontColor(FromColorNumber(Settings->Read(setting::kTextColour)));
+    Memo1->SetFontColor(FromColorNumber(Settings->Read(setting::kTextColor)));
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);
@@ -327,7 +327,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     Settings->Write(setting::kFontName, Memo1->font().family());
-    Settings->Write(setting::kBackColour, ToColorNumber(Memo1->Color()));
+    Settings->Write(setting::kBackColor, ToColorNumber(Memo1->Color()));
     Settings->Write(setting::kAlphaLevel, AlphaBlendValue());
     Settings->Write(setting::kWordWrap, Memo1->WordWrap());
     Settings->Write(setting::kAlphaBlend, AlphaBlend());

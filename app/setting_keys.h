@@ -30,10 +30,10 @@ inline constexpr Key<int>  kWindowWidth  {kEditor, "EdWidth",         805};
 inline constexpr Key<bool> kAlphaBlend   {kEditor, "AlphaBlend",      false};
 inline constexpr Key<int>  kAlphaLevel   {kEditor, "AlphaBlendValue", 210};
 inline constexpr Key<bool> kWordWrap     {kEditor, "WordWrap",        true};
-inline constexpr Key<int>  kBackColour   {kEditor, "Color",           0xFFFFFF};
+inline constexpr Key<int>  kBackColor    {kEditor, "Color",           0xFFFFFF};
 inline constexpr TextKey   kFontName     {kEditor, "FontName",        "MS Sans Serif"};
 inline constexpr Key<int>  kFontSize     {kEditor, "FontSize",        12};
-inline constexpr Key<int>  kTextColour   {kEditor, "TextColor",       0};
+inline constexpr Key<int>  kTextColor    {kEditor, "TextColor",       0};
 // The one style of the font (0 bold, 1 italic, 2 underline, 3 strike-out); -1 for none or several.
 inline constexpr Key<int>  kTextStyle    {kEditor, "TextStyle",       -1};
 // clang-format on

@@ -90,7 +90,7 @@ void TEditingCommands::FONT1Click() {
     }
     // Written whether the dialog was confirmed or not; a style key only for a single style.
     form_.Settings->Write(setting::kFontSize, memo->font().pointSize());
-    form_.Settings->Write(setting::kTextColour, ToColorNumber(color));
+    form_.Settings->Write(setting::kTextColor, ToColorNumber(color));
     const QFont& shown = memo->font();
     const bool styles[] = {shown.bold(), shown.italic(), shown.underline(), shown.strikeOut()};
     int style = -1;

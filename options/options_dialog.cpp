@@ -92,17 +92,17 @@ QWidget* TOPT::BuildInterfacePage() {
     level->addWidget(BoldLabel(QStringLiteral("MAX"), GroupBox1));
     level->addWidget(TB1, 1);
     level->addWidget(BoldLabel(QStringLiteral("MIN"), GroupBox1));
-    auto* colour = new QHBoxLayout;
-    colour->addWidget(new QLabel(QStringLiteral("Цвет окна редактирования:"), GroupBox1));
-    colour->addWidget(Button2);
-    colour->addStretch();
+    auto* color = new QHBoxLayout;
+    color->addWidget(new QLabel(QStringLiteral("Цвет окна редактирования:"), GroupBox1));
+    color->addWidget(Button2);
+    color->addStretch();
     auto* controls = new QVBoxLayout(GroupBox1);
     controls->addWidget(AB1);
     controls->addWidget(new QLabel(QStringLiteral("Степень прозрачности:"), GroupBox1));
     controls->addLayout(level);
     controls->addWidget(Panel1);
     controls->addWidget(Status1);
-    controls->addLayout(colour);
+    controls->addLayout(color);
     controls->addStretch();
     (new QVBoxLayout(page))->addWidget(GroupBox1);
 
@@ -211,9 +211,9 @@ void TOPT::Status1Click() {
 }
 
 void TOPT::Button2Click() {
-    QColor colour = Form().Memo1->Color();
-    if (Form().Ask().ChooseColor(colour)) {
-        Form().Memo1->SetColor(colour);
+    QColor color = Form().Memo1->Color();
+    if (Form().Ask().ChooseColor(color)) {
+        Form().Memo1->SetColor(color);
     }
 }
 

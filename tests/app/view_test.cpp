@@ -321,8 +321,8 @@ void ViewTest::stylesAndMenuShadows() {
     }
     QCOMPARE(form.ActionMainMenuBar1->style()->name(), style);
     QCOMPARE(form.ActionToolBar1->style()->name(), style);
-    const QColor bar_colour = form.ActionMainMenuBar1->palette().color(QPalette::Window);
-    QCOMPARE(bar_colour == QColor(247, 246, 238), style == "fusion");
+    const QColor bar_color = form.ActionMainMenuBar1->palette().color(QPalette::Window);
+    QCOMPARE(bar_color == QColor(247, 246, 238), style == "fusion");
     QCOMPARE(Checked(form, "StyleXP"), xp_checked);
     QCOMPARE(Checked(form, "STYLESTR"), !xp_checked);
     QCOMPARE(Checked(form, "MMAnimatetrue"), shadow_checked);
