@@ -8,8 +8,8 @@ namespace fonts {
 // What the colouring engine's font table needs to know of a font: the character set and the
 // pitch-and-family byte (family in the high four bits).
 struct TextMetrics {
-    std::uint8_t CharSet = 0;
-    std::uint8_t PitchAndFamily = 0;
+    std::uint8_t charset = 0;
+    std::uint8_t pitch_and_family = 0;
 };
 
 // Answers a font's metrics by its face name. Tests give their own answers through this interface.

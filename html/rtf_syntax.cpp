@@ -128,9 +128,9 @@ void TRTFSyntax::BuildFontTable(std::span<const TFont> fonts, int last,
         FontTable += "{\\f";
         FontTable += std::to_string(i);
         FontTable += '\\';
-        FontTable += FamilyWord(text_metrics.PitchAndFamily);
+        FontTable += FamilyWord(text_metrics.pitch_and_family);
         FontTable += '\\';
-        FontTable += CharsetWord(text_metrics.CharSet);
+        FontTable += CharsetWord(text_metrics.charset);
         FontTable += ' ';
         FontTable += font.Name;
         FontTable += ";}";
