@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "layout/text_layout.h"
 #include "buffer/text_buffer.h"
+#include "layout/text_layout.h"
 
 class QAccessibleInterface;
 class QKeyEvent;
