@@ -22,6 +22,7 @@
 #include "app/spell_check.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
+#include "app/timers.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
 #include "commands/find_dialog.h"
@@ -33,9 +34,9 @@
 #include "commands/search_commands.h"
 #include "commands/transform_commands.h"
 #include "commands/view_commands.h"
-#include "html/highlight_driver.h"
-#include "html/preview_commands.h"
-#include "html/snippet_commands.h"
+#include "html_commands/highlight_driver.h"
+#include "html_commands/preview_commands.h"
+#include "html_commands/snippet_commands.h"
 #include "options/options_dialog.h"
 #include "platform/process_start.h"
 #include "plugins/plugin_host.h"
@@ -47,15 +48,13 @@ static void InitResources() {
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-
 // The bars' colour map of the "XP Style" look.
-void ApplyBarColours(QWidget* bar, QStyle* style) {
+void ApplyBarColors(QWidget* bar, QStyle* style) {
     bar->setStyle(style);
     QPalette palette = bar->palette();
-    const QColor bar_colour(247, 246, 238);
-    palette.setColor(QPalette::Window, bar_colour);
-    palette.setColor(QPalette::Button, bar_colour);
+    const QColor bar_color(247, 246, 238);
+    palette.setColor(QPalette::Window, bar_color);
+    palette.setColor(QPalette::Button, bar_color);
     bar->setPalette(palette);
     bar->setAutoFillBackground(true);
 }
@@ -69,6 +68,12 @@ TForm1::TForm1(const StartOptions& options) {
         dialogs_ = own_dialogs_.get();
     } else {
         dialogs_ = options.dialogs;
+    }
+    if (options.timers == nullptr) {
+        own_timers_ = std::make_unique<QtTimers>();
+        timers_ = own_timers_.get();
+    } else {
+        timers_ = options.timers;
     }
     BuildWindow();
     CreateHandlers(options);
@@ -96,7 +101,7 @@ void TForm1::BuildWindow() {
 
     ActionMainMenuBar1 = new QMenuBar(this);
     ActionManager1->FillMenuBar(ActionMainMenuBar1);
-    ApplyBarColours(ActionMainMenuBar1, bar_style);
+    ApplyBarColors(ActionMainMenuBar1, bar_style);
     setMenuBar(ActionMainMenuBar1);
 
     ActionToolBar1 = new QToolBar(this);
@@ -106,7 +111,7 @@ void TForm1::BuildWindow() {
     ActionToolBar1->setFloatable(false);
     ActionToolBar1->toggleViewAction()->setVisible(false);
     ActionManager1->FillToolBar(ActionToolBar1);
-    ApplyBarColours(ActionToolBar1, bar_style);
+    ApplyBarColors(ActionToolBar1, bar_style);
     addToolBar(ActionToolBar1);
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -122,7 +127,7 @@ void TForm1::BuildWindow() {
         PopupMenu2->popup(Memo1->viewport()->mapToGlobal(pos));
     });
 
-    StatusBar1 = new TStatusBar(this);
+    StatusBar1 = new TStatusBar(*timers_, this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->SetPanelText(0, texts::kProductPanel);
     setStatusBar(StatusBar1);
@@ -184,34 +189,33 @@ void TForm1::FormCreate(const StartOptions& options) {
 }
 
 void TForm1::ApplySettings() {
-    HtmlHighlightOn = Settings->ReadBool(kSection, "HTMLHight", false);
-    ActionManager1->Action("HTMLHight")
-        ->setChecked(Settings->ReadBool(kSection, "HTMLHight", false));
-    ActionToolBar1->setVisible(Settings->ReadBool(kSection, "ShowPanel", true));
-    StatusBar1->setVisible(Settings->ReadBool(kSection, "ShowStatus", true));
-    const int top = Settings->ReadInteger(kSection, "EdTOP", 115);
-    const int left = Settings->ReadInteger(kSection, "EdLEFT", 200);
-    const int height = Settings->ReadInteger(kSection, "EdHeight", 540);
-    const int width = Settings->ReadInteger(kSection, "EdWidth", 805);
+    HtmlHighlightOn = Settings->Read(setting::kHtmlHighlight);
+    ActionManager1->Action("HTMLHight")->setChecked(Settings->Read(setting::kHtmlHighlight));
+    ActionToolBar1->setVisible(Settings->Read(setting::kShowPanel));
+    StatusBar1->setVisible(Settings->Read(setting::kShowStatus));
+    const int top = Settings->Read(setting::kWindowTop);
+    const int left = Settings->Read(setting::kWindowLeft);
+    const int height = Settings->Read(setting::kWindowHeight);
+    const int width = Settings->Read(setting::kWindowWidth);
     move(left, top);
     resize(width, height);
-    SetAlphaBlend(Settings->ReadBool(kSection, "AlphaBlend", false));
-    SetAlphaBlendValue(Settings->ReadInteger(kSection, "AlphaBlendValue", 210));
-    const bool wrap = Settings->ReadBool(kSection, "WordWrap", true);
+    SetAlphaBlend(Settings->Read(setting::kAlphaBlend));
+    SetAlphaBlendValue(Settings->Read(setting::kAlphaLevel));
+    const bool wrap = Settings->Read(setting::kWordWrap);
     Memo1->SetWordWrap(wrap);
-    ActionManager1->Action("WordWrap")->setChecked(Settings->ReadBool(kSection, "WordWrap", true));
+    ActionManager1->Action("WordWrap")->setChecked(Settings->Read(setting::kWordWrap));
     Memo1->SetScrollBars(wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
-    Memo1->SetColor(FromColorNumber(Settings->ReadInteger(kSection, "Color", 0xFFFFFF)));
+    Memo1->SetColor(FromColorNumber(Settings->Read(setting::kBackColor)));
     QFont font = Memo1->font();
-    font.setFamily(Settings->ReadString(kSection, "FontName", QStringLiteral("MS Sans Serif")));
-    font.setPointSize(Settings->ReadInteger(kSection, "FontSize", 12));
+    font.setFamily(Settings->Read(setting::kFontName));
+    font.setPointSize(Settings->Read(setting::kFontSize));
     Memo1->setFont(font);
-    Memo1->SetFontColor(FromColorNumber(Settings->ReadInteger(kSection, "TextColor", 0)));
+    Memo1->SetFontColor(FromColorNumber(Settings->Read(setting::kTextColor)));
     font.setBold(false);
     font.setItalic(false);
     font.setUnderline(false);
     font.setStrikeOut(false);
-    switch (Settings->ReadInteger(kSection, "TextStyle", -1) & 0xFF) {
+    switch (Settings->Read(setting::kTextStyle) & 0xFF) {
         case 0:
             font.setBold(true);
             break;
@@ -245,7 +249,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     plugins_ = std::make_unique<TPluginHost>(*this);
     repair_commands_ = std::make_unique<TRepairCommands>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
-    view_commands_ = std::make_unique<TViewCommands>(*this);
+    view_commands_ = std::make_unique<TViewCommands>(*this, *timers_);
     program_commands_ = std::make_unique<TProgramCommands>(
         *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
     html_snippets_ = std::make_unique<THtmlSnippets>(*this);
@@ -328,20 +332,20 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-    Settings->WriteString(kSection, "FontName", Memo1->font().family());
-    Settings->WriteInteger(kSection, "Color", ToColorNumber(Memo1->Color()));
-    Settings->WriteInteger(kSection, "AlphaBlendValue", AlphaBlendValue());
-    Settings->WriteBool(kSection, "WordWrap", Memo1->WordWrap());
-    Settings->WriteBool(kSection, "AlphaBlend", AlphaBlend());
+    Settings->Write(setting::kFontName, Memo1->font().family());
+    Settings->Write(setting::kBackColor, ToColorNumber(Memo1->Color()));
+    Settings->Write(setting::kAlphaLevel, AlphaBlendValue());
+    Settings->Write(setting::kWordWrap, Memo1->WordWrap());
+    Settings->Write(setting::kAlphaBlend, AlphaBlend());
 }
 
 void TForm1::FormDestroy() {
     accept_drops_ = false;
     setAcceptDrops(false);
-    Settings->WriteInteger(kSection, "EdHeight", height());
-    Settings->WriteInteger(kSection, "EdWidth", width());
-    Settings->WriteInteger(kSection, "EdTOP", pos().y());
-    Settings->WriteInteger(kSection, "EdLEFT", pos().x());
+    Settings->Write(setting::kWindowHeight, height());
+    Settings->Write(setting::kWindowWidth, width());
+    Settings->Write(setting::kWindowTop, pos().y());
+    Settings->Write(setting::kWindowLeft, pos().x());
     recent_->SaveAtExit();
 }
 

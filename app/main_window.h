@@ -29,6 +29,7 @@ class TFindDialog;
 class TReplaceDialog;
 class TSearchCommands;
 class Clock;
+class Timers;
 class TViewCommands;
 class TProgramCommands;
 namespace platform {
@@ -45,6 +46,7 @@ struct StartOptions {
     QString command_line_file;     // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
     const Clock* clock = nullptr;  // null: the system clock
+    Timers* timers = nullptr;      // null: Qt's timers
     // Where other programs are started; null: this system's.
     platform::ProgramLauncher* programs = nullptr;
     // Where the installed program's own files lie, searched after program_dir (the manual).
@@ -137,6 +139,8 @@ private:
     std::unique_ptr<TRecentList> recent_;
     std::unique_ptr<TEditorEvents> editor_events_;
     std::unique_ptr<Clock> own_clock_;
+    std::unique_ptr<Timers> own_timers_;
+    Timers* timers_ = nullptr;
     std::unique_ptr<TTransformCommands> transform_commands_;
     std::unique_ptr<TEditingCommands> editing_commands_;
     std::unique_ptr<THtmlHighlighting> highlighting_;

@@ -28,6 +28,7 @@
 #include "app/file_io.h"
 #include "html/rtf_reader.h"
 #include "transform/cp1251.h"
+#include "transform/line_breaks.h"
 
 namespace {
 
@@ -72,42 +73,6 @@ QString ToDocumentText(QStringView text) {
     return out;
 }
 
-// Text whose line breaks are all CR LF already is kept as it is, without a copy; any other has
-// its lone CR and LF made CR LF.
-std::string NormalizeInPlace(std::string text) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    bool clean = true;
-    std::size_t pairs = 0;
-    for (const char* p = begin; p < end && clean;) {
-        const auto* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (lf == nullptr) {
-            break;
-        }
-        clean = lf > begin && lf[-1] == '\r';
-        ++pairs;
-        p = lf + 1;
-    }
-    if (clean && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) == pairs) {
-        return text;
-    }
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     if (data == nullptr || !data->hasUrls()) {
@@ -142,7 +107,7 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string bytes) {
         result.cut_at_zero = true;
     }
     owner_.ResetColours();
-    owner_.ReplaceAll(NormalizeInPlace(std::move(bytes)), false);
+    owner_.ReplaceAll(transform::WithCrLfBreaks(std::move(bytes)), false);
     return result;
 }
 
@@ -157,7 +122,7 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view b
     // The colouring of a document loads its own characters again: they stay, and with them the
     // undo history; only the display formats change.
     if (owner_.Text() != text) {
-        owner_.ReplaceAll(NormalizeInPlace(std::string(text)), false);
+        owner_.ReplaceAll(transform::WithCrLfBreaks(std::string(text)), false);
     }
     owner_.ShowRuns(document);
     return result;
@@ -176,7 +141,7 @@ std::string TRichEditStrings::SaveToStream() const {
 
 void TRichEditStrings::Add(std::string_view line) {
     const buffer::TextBuffer& text = owner_.buffer_;
-    std::string bytes = NormalizeInPlace(std::string(UpToZero(line)));
+    std::string bytes = transform::WithCrLfBreaks(std::string(UpToZero(line)));
     const std::size_t last = text.LineCount() - 1;
     if (text.LineEnd(last) > text.LineStart(last)) {
         bytes.insert(0, "\r\n");
@@ -238,7 +203,7 @@ constexpr int kCaretWidth = 1;
 
 // Text with its line breaks of any kind made CR LF, up to its first zero byte.
 std::string NormalizedBytes(std::string_view text) {
-    return NormalizeInPlace(std::string(UpToZero(text)));
+    return transform::WithCrLfBreaks(std::string(UpToZero(text)));
 }
 
 // Characters that enter from the keyboard, an input method or the clipboard, as the document's
@@ -580,18 +545,6 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         }
     }
 
-    const std::size_t end = change.offset + change.inserted;
-    if (!has_changed_span_) {
-        changed_begin_ = change.offset;
-        changed_end_ = end;
-        has_changed_span_ = true;
-    } else {
-        if (changed_end_ > change.offset) {
-            changed_end_ = std::max(change.offset, changed_end_ + change.inserted - change.removed);
-        }
-        changed_begin_ = std::min(changed_begin_, change.offset);
-        changed_end_ = std::max(changed_end_, end);
-    }
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
@@ -1668,20 +1621,6 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
         }
     }
     viewport()->update();
-}
-
-std::pair<size_t, size_t> TRichEdit::TakeChangedSpan() {
-    if (!has_changed_span_) {
-        return {0, 0};
-    }
-    has_changed_span_ = false;
-    const std::size_t length = buffer_.Length();
-    return {std::min(changed_begin_, length), std::min(changed_end_, length)};
-}
-
-std::pair<size_t, size_t> TRichEdit::ParagraphAt(size_t offset) const {
-    const std::size_t line = buffer_.LineOfOffset(std::min(offset, buffer_.Length()));
-    return {buffer_.LineStart(line), buffer_.LineEnd(line)};
 }
 
 QColor TRichEdit::DisplayColorAt(int offset) const {

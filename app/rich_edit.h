@@ -19,12 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/text_layout.h"
 #include "buffer/text_buffer.h"
+#include "layout/text_layout.h"
 
 class QAccessibleInterface;
 class QKeyEvent;
-class QMimeData;
 class QMouseEvent;
 class QPainter;
 class QTextLayout;
@@ -221,14 +220,6 @@ public:
     // The character format of an RTF run, as ShowRuns shows it.
     static QTextCharFormat RunFormat(const rtf::Document& document, const rtf::Run& run);
 
-    // Where the text has changed since the last call, as offsets in the text as it is now; an
-    // empty span when nothing changed.
-    std::pair<size_t, size_t> TakeChangedSpan();
-
-    // The first offset of the line (paragraph) that holds `offset`, and the offset of its end,
-    // before its line break.
-    std::pair<size_t, size_t> ParagraphAt(size_t offset) const;
-
     // What the character at `offset` is shown in: the colours and font an RTF load gave it, or
     // the editor's own.
     QColor DisplayColorAt(int offset) const;
@@ -411,8 +402,6 @@ private:
     std::vector<TLineColourer::Run> RunsOver(std::size_t line, std::size_t from,
                                              std::size_t to) const;
 
-    void InsertFromMime(const QMimeData* source, std::size_t offset);
-
     TRichEditStrings lines_;
     buffer::TextBuffer buffer_;
     std::size_t line_count_ = 1;
@@ -426,10 +415,6 @@ private:
     bool wrap_ = true;
     int own_change_depth_ = 0;
     bool changed_ = false;
-    // The offsets changed since the last TakeChangedSpan, in the text as it is now.
-    std::size_t changed_begin_ = 0;
-    std::size_t changed_end_ = 0;
-    bool has_changed_span_ = false;
 
     // Layout state.
     layout::Metrics metrics_;

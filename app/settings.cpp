@@ -31,45 +31,49 @@ void SettingsStore::ThrowIfUnreadable() const {
     Text();
 }
 
-std::optional<std::string> SettingsStore::Value(const QString& section, const QString& key) const {
+std::optional<std::string> SettingsStore::Value(const char* section, const char* name) const {
     try {
-        return ini::Find(Text(), ToAnsi(section), ToAnsi(key));
+        return ini::Find(Text(), section, name);
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
 }
 
-QString SettingsStore::ReadString(const QString& section, const QString& key,
-                                  const QString& fallback) const {
-    const auto value = Value(section, key);
-    return value ? FromAnsi(*value) : fallback;
+std::optional<int> SettingsStore::Integer(const char* section, const char* name) const {
+    const auto value = Value(section, name);
+    return value ? ini::ParseInteger(*value) : std::nullopt;
 }
 
-int SettingsStore::ReadInteger(const QString& section, const QString& key, int fallback) const {
-    const auto value = Value(section, key);
-    if (!value) {
-        return fallback;
-    }
-    return ini::ParseInteger(*value).value_or(fallback);
+bool SettingsStore::Read(const setting::Key<bool>& key) const {
+    return Integer(key.section, key.name).value_or(key.fallback ? 1 : 0) != 0;
 }
 
-bool SettingsStore::ReadBool(const QString& section, const QString& key, bool fallback) const {
-    return ReadInteger(section, key, fallback ? 1 : 0) != 0;
+int SettingsStore::Read(const setting::Key<int>& key) const {
+    return Integer(key.section, key.name).value_or(key.fallback);
 }
 
-void SettingsStore::WriteString(const QString& section, const QString& key, const QString& value) {
+QString SettingsStore::Read(const setting::TextKey& key) const {
+    const auto value = Value(key.section, key.name);
+    return value ? FromAnsi(*value) : QString::fromLatin1(key.fallback);
+}
+
+void SettingsStore::WriteValue(const char* section, const char* name, const std::string& value) {
     // A file that exists but cannot be read is not replaced by one that holds this key alone.
-    std::string text = ini::Set(Text(), ToAnsi(section), ToAnsi(key), ToAnsi(value));
+    std::string text = ini::Set(Text(), section, name, value);
     WriteWholeFile(path_, text);
     // What was just written is what the next read would find.
     stamp_ = platform::StampOf(FileNameBytes(path_).toStdString());
     text_ = std::move(text);
 }
 
-void SettingsStore::WriteInteger(const QString& section, const QString& key, int value) {
-    WriteString(section, key, QString::number(value));
+void SettingsStore::Write(const setting::Key<bool>& key, bool value) {
+    WriteValue(key.section, key.name, value ? "1" : "0");
 }
 
-void SettingsStore::WriteBool(const QString& section, const QString& key, bool value) {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+void SettingsStore::Write(const setting::Key<int>& key, int value) {
+    WriteValue(key.section, key.name, std::to_string(value));
+}
+
+void SettingsStore::Write(const setting::TextKey& key, const QString& value) {
+    WriteValue(key.section, key.name, ToAnsi(value));
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-const QString kKey = QStringLiteral("SpellCheck");
 // How long after start-up the dictionaries are read, when checking was left on.
 constexpr int kStartDelayMs = 300;
 // Stretches remembered before the memory of them starts again: a few screens' worth.
@@ -48,7 +46,7 @@ TSpellCheck::~TSpellCheck() {
 }
 
 void TSpellCheck::ApplySettings() {
-    if (form_.Settings->ReadBool(kSection, kKey, false) && !dictionaries_.empty()) {
+    if (form_.Settings->Read(setting::kSpellCheck) && !dictionaries_.empty()) {
         on_ = true;
         form_.ActionManager1->Action("SpellCheck")->setChecked(true);
         // The first screen of the document comes first: the dictionaries are read after it.
@@ -66,7 +64,7 @@ void TSpellCheck::SpellCheckExecute() {
     } else {
         SwitchOn();
     }
-    form_.Settings->WriteBool(kSection, kKey, on_);
+    form_.Settings->Write(setting::kSpellCheck, on_);
 }
 
 void TSpellCheck::SwitchOn() {

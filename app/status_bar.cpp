@@ -1,7 +1,6 @@
 #include "app/status_bar.h"
 
 #include <QResizeEvent>
-#include <QTimer>
 
 namespace {
 
@@ -9,36 +8,32 @@ constexpr int kMessageMilliseconds = 6000;
 
 }  // namespace
 
-TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
+TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
-    for (QLabel*& panel : panels_) {
-        panel = new QLabel(this);
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        QLabel* panel = new QLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
+        panels_[i] = panel;
+        message_ends_[i] = timers.Make(kMessageMilliseconds, true,
+                                       [this, i] { panels_[i]->setText(own_texts_[i]); });
     }
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
-    showing_message_[index] = false;
-    ++message_number_[index];
+    message_ends_[index]->Stop();
     panels_[index]->setText(text);
 }
 
 void TStatusBar::ShowForAWhile(int index, const QString& text) {
-    if (!showing_message_[index]) {
+    // A message over a message keeps the panel's own text and shows for the full while again.
+    if (!message_ends_[index]->Running()) {
         own_texts_[index] = panels_[index]->text();
-        showing_message_[index] = true;
     }
     panels_[index]->setText(text);
-    const int number = ++message_number_[index];
-    QTimer::singleShot(kMessageMilliseconds, this, [this, index, number] {
-        if (number == message_number_[index]) {
-            showing_message_[index] = false;
-            panels_[index]->setText(own_texts_[index]);
-        }
-    });
+    message_ends_[index]->Start();
 }
 
 int TStatusBar::PanelWidth(int index) const {

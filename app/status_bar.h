@@ -4,6 +4,9 @@
 #include <QStatusBar>
 #include <array>
 #include <functional>
+#include <memory>
+
+#include "app/timers.h"
 
 // The status bar with its three panels, laid out by width as the main window sets them; the last
 // panel always reaches the right end of the bar.
@@ -11,7 +14,7 @@ class TStatusBar : public QStatusBar {
     Q_OBJECT
 
 public:
-    explicit TStatusBar(QWidget* parent = nullptr);
+    TStatusBar(Timers& timers, QWidget* parent = nullptr);
 
     QString PanelText(int index) const { return panels_[index]->text(); }
     // Writing a panel ends a message shown in it.
@@ -31,8 +34,7 @@ private:
 
     std::array<QLabel*, 3> panels_{};
     std::array<int, 3> widths_{200, 340, 300};
-    // A panel's own text while a message stands in it, and which message that is.
+    // A panel's own text while a message stands in it, and the wait until it comes back.
     std::array<QString, 3> own_texts_;
-    std::array<bool, 3> showing_message_{};
-    std::array<int, 3> message_number_{};
+    std::array<std::unique_ptr<Timer>, 3> message_ends_;
 };

@@ -31,14 +31,14 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     bool wrap = true;
-    bool colour = false;
+    bool color = false;
     bool at_end = false;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-wrap") == 0) {
             wrap = false;
         } else if (std::strcmp(argv[i], "--colour") == 0) {
-            colour = true;
+            color = true;
         } else if (std::strcmp(argv[i], "--at-end") == 0) {
             at_end = true;
         } else {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     std::printf("every screen line counted: %lld ms\n", static_cast<long long>(timer.elapsed()));
-    if (colour) {
+    if (color) {
         timer.restart();
         form.ActionManager1->Action("HTMLHight")->trigger();
         memo->viewport()->repaint();

@@ -171,11 +171,16 @@ void PieceTree::Split(std::int32_t t, std::size_t offset, std::int32_t& a, std::
     }
     const auto [first, rest] = Cut(piece, offset);
     const std::int32_t right = nodes_[t].right;
+    const std::uint32_t priority = nodes_[t].priority;
     nodes_[t].piece = first;
     nodes_[t].right = 0;
     Update(t);
     a = t;
-    b = Merge(NewNode(rest), right);
+    // The rest takes the priority of the node it was cut from: the subtree it heads may end up
+    // under that node's ancestors, and a random priority could outrank them and unbalance the tree.
+    const std::int32_t tail = NewNode(rest);
+    nodes_[tail].priority = priority;
+    b = Merge(tail, right);
 }
 
 std::int32_t PieceTree::Build(const std::vector<Piece>& pieces) {
@@ -431,6 +436,58 @@ std::size_t PieceTree::AfterBreak(std::size_t n) const {
         cr_before = bytes[x.piece.length - 1] == '\r';
         base += x.piece.length;
         t = x.right;
+    }
+}
+
+std::string PieceTree::CheckInvariants() const {
+    std::string problem;
+    CheckSubtree(root_, problem);
+    return problem;
+}
+
+void PieceTree::CheckSubtree(std::int32_t t, std::string& problem) const {
+    if (t == 0 || !problem.empty()) {
+        return;
+    }
+    const Node& x = nodes_[t];
+    const Node& l = nodes_[x.left];
+    const Node& r = nodes_[x.right];
+    const std::string node = "node " + std::to_string(t) + ": ";
+    const Piece& piece = x.piece;
+    if (piece.block >= blocks_.size() || piece.start + piece.length > blocks_[piece.block].size()) {
+        problem = node + "the piece lies outside its block";
+        return;
+    }
+    if (piece.length == 0 || piece.length > kMaxPiece) {
+        problem = node + "a piece of " + std::to_string(piece.length) + " bytes";
+        return;
+    }
+    if (CountBreaks(Bytes(piece), piece.length) != piece.breaks) {
+        problem = node + "the piece's breaks are wrong";
+        return;
+    }
+    if ((x.left != 0 && l.priority > x.priority) || (x.right != 0 && r.priority > x.priority)) {
+        problem = node + "a child outranks its parent";
+        return;
+    }
+    CheckSubtree(x.left, problem);
+    CheckSubtree(x.right, problem);
+    if (!problem.empty()) {
+        return;
+    }
+    const bool piece_first_lf = Bytes(piece)[0] == '\n';
+    const bool piece_last_cr = Bytes(piece)[piece.length - 1] == '\r';
+    const std::size_t breaks = l.breaks + piece.breaks + r.breaks +
+                               (x.left != 0 && l.last_cr && piece_first_lf) +
+                               (x.right != 0 && piece_last_cr && r.first_lf);
+    if (x.length != l.length + piece.length + r.length) {
+        problem = node + "the subtree's length is wrong";
+    } else if (x.breaks != breaks) {
+        problem = node + "the subtree's breaks are wrong";
+    } else if (x.first_lf != (x.left != 0 ? l.first_lf : piece_first_lf)) {
+        problem = node + "first_lf is wrong";
+    } else if (x.last_cr != (x.right != 0 ? r.last_cr : piece_last_cr)) {
+        problem = node + "last_cr is wrong";
     }
 }
 

@@ -64,6 +64,12 @@ public:
     // The bytes `piece` shows.
     std::string_view View(const Piece& piece) const { return {Bytes(piece), piece.length}; }
 
+    // What is wrong with the tree, or empty when nothing is: every piece lies inside its block,
+    // is not empty and not longer than kMaxPiece, and counts its own CR LF pairs; every node's
+    // length, breaks, first_lf and last_cr are those of its subtree; and no child outranks its
+    // parent. Walks every piece: for tests.
+    std::string CheckInvariants() const;
+
 private:
     struct Node {
         Piece piece;
@@ -94,6 +100,8 @@ private:
     // Lengthens the last piece of subtree `t` to take `piece`, which continues it in its block.
     void ExtendLast(std::int32_t t, const Piece& piece);
     void CopyFrom(std::int32_t t, std::size_t offset, std::size_t end, std::string& out) const;
+    // Checks subtree `t`; appends what is wrong to `problem`.
+    void CheckSubtree(std::int32_t t, std::string& problem) const;
 
     std::vector<std::string> blocks_;
     std::size_t append_block_ = 0;  // the block small edits go to, 0 for none yet

@@ -179,14 +179,9 @@ bool TextBuffer::Equals(std::string_view bytes) const {
     if (bytes.size() != Length()) {
         return false;
     }
-    for (std::size_t offset = 0; offset < bytes.size();) {
-        const std::string_view chunk = ChunkAt(offset);
-        if (bytes.substr(offset, chunk.size()) != chunk) {
-            return false;
-        }
-        offset += chunk.size();
-    }
-    return true;
+    return ForEachChunk(0, bytes.size(), [&](std::size_t offset, std::string_view chunk) {
+        return bytes.substr(offset, chunk.size()) == chunk;
+    });
 }
 
 std::string TextBuffer::Substr(std::size_t offset, std::size_t length) const {
@@ -203,6 +198,10 @@ char TextBuffer::At(std::size_t offset) const {
 
 std::string_view TextBuffer::ChunkAt(std::size_t offset) const {
     return impl_->tree.ChunkAt(offset);
+}
+
+std::string TextBuffer::CheckInvariants() const {
+    return impl_->tree.CheckInvariants();
 }
 
 std::size_t TextBuffer::LineCount() const {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace buffer {
 
@@ -63,6 +65,11 @@ public:
     // The contiguous bytes from `offset` to the end of the piece holding it; empty only at
     // Length(). The view stays valid until the next change.
     std::string_view ChunkAt(std::size_t offset) const;
+    // Calls visit(offset, chunk) with the contiguous runs that spell the bytes from `from` to `to`
+    // (clamped to Length()), in order and without a copy. A visit that returns false stops the
+    // walk, and then ForEachChunk returns false.
+    template <typename Visit>
+    bool ForEachChunk(std::size_t from, std::size_t to, Visit&& visit) const;
 
     // The number of "\r\n" plus one.
     std::size_t LineCount() const;
@@ -100,9 +107,29 @@ public:
     // have changed. An undo or redo step of several edits reports each of them.
     std::function<void(const Change&)> OnChange;
 
+    // What is wrong with the piece tree under the bytes, or empty: for tests.
+    std::string CheckInvariants() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+template <typename Visit>
+bool TextBuffer::ForEachChunk(std::size_t from, std::size_t to, Visit&& visit) const {
+    to = std::min(to, Length());
+    for (std::size_t at = from; at < to;) {
+        const std::string_view chunk = ChunkAt(at).substr(0, to - at);
+        if constexpr (std::is_same_v<decltype(visit(at, chunk)), bool>) {
+            if (!visit(at, chunk)) {
+                return false;
+            }
+        } else {
+            visit(at, chunk);
+        }
+        at += chunk.size();
+    }
+    return true;
+}
 
 }  // namespace buffer

@@ -89,9 +89,8 @@ void TEditingCommands::FONT1Click() {
         memo->SetFontColor(color);
     }
     // Written whether the dialog was confirmed or not; a style key only for a single style.
-    const QString section = QStringLiteral("Editor");
-    form_.Settings->WriteInteger(section, QStringLiteral("FontSize"), memo->font().pointSize());
-    form_.Settings->WriteInteger(section, QStringLiteral("TextColor"), ToColorNumber(color));
+    form_.Settings->Write(setting::kFontSize, memo->font().pointSize());
+    form_.Settings->Write(setting::kTextColor, ToColorNumber(color));
     const QFont& shown = memo->font();
     const bool styles[] = {shown.bold(), shown.italic(), shown.underline(), shown.strikeOut()};
     int style = -1;
@@ -103,7 +102,7 @@ void TEditingCommands::FONT1Click() {
         }
     }
     if (count == 1) {
-        form_.Settings->WriteInteger(section, QStringLiteral("TextStyle"), style);
+        form_.Settings->Write(setting::kTextStyle, style);
     }
 }
 

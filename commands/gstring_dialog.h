@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/tool_dialog.h"
+#include "app/tool_dialog.h"
 
 class QLineEdit;
 

@@ -7,7 +7,6 @@
 #include <QMenuBar>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QToolBar>
 #include <string>
 
@@ -38,17 +37,14 @@ bool PlatformAnimatesMenus() {
 
 }  // namespace
 
-TViewCommands::TViewCommands(TForm1& form) : form_(form) {
+TViewCommands::TViewCommands(TForm1& form, Timers& timers) : form_(form) {
     // The window built its bars in the "XP Style" look; this keeps that look to return to.
     xp_style_ = form_.ActionMainMenuBar1->style();
     xp_palette_ = form_.ActionMainMenuBar1->palette();
     standard_style_ = QStyleFactory::create(QStringLiteral("Windows"));
     standard_style_->setParent(&form_);
-    Timer1 = new QTimer(&form_);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(kAutoScrollInterval);
-    QObject::connect(Timer1, &QTimer::timeout, Timer1,
-                     [this] { RunGuarded([this] { Timer1Timer(); }); });
+    Timer1 =
+        timers.Make(kAutoScrollInterval, false, [this] { RunGuarded([this] { Timer1Timer(); }); });
     // The window starts with the menu shadows off and the desktop's own menu animation.
     SetMenuLook(false, PlatformAnimatesMenus());
 }
@@ -112,10 +108,10 @@ void TViewCommands::MMAnimExecute() {
 }
 
 void TViewCommands::HUUExecute() {
-    if (Timer1->isActive()) {
-        Timer1->stop();
+    if (Timer1->Running()) {
+        Timer1->Stop();
     } else {
-        Timer1->start();
+        Timer1->Start();
     }
 }
 

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QPalette>
+#include <memory>
+
+#include "app/timers.h"
 
 class QStyle;
-class QTimer;
 class TForm1;
 
 // The looks of the bars and the menu shadow, automatic scrolling, the three signs, the repeated
 // enclose key, and the entries for printing and the about box.
 class TViewCommands {
 public:
-    explicit TViewCommands(TForm1& form);
+    TViewCommands(TForm1& form, Timers& timers);
 
     void Connect();
 
@@ -26,7 +28,7 @@ public:
     void Redo11Click();
 
     // The auto-scroll timer: one line down each tick while it runs.
-    QTimer* Timer1 = nullptr;
+    std::unique_ptr<Timer> Timer1;
 
     // The menu bar's drop-down menus: whether they cast a shadow and whether they open animated.
     bool MenuShadows() const { return shadows_; }

@@ -20,16 +20,16 @@ constexpr int kDefaultFontSize = 24;
 enum class Destination : std::uint8_t { Text, FontTable, ColorTable, Skip };
 
 struct CharFormat {
-    int Color = 0;
-    int Font = 0;
-    int FontSize = kDefaultFontSize;
+    int color = 0;
+    int font = 0;
+    int font_size = kDefaultFontSize;
     bool operator==(const CharFormat&) const = default;
 };
 
 struct GroupState {
-    CharFormat Format;
-    Destination Target = Destination::Text;
-    int UnicodeSkip = 1;
+    CharFormat format;
+    Destination target = Destination::Text;
+    int unicode_skip = 1;
 };
 
 enum class Kind : std::uint8_t {
@@ -206,13 +206,13 @@ private:
             finished_ = true;
             return;
         }
-        if (state_.Target == Destination::FontTable) {
+        if (state_.target == Destination::FontTable) {
             FinishFont();
         }
-        const CharFormat inner = state_.Format;
+        const CharFormat inner = state_.format;
         state_ = stack_.back();
         stack_.pop_back();
-        if (state_.Format != inner) {
+        if (state_.format != inner) {
             new_run_ = true;
         }
         finished_ = stack_.empty();
@@ -278,7 +278,7 @@ private:
                 Character('-');
                 break;
             case '*':
-                state_.Target = Destination::Skip;
+                state_.target = Destination::Skip;
                 break;
             case '\r':
             case '\n':
@@ -313,7 +313,7 @@ private:
             pos_ += std::min(count, in_.size() - pos_);
             return;
         }
-        if (state_.Target == Destination::Skip) {
+        if (state_.target == Destination::Skip) {
             return;
         }
         if (pending_skip_ > 0) {
@@ -328,37 +328,37 @@ private:
     void KnownWordIn(const KnownWord& known, std::optional<int> parameter) {
         switch (known.kind) {
             case Kind::FontTable:
-                state_.Target = Destination::FontTable;
+                state_.target = Destination::FontTable;
                 break;
             case Kind::ColorTable:
-                state_.Target = Destination::ColorTable;
+                state_.target = Destination::ColorTable;
                 break;
             case Kind::Skipped:
-                state_.Target = Destination::Skip;
+                state_.target = Destination::Skip;
                 break;
             case Kind::Red:
             case Kind::Green:
             case Kind::Blue:
-                if (state_.Target == Destination::ColorTable) {
+                if (state_.target == Destination::ColorTable) {
                     ColorComponent(known.kind, parameter.value_or(0));
                 }
                 break;
             case Kind::Font:
-                if (state_.Target == Destination::FontTable) {
+                if (state_.target == Destination::FontTable) {
                     FinishFont();
                     font_number_ = parameter.value_or(0);
                 } else {
-                    SetFormat(&CharFormat::Font, parameter.value_or(default_font_));
+                    SetFormat(&CharFormat::font, parameter.value_or(default_font_));
                 }
                 break;
             case Kind::DefaultFont:
                 default_font_ = parameter.value_or(0);
                 break;
             case Kind::UnicodeSkip:
-                state_.UnicodeSkip = std::max(parameter.value_or(1), 0);
+                state_.unicode_skip = std::max(parameter.value_or(1), 0);
                 break;
             default:
-                if (state_.Target == Destination::Text) {
+                if (state_.target == Destination::Text) {
                     TextWord(known, parameter);
                 }
                 break;
@@ -377,13 +377,13 @@ private:
                 Paragraph();
                 break;
             case Kind::Color:
-                SetFormat(&CharFormat::Color, parameter.value_or(0));
+                SetFormat(&CharFormat::color, parameter.value_or(0));
                 break;
             case Kind::FontSize:
-                SetFormat(&CharFormat::FontSize, parameter.value_or(kDefaultFontSize));
+                SetFormat(&CharFormat::font_size, parameter.value_or(kDefaultFontSize));
                 break;
             case Kind::Plain:
-                state_.Format = CharFormat{0, default_font_, kDefaultFontSize};
+                state_.format = CharFormat{0, default_font_, kDefaultFontSize};
                 new_run_ = true;
                 break;
             case Kind::Unicode:
@@ -398,7 +398,7 @@ private:
     }
 
     void SetFormat(int CharFormat::*field, int value) {
-        state_.Format.*field = value;
+        state_.format.*field = value;
         new_run_ = true;
     }
 
@@ -408,7 +408,7 @@ private:
                               ? static_cast<char>(cp1251::FromUnicode(code_point))
                               : '?';
         Character(byte);
-        pending_skip_ = state_.UnicodeSkip;
+        pending_skip_ = state_.unicode_skip;
     }
 
     void Character(char c) {
@@ -416,7 +416,7 @@ private:
             --pending_skip_;
             return;
         }
-        switch (state_.Target) {
+        switch (state_.target) {
             case Destination::Text:
                 Append(std::string_view(&c, 1));
                 break;
@@ -439,7 +439,7 @@ private:
     }
 
     void Paragraph() {
-        if (state_.Target != Destination::Text) {
+        if (state_.target != Destination::Text) {
             return;
         }
         new_run_ = true;
@@ -454,9 +454,9 @@ private:
             }
             Run& run = doc_.Runs.back();
             run.Start = doc_.Text.size();
-            run.ColorIndex = state_.Format.Color;
-            run.Font = state_.Format.Font;
-            run.FontSize = state_.Format.FontSize;
+            run.ColorIndex = state_.format.color;
+            run.Font = state_.format.font;
+            run.FontSize = state_.format.font_size;
             new_run_ = false;
         }
         doc_.Text += bytes;

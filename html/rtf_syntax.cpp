@@ -119,18 +119,18 @@ void TRTFSyntax::SetText(std::string_view text) {
 }
 
 void TRTFSyntax::BuildFontTable(std::span<const TFont> fonts, int last,
-                                const platform::FontMetricsSource& metrics) {
+                                const fonts::FontMetricsSource& metrics) {
     CheckLast(fonts.size(), last, "BuildFontTable");
     FontTable.clear();
     for (int i = 0; i <= last; ++i) {
         const TFont& font = fonts[static_cast<std::size_t>(i)];
-        const platform::TextMetrics text_metrics = metrics.Read(font.Name);
+        const fonts::TextMetrics text_metrics = metrics.Read(font.Name);
         FontTable += "{\\f";
         FontTable += std::to_string(i);
         FontTable += '\\';
-        FontTable += FamilyWord(text_metrics.PitchAndFamily);
+        FontTable += FamilyWord(text_metrics.pitch_and_family);
         FontTable += '\\';
-        FontTable += CharsetWord(text_metrics.CharSet);
+        FontTable += CharsetWord(text_metrics.charset);
         FontTable += ' ';
         FontTable += font.Name;
         FontTable += ";}";

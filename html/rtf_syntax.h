@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/font_metrics.h"
+#include "html/font_metrics.h"
 
 // Where the RTF writer puts its pieces, one after another.
 class RtfSink {
@@ -116,7 +116,7 @@ public:
     // Entries 0 to last of fonts; metrics answer for each face.
     virtual void BuildFontTable(
         std::span<const TFont> fonts, int last,
-        const platform::FontMetricsSource& metrics = platform::ScreenFontMetrics());
+        const fonts::FontMetricsSource& metrics = fonts::KnownFontMetrics());
     // Entries 0 to last of colors become colour indexes 1 to last + 1; index 0 is always black.
     virtual void BuildColorTable(std::span<const Color> colors, int last);
     virtual void WriteRtf(RtfSink& sink);

@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-
 // The extensions in the order of their boxes, which is also the order they are read in.
 const QStringList kExtensions = {"bak", "ini", "txt", "lst", "inf", "pas", "php", "log"};
 // "Применить" writes them in this order, "php" first.
@@ -94,17 +92,17 @@ QWidget* TOPT::BuildInterfacePage() {
     level->addWidget(BoldLabel(QStringLiteral("MAX"), GroupBox1));
     level->addWidget(TB1, 1);
     level->addWidget(BoldLabel(QStringLiteral("MIN"), GroupBox1));
-    auto* colour = new QHBoxLayout;
-    colour->addWidget(new QLabel(QStringLiteral("Цвет окна редактирования:"), GroupBox1));
-    colour->addWidget(Button2);
-    colour->addStretch();
+    auto* color = new QHBoxLayout;
+    color->addWidget(new QLabel(QStringLiteral("Цвет окна редактирования:"), GroupBox1));
+    color->addWidget(Button2);
+    color->addStretch();
     auto* controls = new QVBoxLayout(GroupBox1);
     controls->addWidget(AB1);
     controls->addWidget(new QLabel(QStringLiteral("Степень прозрачности:"), GroupBox1));
     controls->addLayout(level);
     controls->addWidget(Panel1);
     controls->addWidget(Status1);
-    controls->addLayout(colour);
+    controls->addLayout(color);
     controls->addStretch();
     (new QVBoxLayout(page))->addWidget(GroupBox1);
 
@@ -204,18 +202,18 @@ void TOPT::TB1Change() {
 
 void TOPT::Panel1Click() {
     Form().ActionToolBar1->setVisible(Panel1->isChecked());
-    Form().Settings->WriteBool(kSection, QStringLiteral("ShowPanel"), Panel1->isChecked());
+    Form().Settings->Write(setting::kShowPanel, Panel1->isChecked());
 }
 
 void TOPT::Status1Click() {
     Form().StatusBar1->setVisible(Status1->isChecked());
-    Form().Settings->WriteBool(kSection, QStringLiteral("ShowStatus"), Status1->isChecked());
+    Form().Settings->Write(setting::kShowStatus, Status1->isChecked());
 }
 
 void TOPT::Button2Click() {
-    QColor colour = Form().Memo1->Color();
-    if (Form().Ask().ChooseColor(colour)) {
-        Form().Memo1->SetColor(colour);
+    QColor color = Form().Memo1->Color();
+    if (Form().Ask().ChooseColor(color)) {
+        Form().Memo1->SetColor(color);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "commands/tool_dialog.h"
+#include "app/tool_dialog.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -165,10 +165,6 @@ bool ReadSample(std::string_view sample, Reading reading, std::string& out) {
 
 }  // namespace
 
-std::span<const Reading> AllReadings() {
-    return kReadings;
-}
-
 std::string_view ReadingName(Reading reading) {
     switch (reading) {
         case Reading::kWindows1251:

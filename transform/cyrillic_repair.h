@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,6 @@ enum class Reading {
     kKoi8rInUtf8,        // KOI8-R shown as Windows-1251 and saved as UTF-8
     kWindows1251AsKoi8r  // Windows-1251 shown as KOI8-R and saved as Windows-1251
 };
-
-// Every reading, in the order the detector tries them.
-std::span<const Reading> AllReadings();
 
 // A short English name of the damage: "KOI8-R", "UTF-8 twice", ...
 std::string_view ReadingName(Reading reading);

@@ -19,19 +19,15 @@ void ForEach(std::string_view text, char c, At at) {
 
 }  // namespace
 
-std::string AsEditorText(std::string_view bytes) {
-    const std::string_view text = bytes.substr(0, bytes.find('\0'));
-    if (text.empty()) {
-        return {};
-    }
-    // Most pages already break their lines with CR LF: they are copied whole, and only a lone
-    // CR or LF widens the text, by one byte each.
+std::string WithCrLfBreaks(std::string text) {
+    // Most texts already break their lines with CR LF: they are kept whole, and only a lone CR or
+    // LF widens the text, by one byte each.
     std::size_t lone = 0;
     ForEach(text, '\n', [&](std::size_t i) { lone += i == 0 || text[i - 1] != '\r'; });
     ForEach(text, '\r',
             [&](std::size_t i) { lone += i + 1 == text.size() || text[i + 1] != '\n'; });
     if (lone == 0) {
-        return std::string(text);
+        return text;
     }
     std::string out(text.size() + lone, '\0');
     char* dst = out.data();
@@ -48,6 +44,10 @@ std::string AsEditorText(std::string_view bytes) {
         }
     }
     return out;
+}
+
+std::string AsEditorText(std::string_view bytes) {
+    return WithCrLfBreaks(std::string(bytes.substr(0, bytes.find('\0'))));
 }
 
 }  // namespace transform

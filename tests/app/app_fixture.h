@@ -12,6 +12,7 @@
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "commands/date_stamps.h"
+#include "manual_timers.h"
 #include "platform/process_start.h"
 #include "scripted_dialogs.h"
 
@@ -67,6 +68,8 @@ struct AppFixture {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     RecordedPrograms programs;
+    // The status bar's messages and the automatic scrolling wait for this time, moved by hand.
+    ManualTimers timers;
     std::unique_ptr<TForm1> form;
     const Clock* clock = nullptr;
     // Pages handed to the desktop: tests see what would open, and no browser starts.
@@ -99,6 +102,7 @@ struct AppFixture {
         options.dialogs = &dialogs;
         options.clock = clock;
         options.programs = &programs;
+        options.timers = &timers;
         options.data_dirs = data_dirs;
         options.dictionary_dirs = dictionary_dirs;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
@@ -112,6 +116,7 @@ struct AppFixture {
         StartOptions options;
         options.program_dir = dir.path() + '/';
         options.programs = &programs;
+        options.timers = &timers;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();

@@ -19,7 +19,7 @@ private slots:
     void clipboardUndoAndClear();
     void wordWrapTogglesWithItsScrollBars();
     void alignmentChecksOneAction();
-    void fontDialogWritesSizeColourAndASingleStyle();
+    void fontDialogWritesSizeColorAndASingleStyle();
 };
 
 void EditingTest::statisticsCountCharactersAndLines_data() {
@@ -113,7 +113,7 @@ void EditingTest::alignmentChecksOneAction() {
     QVERIFY(!form.ActionManager1->Action("PoCentru")->isChecked());
 }
 
-void EditingTest::fontDialogWritesSizeColourAndASingleStyle() {
+void EditingTest::fontDialogWritesSizeColorAndASingleStyle() {
     AppFixture app;
     TForm1& form = app.Start();
     const auto value = [&](const char* key) {

@@ -44,7 +44,7 @@ private slots:
     void encloseSelectionOrCaret();
     void encloseDialogKeepsItsFields();
     void indentSetsTheTextEdges();
-    void indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColour();
+    void indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColor();
     void spinFieldsReadNonIntegersAsZero();
     void keyboardLayoutsLeaveTheDocument();
     void commandsTakeTheSelectionOrTheWholeText_data();
@@ -256,7 +256,7 @@ void FxTest::indentSetsTheTextEdges() {
     QCOMPARE(form.Memo1->FormattingRect().topLeft(), QPoint(0, 0));
 }
 
-void FxTest::indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColour() {
+void FxTest::indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColor() {
     AppFixture app;
     TForm1& form = app.Start();
     form.show();

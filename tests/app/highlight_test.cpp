@@ -18,7 +18,7 @@ const QColor kGreen(0, 128, 0);
 const QColor kDarkRed(128, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-void SwitchColouring(TForm1& form) {
+void SwitchColoring(TForm1& form) {
     form.ActionManager1->Action("HTMLHight")->trigger();
 }
 
@@ -32,22 +32,22 @@ class HighlightTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void colouringShowsTokensInTheirColours();
-    void pageWithoutTagsIsStillColoured();
+    void coloringShowsTokensInTheirColors();
+    void pageWithoutTagsIsStillColored();
     void switchingOnAnEmptyDocumentRaisesNoChange();
     void typingKeepsCaretFirstLineAndUndo();
-    void switchingOffRemovesColoursAndMarksModified();
-    void modeSurvivesARestartWithoutColouringUntilTheFirstChange();
-    void everyEditLeavesTheColoursOfAWholeReload();
-    void everyEditOfLongLinesWhileScrollingLeavesTheColoursOfAWholeReload();
+    void switchingOffRemovesColorsAndMarksModified();
+    void modeSurvivesARestartWithoutColoringUntilTheFirstChange();
+    void everyEditLeavesTheColorsOfAWholeReload();
+    void everyEditOfLongLinesWhileScrollingLeavesTheColorsOfAWholeReload();
 };
 
-void HighlightTest::colouringShowsTokensInTheirColours() {
+void HighlightTest::coloringShowsTokensInTheirColors() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("<p class=\"x\">text <bogus>y</bogus> <!-- note --></p>");
     form.DocumentModified = false;
-    SwitchColouring(form);
+    SwitchColoring(form);
     QVERIFY(form.HtmlHighlightOn);
     QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
     QVERIFY(!form.DocumentModified);
@@ -64,11 +64,11 @@ void HighlightTest::colouringShowsTokensInTheirColours() {
     QCOMPARE(*ini::Find(app.Read("main.ini"), "Editor", "HTMLHight"), "1"s);
 }
 
-void HighlightTest::pageWithoutTagsIsStillColoured() {
+void HighlightTest::pageWithoutTagsIsStillColored() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("plain \"quoted\" words");
-    SwitchColouring(form);
+    SwitchColoring(form);
     QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "\"quoted\"")), kGreen);
 }
 
@@ -81,7 +81,7 @@ void HighlightTest::switchingOnAnEmptyDocumentRaisesNoChange() {
         ++changes;
         handler();
     };
-    SwitchColouring(form);
+    SwitchColoring(form);
     QCOMPARE(changes, 0);
     QCOMPARE(form.Memo1->Text(), ""s);
     QVERIFY(!form.DocumentModified);
@@ -98,7 +98,7 @@ void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
         page += "<div id=\"n\">line</div>\r\n";
     }
     form.Memo1->SetText(page);
-    SwitchColouring(form);
+    SwitchColoring(form);
     const int line_length = 24;
     form.Memo1->SetSelStart(Offset(form, "line") + line_length * 100);
     form.Memo1->EnsureCaretVisible();
@@ -115,13 +115,13 @@ void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
     QCOMPARE(form.Memo1->DisplayColorAt(caret), kBlack);
 }
 
-void HighlightTest::switchingOffRemovesColoursAndMarksModified() {
+void HighlightTest::switchingOffRemovesColorsAndMarksModified() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("<p>x</p>");
-    SwitchColouring(form);
+    SwitchColoring(form);
     form.DocumentModified = false;
-    SwitchColouring(form);
+    SwitchColoring(form);
     QVERIFY(!form.HtmlHighlightOn);
     QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
     QVERIFY(form.DocumentModified);
@@ -131,7 +131,7 @@ void HighlightTest::switchingOffRemovesColoursAndMarksModified() {
     QCOMPARE(*ini::Find(app.Read("main.ini"), "Editor", "HTMLHight"), "0"s);
 }
 
-void HighlightTest::modeSurvivesARestartWithoutColouringUntilTheFirstChange() {
+void HighlightTest::modeSurvivesARestartWithoutColoringUntilTheFirstChange() {
     AppFixture app;
     app.Write("page.html", "<p>x</p>");
     app.Write("main.ini", "[Editor]\r\nHTMLHight=1\r\n");
@@ -148,14 +148,14 @@ void HighlightTest::modeSurvivesARestartWithoutColouringUntilTheFirstChange() {
     QCOMPARE(second.Memo1->DisplayColorAt(0), second.Memo1->FontColor());
 }
 
-void HighlightTest::everyEditLeavesTheColoursOfAWholeReload() {
+void HighlightTest::everyEditLeavesTheColorsOfAWholeReload() {
     AppFixture app;
     TForm1& form = app.Start();
     form.show();
     form.Memo1->SetText(
         "<html>\r\n<body bgcolor=#fff>\r\n<!-- a\r\ncomment -->\r\n<p class=\"c\">text &amp; "
         "more</p>\r\n<script>var s = \"<b>\";</script>\r\n</body>\r\n</html>\r\n");
-    SwitchColouring(form);
+    SwitchColoring(form);
     const char* const pieces[] = {"<", ">", "\"",  "<!--",      "-->", "&nbsp;",   "\r\n",
                                   "x", " ", "<b>", "</script>", "=",   "<script>", "&"};
     std::mt19937 random(20261220);
@@ -201,7 +201,7 @@ void HighlightTest::everyEditLeavesTheColoursOfAWholeReload() {
     }
 }
 
-void HighlightTest::everyEditOfLongLinesWhileScrollingLeavesTheColoursOfAWholeReload() {
+void HighlightTest::everyEditOfLongLinesWhileScrollingLeavesTheColorsOfAWholeReload() {
     AppFixture app;
     TForm1& form = app.Start();
     form.resize(500, 300);
@@ -223,7 +223,7 @@ void HighlightTest::everyEditOfLongLinesWhileScrollingLeavesTheColoursOfAWholeRe
         page += "\r\n";
     }
     form.Memo1->SetText(page);
-    SwitchColouring(form);
+    SwitchColoring(form);
     const char* const pieces[] = {"<", ">", "\"", "<!--", "-->", "&nbsp;", "\r\n", "x", " ", "<b>"};
     std::mt19937 random(20261221);
     TRichEdit* memo = form.Memo1;

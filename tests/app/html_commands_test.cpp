@@ -64,7 +64,7 @@ private slots:
     void templateIsInsertedAsLinesEachEndedByCrLf_data();
     void templateIsInsertedAsLinesEachEndedByCrLf();
     void unreadableTemplateEndsInTheErrorBox();
-    void inputCloserShowsAsUnknownTagWhenColoured();
+    void inputCloserShowsAsUnknownTagWhenColored();
     void pictureDialogShowsThePictureBesideTheList();
 
     void savedDocumentIsPreviewedAsSaved();
@@ -239,7 +239,7 @@ void HtmlCommandsTest::unreadableTemplateEndsInTheErrorBox() {
     QCOMPARE(form.Memo1->Text(), "[" + kDa + "]");
 }
 
-void HtmlCommandsTest::inputCloserShowsAsUnknownTagWhenColoured() {
+void HtmlCommandsTest::inputCloserShowsAsUnknownTagWhenColored() {
     AppFixture app;
     TForm1& form = app.Start();
     TriggerEnabled(form, "HTMLHight");

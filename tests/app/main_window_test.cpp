@@ -231,11 +231,11 @@ void MainWindowTest::settingsReadAgainOnlyWhenTheFileChanged() {
     AppFixture app;
     app.Write("main.ini", "[Editor]\r\nFontSize=20\r\n");
     TForm1& form = app.Start();
-    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 20);
+    QCOMPARE(form.Settings->Read(setting::kFontSize), 20);
     app.Write("main.ini", "[Editor]\r\nFontSize=30\r\n");
-    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 30);
-    form.Settings->WriteInteger("Editor", "EdTOP", 7);
-    QCOMPARE(form.Settings->ReadInteger("Editor", "FontSize", 0), 30);
+    QCOMPARE(form.Settings->Read(setting::kFontSize), 30);
+    form.Settings->Write(setting::kWindowTop, 7);
+    QCOMPARE(form.Settings->Read(setting::kFontSize), 30);
     QCOMPARE(Value(app, "EdTOP"), "7");
 }
 

@@ -95,9 +95,9 @@ void QtDialogsTest::fontDialogOpensOnTheEditorFont() {
             font_dialog->accept();
         },
         [](QWidget* dialog) {
-            auto* colour_dialog = qobject_cast<QColorDialog*>(dialog);
-            QVERIFY(colour_dialog != nullptr);
-            colour_dialog->accept();
+            auto* color_dialog = qobject_cast<QColorDialog*>(dialog);
+            QVERIFY(color_dialog != nullptr);
+            color_dialog->accept();
         },
     });
     Trigger(form, "Font");

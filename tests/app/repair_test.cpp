@@ -42,9 +42,12 @@ private slots:
                  QStringLiteral("Исправлено: KOI8-R → Windows-1251"));
         form.Memo1->UndoLastEdit();
         QCOMPARE(form.Memo1->Text(), Koi(good));
-        // The panel names the document again after a while.
-        QTRY_COMPARE_WITH_TIMEOUT(form.StatusBar1->PanelText(1), QStringLiteral("Новый документ"),
-                                  10000);
+        // The panel names the document again after six seconds.
+        app.timers.Advance(5999);
+        QCOMPARE(form.StatusBar1->PanelText(1),
+                 QStringLiteral("Исправлено: KOI8-R → Windows-1251"));
+        app.timers.Advance(1);
+        QCOMPARE(form.StatusBar1->PanelText(1), QStringLiteral("Новый документ"));
     }
 
     void fixEncodingRepairsOnlyTheSelection() {

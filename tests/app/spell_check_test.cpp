@@ -94,7 +94,7 @@ private slots:
         QVERIFY(MarkedWithin(form, 0, 7));
         Trigger(form, "SpellCheck");
         QVERIFY(RedColumns(form).isEmpty());
-        QCOMPARE(form.Settings->ReadBool("Editor", "SpellCheck", true), false);
+        QCOMPARE(form.Settings->Read(setting::kSpellCheck), false);
     }
 
     void markupOfColouredPagesIsNotChecked() {

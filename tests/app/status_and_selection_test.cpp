@@ -17,6 +17,7 @@ private slots:
     void hintsLeaveTheStatusPanelsAlone();
     void selectionCommandsFollowTheSelectionHoweverMade_data();
     void selectionCommandsFollowTheSelectionHoweverMade();
+    void aMessageStandsSixSecondsFromTheLastOne();
 };
 
 void StatusAndSelectionTest::hintsLeaveTheStatusPanelsAlone_data() {
@@ -93,6 +94,26 @@ void StatusAndSelectionTest::selectionCommandsFollowTheSelectionHoweverMade() {
     for (const char* id : {"Cutq", "Copyq", "Delq", "SaveSelT"}) {
         QVERIFY2(form.ActionManager1->Action(id)->isEnabled() == selected, id);
     }
+}
+
+void StatusAndSelectionTest::aMessageStandsSixSecondsFromTheLastOne() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    TStatusBar& bar = *form.StatusBar1;
+    bar.SetPanelText(1, "own");
+    bar.ShowForAWhile(1, "first");
+    app.timers.Advance(4000);
+    // A second message shows for six seconds of its own, and the panel's text comes back after.
+    bar.ShowForAWhile(1, "second");
+    app.timers.Advance(5999);
+    QCOMPARE(bar.PanelText(1), "second");
+    app.timers.Advance(1);
+    QCOMPARE(bar.PanelText(1), "own");
+    // The panel's own text written during a message ends it for good.
+    bar.ShowForAWhile(1, "third");
+    bar.SetPanelText(1, "newer");
+    app.timers.Advance(60000);
+    QCOMPARE(bar.PanelText(1), "newer");
 }
 
 QTEST_MAIN(StatusAndSelectionTest)

@@ -8,78 +8,15 @@
 #include <random>
 
 #include "app/rich_edit.h"
-#include "app/text_layout.h"
+#include "layout/text_layout.h"
+#include "tests/layout/reference_wrap.h"
 
 using namespace std::string_literals;
 
+using reference::RandomLine;
+using reference::ReferenceBreaks;
+
 namespace {
-
-layout::Fixed ReferenceWidth(const layout::Metrics& metrics, std::string_view text) {
-    layout::Fixed x = 0;
-    for (char c : text) {
-        x = c == '\t' ? metrics.NextTab(x) : x + metrics.advance[static_cast<unsigned char>(c)];
-    }
-    return x;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-// Word wrap as a user states it: a screen line ends after the last blank behind which its text,
-// without the blanks at its end, still fits; when not even its first word fits, it ends after
-// the most characters of that word that fit, at least one. Slow and plain on purpose.
-std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics, layout::Fixed width,
-                                           std::string_view line) {
-    std::vector<std::uint32_t> breaks;
-    std::size_t start = 0;
-    const auto fits = [&](std::size_t end) {
-        std::size_t trimmed = end;
-        while (trimmed > start && IsBlank(line[trimmed - 1])) {
-            --trimmed;
-        }
-        return ReferenceWidth(metrics, line.substr(start, trimmed - start)) <= width;
-    };
-    while (!fits(line.size())) {
-        std::size_t end = 0;
-        for (std::size_t b = start + 1; b < line.size() && fits(b); ++b) {
-            if (IsBlank(line[b - 1]) && !IsBlank(line[b])) {
-                end = b;
-            }
-        }
-        if (end == 0) {
-            end = start + 1;
-            while (end + 1 <= line.size() && !IsBlank(line[end]) &&
-                   ReferenceWidth(metrics, line.substr(start, end + 1 - start)) <= width) {
-                ++end;
-            }
-            // Blanks after the characters that fit stay on their line, past its edge.
-            while (end < line.size() && IsBlank(line[end])) {
-                ++end;
-            }
-            if (end == line.size()) {
-                break;
-            }
-        }
-        breaks.push_back(static_cast<std::uint32_t>(end));
-        start = end;
-    }
-    return breaks;
-}
-
-std::string RandomLine(std::mt19937& random, std::size_t words) {
-    static const char* const kWords[] = {
-        "a", "wrap", "\xD1\xEB\xEE\xE2\xEE", "x", "longerword", "\xDF", "mm", "iiiii", "W"};
-    std::string line;
-    for (std::size_t i = 0; i < words; ++i) {
-        line += kWords[random() % std::size(kWords)];
-        line += random() % 5 == 0 ? "  " : (random() % 7 == 0 ? "\t" : " ");
-    }
-    if (random() % 3 == 0) {
-        line += std::string(40, 'Q');
-    }
-    return line;
-}
 
 int Screen(const TRichEdit& edit, int offset) {
     return edit.LineFromChar(offset);
@@ -91,8 +28,6 @@ class SurfaceTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void wrapMatchesTheReference_data();
-    void wrapMatchesTheReference();
     void wrapMatchesTheTextEngineOnPlainWords_data();
     void wrapMatchesTheTextEngineOnPlainWords();
     void screenLinesAreCountedExactlyAndTheCountingStops();
@@ -110,38 +45,6 @@ private slots:
     void pageDownMovesCaretAndViewTogether();
     void randomKeysAndEditsKeepTheLinesConsistent();
 };
-
-void SurfaceTest::wrapMatchesTheReference_data() {
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("width");
-    QTest::newRow("mono narrow") << "DejaVu Sans Mono" << 10 << 60;
-    QTest::newRow("mono wide") << "DejaVu Sans Mono" << 12 << 400;
-    QTest::newRow("proportional") << "DejaVu Sans" << 11 << 150;
-    QTest::newRow("serif tiny width") << "DejaVu Serif" << 14 << 9;
-    QTest::newRow("sans one char") << "Liberation Sans" << 20 << 1;
-}
-
-void SurfaceTest::wrapMatchesTheReference() {
-    QFETCH(QString, family);
-    QFETCH(int, size);
-    QFETCH(int, width);
-    const layout::Metrics metrics = TRichEdit::MetricsOf(QFont(family, size));
-    std::mt19937 random(static_cast<unsigned>(size * 1000 + width));
-    for (int round = 0; round < 60; ++round) {
-        const std::string line = RandomLine(random, random() % 40);
-        const layout::Fixed room = static_cast<layout::Fixed>(width) * layout::kUnit;
-        QCOMPARE(layout::Breaks(metrics, room, line), ReferenceBreaks(metrics, room, line));
-        // Fed in pieces, the wrap is the same.
-        std::vector<std::uint32_t> pieces;
-        layout::Wrapper wrapper(metrics, room);
-        for (std::size_t at = 0; at < line.size(); at += 7) {
-            wrapper.Feed(std::string_view(line).substr(at, 7), at,
-                         [&](std::size_t p) { pieces.push_back(static_cast<std::uint32_t>(p)); });
-        }
-        QCOMPARE(pieces, ReferenceBreaks(metrics, room, line));
-    }
-}
 
 void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords_data() {
     QTest::addColumn<QString>("family");

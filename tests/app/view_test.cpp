@@ -125,22 +125,28 @@ void ViewTest::autoScrollMovesTheViewOnly() {
     form.DocumentModified = false;
     const int top = form.Memo1->FirstVisibleLine();
     Select(form, 12, 3);
-    QTimer& timer = *form.View().Timer1;
-    QVERIFY(!timer.isActive());
-    QCOMPARE(timer.interval(), 2700);
+    app.timers.Advance(10000);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top);
     Trigger(form, "HUU");
     Trigger(form, "HUU");
-    QVERIFY(!timer.isActive());
+    app.timers.Advance(10000);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top);
 
+    // One line every 2.7 s while it runs.
     Trigger(form, "HUU");
-    QVERIFY(timer.isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(form.Memo1->FirstVisibleLine(), top + 1, 5000);
+    app.timers.Advance(2699);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top);
+    app.timers.Advance(1);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top + 1);
+    app.timers.Advance(2 * 2700);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top + 3);
     QCOMPARE(form.Memo1->SelStart(), 12);
     QCOMPARE(form.Memo1->SelLength(), 3);
     QVERIFY(!form.DocumentModified);
     // Ctrl+T is the hidden item's key for the same switch.
     QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
-    QVERIFY(!timer.isActive());
+    app.timers.Advance(10000);
+    QCOMPARE(form.Memo1->FirstVisibleLine(), top + 3);
 
     // At the end of the text a tick changes nothing.
     form.Memo1->LineScroll(100000);
@@ -315,8 +321,8 @@ void ViewTest::stylesAndMenuShadows() {
     }
     QCOMPARE(form.ActionMainMenuBar1->style()->name(), style);
     QCOMPARE(form.ActionToolBar1->style()->name(), style);
-    const QColor bar_colour = form.ActionMainMenuBar1->palette().color(QPalette::Window);
-    QCOMPARE(bar_colour == QColor(247, 246, 238), style == "fusion");
+    const QColor bar_color = form.ActionMainMenuBar1->palette().color(QPalette::Window);
+    QCOMPARE(bar_color == QColor(247, 246, 238), style == "fusion");
     QCOMPARE(Checked(form, "StyleXP"), xp_checked);
     QCOMPARE(Checked(form, "STYLESTR"), !xp_checked);
     QCOMPARE(Checked(form, "MMAnimatetrue"), shadow_checked);

@@ -261,6 +261,7 @@ protected:
     }
 
     void CheckAll() {
+        ASSERT_EQ(buffer_.CheckInvariants(), "");
         ASSERT_EQ(buffer_.Length(), text_.size());
         ASSERT_TRUE(Same(buffer_.Text(), text_));
         ASSERT_TRUE(buffer_.Equals(text_));
@@ -303,6 +304,22 @@ protected:
             ASSERT_EQ(buffer_.At(at), text_[at]);
             const std::size_t length = Random(300);
             ASSERT_EQ(buffer_.Substr(at, length), text_.substr(at, length));
+            // A range spelt chunk by chunk, past the end too, and a walk stopped early.
+            const std::size_t to = at + Random(3 * buffer::PieceTree::kMaxPiece);
+            std::string spelt;
+            std::size_t next = at;
+            buffer_.ForEachChunk(at, to, [&](std::size_t offset, std::string_view chunk) {
+                EXPECT_EQ(offset, next);
+                EXPECT_FALSE(chunk.empty());
+                spelt += chunk;
+                next += chunk.size();
+            });
+            ASSERT_EQ(spelt, text_.substr(at, to - at));
+            std::size_t visits = 0;
+            ASSERT_EQ(
+                buffer_.ForEachChunk(0, text_.size(),
+                                     [&](std::size_t, std::string_view) { return ++visits < 2; }),
+                buffer_.ChunkAt(0).size() == text_.size());
         }
     }
 };

@@ -56,7 +56,7 @@ TEST(ReadRtf, Text) {
     }
 }
 
-TEST(ReadRtf, RunsFollowColourFontAndSize) {
+TEST(ReadRtf, RunsFollowColorFontAndSize) {
     const rtf::Document document = rtf::ReadRtf(
         "{\\rtf1\\deff1{\\fonttbl{\\f0\\fmodern\\ Courier New;}{\\f1\\froman Times;}}"
         "{\\colortbl\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"

@@ -11,14 +11,14 @@ namespace {
 
 constexpr std::string_view kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab720{\\fonttbl";
 
-class FixedMetrics final : public platform::FontMetricsSource {
+class FixedMetrics final : public fonts::FontMetricsSource {
 public:
     FixedMetrics(std::uint8_t charset, std::uint8_t pitch_and_family)
         : metrics_{charset, pitch_and_family} {}
-    platform::TextMetrics Read(std::string_view) const override { return metrics_; }
+    fonts::TextMetrics Read(std::string_view) const override { return metrics_; }
 
 private:
-    platform::TextMetrics metrics_;
+    fonts::TextMetrics metrics_;
 };
 
 // Gives the tokens it is made with, each in colour 3.

@@ -89,8 +89,8 @@ private slots:
     void trackBarAtItsLeftEnd_data();
     void trackBarAtItsLeftEnd();
     void barBoxesShowHideAndWriteAtOnce();
-    void colourDialogSetsTheEditorBackground_data();
-    void colourDialogSetsTheEditorBackground();
+    void colorDialogSetsTheEditorBackground_data();
+    void colorDialogSetsTheEditorBackground();
     void enterClosesTheDialogWhereverTheFocusIs_data();
     void enterClosesTheDialogWhereverTheFocusIs();
     void closingHidesTheDialogAndKeepsItsStates();
@@ -275,7 +275,7 @@ void OptionsTest::barBoxesShowHideAndWriteAtOnce() {
                           "tool bar 1 (1), status bar 0 (0)"}));
 }
 
-void OptionsTest::colourDialogSetsTheEditorBackground_data() {
+void OptionsTest::colorDialogSetsTheEditorBackground_data() {
     QTest::addColumn<std::optional<QColor>>("answer");
     QTest::addColumn<QColor>("background");
     QTest::newRow("cancelled: unchanged") << std::optional<QColor>() << QColor(0, 128, 0);
@@ -283,7 +283,7 @@ void OptionsTest::colourDialogSetsTheEditorBackground_data() {
         << std::optional<QColor>(QColor(255, 255, 192)) << QColor(255, 255, 192);
 }
 
-void OptionsTest::colourDialogSetsTheEditorBackground() {
+void OptionsTest::colorDialogSetsTheEditorBackground() {
     QFETCH(std::optional<QColor>, answer);
     AppFixture app;
     TForm1& form = app.Start();
@@ -318,20 +318,20 @@ void OptionsTest::enterClosesTheDialogWhereverTheFocusIs() {
         {"Button3", opt.Button3}, {"Button1", opt.Button1}};
     QWidget* target = widgets.value(focus);
     bool closed_by_enter = false;
-    bool colour_asked = false;
+    bool color_asked = false;
     QTimer::singleShot(0, &opt, [&] {
         opt.PageControl1->setCurrentIndex(page);
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         closed_by_enter = !opt.isVisible();
-        colour_asked = !app.dialogs.colors_offered.isEmpty();
+        color_asked = !app.dialogs.colors_offered.isEmpty();
         if (opt.isVisible()) {
             opt.reject();
         }
     });
     form.ActionManager1->Action("OPTIONS")->trigger();
     QVERIFY(closed_by_enter);
-    QVERIFY(!colour_asked);
+    QVERIFY(!color_asked);
     QVERIFY(app.dialogs.asked.isEmpty());
 }
 

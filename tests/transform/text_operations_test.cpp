@@ -247,6 +247,7 @@ TEST(EditorText, LinesEndWithCrLfAndTheTextAtItsFirstZeroByte) {
         std::string_view text;
     };
     using namespace std::string_view_literals;
+    using namespace std::string_literals;
     const Case cases[] = {
         {"", ""},         {"a\r\nb", "a\r\nb"},   {"a\nb\rc", "a\r\nb\r\nc"}, {"\n\r", "\r\n\r\n"},
         {"a\r", "a\r\n"}, {"\r\n\n", "\r\n\r\n"}, {"kept\0lost\n"sv, "kept"}, {"\0"sv, ""},
@@ -254,6 +255,12 @@ TEST(EditorText, LinesEndWithCrLfAndTheTextAtItsFirstZeroByte) {
     for (const Case& c : cases) {
         EXPECT_EQ(transform::AsEditorText(c.bytes), c.text) << c.bytes;
     }
+    // Without the cut at zero, the breaks alone: zero bytes stay, and a clean text is not copied.
+    EXPECT_EQ(transform::WithCrLfBreaks("a\0b\nc"s), "a\0b\r\nc"s);
+    std::string clean(1 << 16, 'x');
+    clean += "\r\n";
+    const char* const storage = clean.data();
+    EXPECT_EQ(transform::WithCrLfBreaks(std::move(clean)).data(), storage);
 }
 
 }  // namespace

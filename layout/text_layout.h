@@ -22,6 +22,10 @@ struct Metrics {
     Fixed tab = 80 * kUnit;
 
     Fixed NextTab(Fixed x) const { return tab > 0 ? (x / tab + 1) * tab : x; }
+    // Where the next character starts when `c` starts at `x`.
+    Fixed Advance(Fixed x, char c) const {
+        return c == '\t' ? NextTab(x) : x + advance[static_cast<unsigned char>(c)];
+    }
 };
 
 // Greedy word wrap of one logical line, fed in pieces: a line breaks after its last blank that

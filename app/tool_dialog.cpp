@@ -1,4 +1,4 @@
-#include "commands/tool_dialog.h"
+#include "app/tool_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

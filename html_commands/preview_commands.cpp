@@ -1,4 +1,4 @@
-#include "html/preview_commands.h"
+#include "html_commands/preview_commands.h"
 
 #include <utility>
 

@@ -1,13 +1,12 @@
-#include "platform/font_metrics.h"
+#include "html/font_metrics.h"
 
 #include <algorithm>
 #include <array>
 
-namespace platform {
+namespace fonts {
 namespace {
 
-// Font metrics here carry no character set, so the answer is that of the program's code page,
-// Windows-1251, whose default character set is the Cyrillic one.
+// The character set is that of the program's code page, Windows-1251: the Cyrillic one.
 constexpr std::uint8_t kCyrillicCharset = 204;
 
 constexpr std::uint8_t kFamilyDontCare = 0x00;
@@ -57,9 +56,9 @@ public:
 
 }  // namespace
 
-const FontMetricsSource& ScreenFontMetrics() {
+const FontMetricsSource& KnownFontMetrics() {
     static const FixedFontMetrics metrics;
     return metrics;
 }
 
-}  // namespace platform
+}  // namespace fonts

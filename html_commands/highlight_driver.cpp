@@ -1,4 +1,4 @@
-#include "html/highlight_driver.h"
+#include "html_commands/highlight_driver.h"
 
 #include <QAction>
 
@@ -8,8 +8,6 @@
 
 namespace {
 
-const QString kSection = QStringLiteral("Editor");
-const QString kKey = QStringLiteral("HTMLHight");
 // The size every token is written in: 10 points, in half-points.
 constexpr int kTokenFontSize = 20;
 
@@ -90,7 +88,6 @@ void THtmlHighlighting::HighlightHTML() {
         memo->SetColourer(this, formats_, font_);
         memo->LineScroll(first_visible - memo->FirstVisibleLine());
     }
-    memo->TakeChangedSpan();
     memo->SetSelStart(caret);
 }
 
@@ -101,13 +98,13 @@ void THtmlHighlighting::HTMLHightExecute() {
         action->setChecked(true);
         form_.HtmlHighlightOn = true;
         HighlightHTML();
-        form_.Settings->WriteBool(kSection, kKey, true);
+        form_.Settings->Write(setting::kHtmlHighlight, true);
         return;
     }
     memo->PlainText = true;
     action->setChecked(false);
     form_.HtmlHighlightOn = false;
-    form_.Settings->WriteBool(kSection, kKey, false);
+    form_.Settings->Write(setting::kHtmlHighlight, false);
     memo->SetColourer(nullptr);
     // The text goes round exactly as it is: the mode must not add a line break to it.
     const std::string stream = memo->Text();

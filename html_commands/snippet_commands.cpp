@@ -1,4 +1,4 @@
-#include "html/snippet_commands.h"
+#include "html_commands/snippet_commands.h"
 
 #include <QString>
 

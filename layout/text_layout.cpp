@@ -1,4 +1,4 @@
-#include "app/text_layout.h"
+#include "layout/text_layout.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@ namespace layout {
 Fixed Width(const Metrics& metrics, std::string_view bytes) {
     Fixed x = 0;
     for (char c : bytes) {
-        x = c == '\t' ? metrics.NextTab(x) : x + metrics.advance[static_cast<unsigned char>(c)];
+        x = metrics.Advance(x, c);
     }
     return x;
 }

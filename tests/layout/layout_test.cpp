@@ -1,0 +1,164 @@
+// The editor's layout arithmetic without a window system: the wrap against a plain reference on
+// advance tables like those of real fonts, and the screen-line counts against a plain vector.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/text_layout.h"
+#include "tests/layout/reference_wrap.h"
+
+namespace {
+
+using reference::RandomLine;
+using reference::ReferenceBreaks;
+
+// An advance table: `base` 64ths for every byte, plus `spread` times a byte-dependent amount, so
+// that a proportional face's fractional widths are modelled.
+layout::Metrics Table(layout::Fixed base, layout::Fixed spread) {
+    layout::Metrics metrics;
+    for (int c = 0; c < 256; ++c) {
+        metrics.advance[static_cast<std::size_t>(c)] = base + spread * ((c * 37) % 64);
+    }
+    return metrics;
+}
+
+struct WrapCase {
+    const char* name;
+    layout::Fixed base;
+    layout::Fixed spread;
+    int width;  // pixels
+};
+
+void PrintTo(const WrapCase& wrap_case, std::ostream* out) {
+    *out << wrap_case.name;
+}
+
+class Wrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(Wrap, MatchesTheReferenceWholeAndInPieces) {
+    const WrapCase& c = GetParam();
+    const layout::Metrics metrics = Table(c.base, c.spread);
+    const layout::Fixed room = static_cast<layout::Fixed>(c.width) * layout::kUnit;
+    std::mt19937 random(static_cast<unsigned>(c.base * 1000 + c.width));
+    for (int round = 0; round < 60; ++round) {
+        const std::string line = RandomLine(random, random() % 40);
+        const std::vector<std::uint32_t> expected = ReferenceBreaks(metrics, room, line);
+        EXPECT_EQ(layout::Breaks(metrics, room, line), expected) << line;
+        std::vector<std::uint32_t> pieces;
+        layout::Wrapper wrapper(metrics, room);
+        for (std::size_t at = 0; at < line.size(); at += 7) {
+            wrapper.Feed(std::string_view(line).substr(at, 7), at,
+                         [&](std::size_t p) { pieces.push_back(static_cast<std::uint32_t>(p)); });
+        }
+        EXPECT_EQ(pieces, expected) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, Wrap,
+    testing::Values(WrapCase{"mono narrow", 6 * layout::kUnit, 0, 60},
+                    WrapCase{"mono wide, fractional", 7 * layout::kUnit + 23, 0, 400},
+                    WrapCase{"proportional", 4 * layout::kUnit, 5, 150},
+                    WrapCase{"proportional, tiny width", 5 * layout::kUnit, 7, 9},
+                    WrapCase{"wide, one pixel", 12 * layout::kUnit, 3, 1}),
+    [](const testing::TestParamInfo<WrapCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
+
+// The counts as a plain vector, with every query answered by a walk over it.
+struct Model {
+    std::vector<std::uint32_t> count;
+    std::vector<bool> provisional;
+
+    std::uint64_t Before(std::size_t line) const {
+        return std::accumulate(count.begin(), count.begin() + static_cast<std::ptrdiff_t>(line),
+                               std::uint64_t{0});
+    }
+};
+
+void ExpectSame(const layout::ScreenLines& lines, const Model& model, const std::string& step) {
+    ASSERT_EQ(lines.Size(), model.count.size()) << step;
+    ASSERT_EQ(lines.Total(), model.Before(model.count.size())) << step;
+    std::uint64_t screen = 0;
+    for (std::size_t line = 0; line < model.count.size(); ++line) {
+        ASSERT_EQ(lines.At(line), model.count[line]) << step << ", line " << line;
+        ASSERT_EQ(lines.Provisional(line), model.provisional[line]) << step << ", line " << line;
+        ASSERT_EQ(lines.Before(line), screen) << step << ", line " << line;
+        for (std::uint32_t i = 0; i < model.count[line]; i += 1 + model.count[line] / 3) {
+            const auto found = lines.Find(screen + i);
+            ASSERT_EQ(found.first, line) << step << ", screen line " << screen + i;
+            ASSERT_EQ(found.second, i) << step << ", screen line " << screen + i;
+        }
+        screen += model.count[line];
+    }
+}
+
+TEST(ScreenLines, FollowAPlainVectorThroughSplicesSetsAndSettling) {
+    std::mt19937 random(3);
+    layout::ScreenLines lines;
+    lines.Reset(2500, 2, true);
+    Model model{std::vector<std::uint32_t>(2500, 2), std::vector<bool>(2500, true)};
+    const auto exact = [](std::size_t line) { return static_cast<std::uint32_t>(1 + line % 4); };
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t size = model.count.size();
+        std::string what;
+        switch (random() % 3) {
+            case 0: {
+                // Large splices cross the blocks and make them grow and shrink.
+                const std::size_t first = random() % size;
+                const std::size_t removed = std::min<std::size_t>(random() % 1500, size - first);
+                // The text always has a line.
+                const std::size_t inserted = random() % 1500 + (removed == size ? 1 : 0);
+                const auto count = static_cast<std::uint32_t>(1 + random() % 3);
+                lines.Splice(first, removed, inserted, count);
+                const auto at = static_cast<std::ptrdiff_t>(first);
+                model.count.erase(model.count.begin() + at,
+                                  model.count.begin() + at + static_cast<std::ptrdiff_t>(removed));
+                model.count.insert(model.count.begin() + at, inserted, count);
+                model.provisional.erase(
+                    model.provisional.begin() + at,
+                    model.provisional.begin() + at + static_cast<std::ptrdiff_t>(removed));
+                model.provisional.insert(model.provisional.begin() + at, inserted, true);
+                what = "splice at " + std::to_string(first);
+                break;
+            }
+            case 1: {
+                const std::size_t line = random() % size;
+                const auto count = static_cast<std::uint32_t>(random() % 5);
+                lines.Set(line, count);
+                model.count[line] = count;
+                model.provisional[line] = false;
+                what = "set " + std::to_string(line);
+                break;
+            }
+            default: {
+                const std::size_t from = random() % size;
+                const std::size_t to = from + random() % 2000;
+                std::size_t budget = random() % 700;
+                const std::size_t stopped =
+                    lines.Settle(from, to, exact, [&] { return budget-- == 0; });
+                for (std::size_t line = from; line < std::min(stopped, size); ++line) {
+                    if (model.provisional[line]) {
+                        model.count[line] = exact(line);
+                        model.provisional[line] = false;
+                    }
+                }
+                what = "settle " + std::to_string(from) + " to " + std::to_string(to);
+                break;
+            }
+        }
+        ExpectSame(lines, model, what);
+    }
+}
+
+}  // namespace
