@@ -62,10 +62,16 @@ CharacterTables Make() {
         const bool graph = kinds.printable && !kinds.space;
         const bool hex = kinds.digit || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F');
         const std::pair<Bitmap, bool> bits[] = {
-            {kSpace, kinds.space},     {kHexDigit, hex},      {kDigit, kinds.digit},
-            {kUpper, kinds.upper},     {kLower, kinds.lower}, {kWord, word},
-            {kGraph, graph},           {kPrint, kinds.printable},
-            {kPunct, graph && !letter && !kinds.digit},  {kControl, kinds.control},
+            {kSpace, kinds.space},
+            {kHexDigit, hex},
+            {kDigit, kinds.digit},
+            {kUpper, kinds.upper},
+            {kLower, kinds.lower},
+            {kWord, word},
+            {kGraph, graph},
+            {kPrint, kinds.printable},
+            {kPunct, graph && !letter && !kinds.digit},
+            {kControl, kinds.control},
         };
         for (const auto& [bitmap, on] : bits) {
             if (on) {

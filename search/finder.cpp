@@ -5,8 +5,7 @@ namespace search {
 Finder::Finder(Query query) : query_(std::move(query)) {
     if (query_.regex && !query_.text.empty()) {
         pattern_ = std::make_unique<RegexPattern>(
-            query_.text,
-            RegexOptions{query_.match_case, query_.whole_word, query_.yo_equals_ye});
+            query_.text, RegexOptions{query_.match_case, query_.whole_word, query_.yo_equals_ye});
     }
 }
 

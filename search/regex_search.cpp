@@ -19,9 +19,9 @@ constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
 std::string ErrorMessage(int code) {
     PCRE2_UCHAR text[256];
     const int length = pcre2_get_error_message(code, text, sizeof text);
-    return length < 0 ? "error " + std::to_string(code)
-                      : std::string(reinterpret_cast<const char*>(text),
-                                    static_cast<std::size_t>(length));
+    return length < 0
+               ? "error " + std::to_string(code)
+               : std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
 }
 
 // The bytes of the document from `start` to `end`.
@@ -70,8 +70,8 @@ RegexPattern::RegexPattern(std::string_view pattern, RegexOptions options, std::
     }
     int error = 0;
     PCRE2_SIZE error_offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), flags,
-                          &error, &error_offset, compile_context);
+    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(), flags, &error,
+                          &error_offset, compile_context);
     pcre2_compile_context_free(compile_context);
     if (code_ == nullptr) {
         std::size_t offset = std::min<std::size_t>(error_offset, source.size());
@@ -154,9 +154,9 @@ std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
             options |= PCRE2_NOTEMPTY_ATSTART;
         }
         const char* data = subject_.empty() ? "" : subject_.data();
-        const int rc = pcre2_match(pattern_.Code(), reinterpret_cast<PCRE2_SPTR>(data),
-                                   subject_.size(), pos - subject_begin_, options, match_data_,
-                                   pattern_.MatchContext());
+        const int rc =
+            pcre2_match(pattern_.Code(), reinterpret_cast<PCRE2_SPTR>(data), subject_.size(),
+                        pos - subject_begin_, options, match_data_, pattern_.MatchContext());
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match_data_);
         if (rc >= 0) {
             RegexMatch match;

@@ -5,8 +5,8 @@
 namespace search {
 namespace {
 
-constexpr unsigned char kYeSmall = 0xE5;  // е
-constexpr unsigned char kYoSmall = 0xB8;  // ё
+constexpr unsigned char kYeSmall = 0xE5;    // е
+constexpr unsigned char kYoSmall = 0xB8;    // ё
 constexpr unsigned char kYeCapital = 0xC5;  // Е
 constexpr unsigned char kYoCapital = 0xA8;  // Ё
 

@@ -58,9 +58,7 @@ const ByteMap* FoldMap(SearchOptions options) {
 class Matcher {
 public:
     Matcher(const ChunkedText& text, std::string_view needle, SearchOptions options)
-        : text_(text),
-          fold_(FoldMap(options)),
-          whole_word_(options.whole_word) {
+        : text_(text), fold_(FoldMap(options)), whole_word_(options.whole_word) {
         needle_.reserve(needle.size());
         for (const char c : needle) {
             needle_.push_back(static_cast<char>(Fold(Byte(c))));

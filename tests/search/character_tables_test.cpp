@@ -54,8 +54,8 @@ TEST(CharacterTables, LettersAreTheSystemsRussianWindowsLocale) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("orvanel-locale-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string command = "localedef -i ru_RU -f CP1251 '" + (dir / "ru_RU.CP1251").string() +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i ru_RU -f CP1251 '" + (dir / "ru_RU.CP1251").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
         std::filesystem::remove_all(dir);
         GTEST_SKIP() << "localedef cannot make ru_RU.CP1251 here";

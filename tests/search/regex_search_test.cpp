@@ -97,8 +97,8 @@ public:
         const int count = pcre2_substitute(
             pattern_.Code(), reinterpret_cast<PCRE2_SPTR>(text_.data()), text_.size(), 0,
             PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_SUBSTITUTE_UNKNOWN_UNSET,
-            nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()),
-            replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+            nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement.data()), replacement.size(),
+            reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
         out.resize(count < 0 ? 0 : length);
         return {out, count};
     }
@@ -148,44 +148,71 @@ std::vector<Case> Cases() {
     const RegexOptions folded{};
     const RegexOptions exact{.match_case = true};
     return {
-        {"\\w takes Russian letters, Ё, digits and _", kWords, "\\w+", folded,
+        {"\\w takes Russian letters, Ё, digits and _",
+         kWords,
+         "\\w+",
+         folded,
          {{0, 6}, {8, 11}, {13, 19}, {20, 21}, {22, 24}, {26, 28}, {29, 31}, {32, 36}}},
-        {"[[:alpha:]] is letters only", kWords, "[[:alpha:]]+", folded,
+        {"[[:alpha:]] is letters only",
+         kWords,
+         "[[:alpha:]]+",
+         folded,
          {{0, 6}, {8, 11}, {13, 17}, {20, 21}, {22, 24}, {26, 28}, {29, 31}, {32, 36}}},
-        {"[[:upper:]][[:lower:]]+ with match case", kWords, "[[:upper:]][[:lower:]]+", exact,
+        {"[[:upper:]][[:lower:]]+ with match case",
+         kWords,
+         "[[:upper:]][[:lower:]]+",
+         exact,
          {{0, 6}, {13, 17}}},
         {"\\b around Cyrillic words", kWords, Win("\\bи\\b"), folded, {{20, 21}}},
         {"\\B inside a Cyrillic word", kWords, Win("\\Bри"), folded, {{1, 3}}},
-        {"caseless: ёлка finds Ёлка, not елка", Win("ЁЛКА Ёлка елка"), Win("ёлка"), folded,
+        {"caseless: ёлка finds Ёлка, not елка",
+         Win("ЁЛКА Ёлка елка"),
+         Win("ёлка"),
+         folded,
          {{0, 4}, {5, 9}}},
         {"match case: ёлка finds nothing", Win("ЁЛКА Ёлка елка"), Win("ёлка"), exact, {}},
         {"caseless class range А-Я with Ё", Win("ъЁя"), Win("[А-ЯЁ]+"), folded, {{0, 3}}},
         {"^ and $ at every CR LF", kLines, "^\\w*$", folded, {{0, 4}, {6, 9}, {11, 11}, {13, 16}}},
-        {"$ stands before CR, not between CR and LF", kLines, "$", folded,
+        {"$ stands before CR, not between CR and LF",
+         kLines,
+         "$",
+         folded,
          {{4, 4}, {9, 9}, {11, 11}, {16, 16}}},
         {". stops at CR and LF", kLines, ".+", folded, {{0, 4}, {6, 9}, {13, 16}}},
         {"\\r\\n is two characters", kLines, "\\r\\n", folded, {{4, 6}, {9, 11}, {11, 13}}},
-        {"\\A and \\z are the document's ends", kLines, "\\A\\w+|\\w+\\z", folded,
+        {"\\A and \\z are the document's ends",
+         kLines,
+         "\\A\\w+|\\w+\\z",
+         folded,
          {{0, 4}, {13, 16}}},
         {"x* matches empty everywhere and moves on", "axxb", "x*", folded, {{1, 3}, {4, 4}}},
         {"an empty lookahead", Win("мама"), Win("(?=а)"), folded, {{1, 1}, {3, 3}}},
-        {"a lookbehind that reaches back", Win("привет пока привал"), Win("(?<=при)в\\w+"), folded,
+        {"a lookbehind that reaches back",
+         Win("привет пока привал"),
+         Win("(?<=при)в\\w+"),
+         folded,
          {{3, 6}, {15, 18}}},
         {"a backreference", Win("аа бб вг"), "(\\w)\\1", folded, {{0, 2}, {3, 5}}},
-        {"a long match over many pieces", Win("начало ") + std::string(200, 'x') + Win(" конец"),
-         Win("начало.*конец"), folded, {{0, 213}}},
+        {"a long match over many pieces",
+         Win("начало ") + std::string(200, 'x') + Win(" конец"),
+         Win("начало.*конец"),
+         folded,
+         {{0, 213}}},
         {"greedy up to the last piece", "a1a2a3a", "a.*a", folded, {{0, 7}}},
         {"a partial match that fails goes on after it", "abcabd", "abd", folded, {{3, 6}}},
         {"whole word: cat, not cats", "cats cat", "cat", {.whole_word = true}, {{5, 8}}},
-        {"whole word with Cyrillic letters", Win("котик кот"), Win("кот"), {.whole_word = true},
+        {"whole word with Cyrillic letters",
+         Win("котик кот"),
+         Win("кот"),
+         {.whole_word = true},
          {{6, 9}}},
     };
 }
 
 TEST(RegexSearch, WindowsAndPiecesFindWhatTheWholeTextFinds) {
     for (const Case& c : Cases()) {
-        for (const std::size_t window : {std::size_t{1}, std::size_t{7}, std::size_t{64},
-                                         RegexPattern::kDefaultWindow}) {
+        for (const std::size_t window :
+             {std::size_t{1}, std::size_t{7}, std::size_t{64}, RegexPattern::kDefaultWindow}) {
             const RegexPattern pattern(c.pattern, c.options, window);
             WholeText whole(pattern, c.text);
             EXPECT_EQ(whole.Walk(), c.found) << c.name;
@@ -223,16 +250,14 @@ TEST(RegexSearch, ReplacementTakesGroupsAndDollars) {
         {"a group that took no part is empty", "ab", "(x)?(b)", "<$1$2>", "a<b>", 1},
         {"a group the pattern lacks is empty", "ab", "b", "<$7>", "a<>", 1},
         {"$1 then a digit", "ab", "(b)", "$10", "ab0", 1},
-        {"replacing empty matches, a CR LF being one character", "a\r\nb", "x*", "-",
-         "-a-\r\n-b-", 4},
-        {"one replacement per line start", Win("раз\r\nдва"), "^", "> ", Win("> раз\r\n> два"),
-         2},
+        {"replacing empty matches, a CR LF being one character", "a\r\nb", "x*", "-", "-a-\r\n-b-",
+         4},
+        {"one replacement per line start", Win("раз\r\nдва"), "^", "> ", Win("> раз\r\n> два"), 2},
         {"nothing found", "abc", "z", "-", "abc", 0},
     };
     for (const Replacement& c : cases) {
         const RegexPattern pattern(c.pattern, {}, 3);
-        const transform::Replaced replaced =
-            ReplaceAll(pattern, Pieces(c.text, 2), c.replacement);
+        const transform::Replaced replaced = ReplaceAll(pattern, Pieces(c.text, 2), c.replacement);
         EXPECT_EQ(replaced.text, c.result) << c.name;
         EXPECT_EQ(replaced.count, c.count) << c.name;
     }
@@ -253,10 +278,16 @@ TEST(RegexSearch, BadPatternsReportTheLibrarysMessageAndWhere) {
         {"a quantifier with nothing before it", "*a", {}, "quantifier does not follow", 0},
         {"numbers out of order", "x{2,1}", {}, "numbers out of order", 5},
         {"UTF-8 is not for this document", "(*UTF)a", {}, "using UTF is disabled", 6},
-        {"with ё = е the place is where the user wrote it", Win("её)"), {.yo_equals_ye = true},
-         "unmatched closing parenthesis", 2},
-        {"with whole word the place is in the user's pattern", "ab)", {.whole_word = true},
-         "unmatched closing parenthesis", 2},
+        {"with ё = е the place is where the user wrote it",
+         Win("её)"),
+         {.yo_equals_ye = true},
+         "unmatched closing parenthesis",
+         2},
+        {"with whole word the place is in the user's pattern",
+         "ab)",
+         {.whole_word = true},
+         "unmatched closing parenthesis",
+         2},
     };
     for (const Bad& c : cases) {
         try {

@@ -66,18 +66,12 @@ TEST(YoEqualsYe, PlainAndRegexWithCaseOnAndOff) {
         std::vector<std::size_t> starts;
     };
     const Case cases[] = {
-        {"еще", false, false, {0, 4, 8, 12}},
-        {"ещё", false, false, {0, 4, 8, 12}},
-        {"ещё", false, true, {0, 4}},
-        {"ЕЩЕ", false, true, {8}},
-        {"ёлка", false, false, {16, 21, 26}},
-        {"Ёлка", false, true, {26}},
-        {"еще", true, false, {0, 4, 8, 12}},
-        {"ещ[её]", true, true, {0, 4}},
-        {"[ЁЕ]лка", true, true, {26}},
-        {"\\bЕ\\w+", true, true, {8, 12, 26}},
-        {"[а-я]лка", true, true, {16, 21}},
-        {"[^е]лка", true, false, {}},
+        {"еще", false, false, {0, 4, 8, 12}}, {"ещё", false, false, {0, 4, 8, 12}},
+        {"ещё", false, true, {0, 4}},         {"ЕЩЕ", false, true, {8}},
+        {"ёлка", false, false, {16, 21, 26}}, {"Ёлка", false, true, {26}},
+        {"еще", true, false, {0, 4, 8, 12}},  {"ещ[её]", true, true, {0, 4}},
+        {"[ЁЕ]лка", true, true, {26}},        {"\\bЕ\\w+", true, true, {8, 12, 26}},
+        {"[а-я]лка", true, true, {16, 21}},   {"[^е]лка", true, false, {}},
     };
     for (const Case& c : cases) {
         const Finder finder(Query{Win(c.find), c.regex, c.match_case, false, true});
@@ -91,8 +85,8 @@ TEST(YoEqualsYe, PlainAndRegexWithCaseOnAndOff) {
             starts.push_back(match->Start());
             from = match->End();
         }
-        EXPECT_EQ(starts, c.starts) << c.find << (c.regex ? " (regex)" : "")
-                                    << (c.match_case ? " (case)" : "");
+        EXPECT_EQ(starts, c.starts)
+            << c.find << (c.regex ? " (regex)" : "") << (c.match_case ? " (case)" : "");
     }
 }
 

@@ -144,7 +144,9 @@ TEST(TextSearch, NamedCases) {
 // whole and in pieces of several sizes, so that occurrences straddle every kind of boundary and
 // the vector scan meets its tails.
 TEST(TextSearch, AgreesWithThePlainReadingInEveryPieceSize) {
-    const std::string alphabet = "aA\xA8\xB8\xC5\xE5" "bB \xC0\xE0_1\r\n";
+    const std::string alphabet =
+        "aA\xA8\xB8\xC5\xE5"
+        "bB \xC0\xE0_1\r\n";
     std::mt19937 random(1251);
     const auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
