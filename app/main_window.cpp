@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -232,6 +233,10 @@ void TForm1::ApplySettings() {
             break;
     }
     Memo1->setFont(font);
+    for (TFindDialog* dialog : {FindDialog1, static_cast<TFindDialog*>(ReplaceDialog1)}) {
+        dialog->RegexBox->setChecked(Settings->Read(setting::kSearchRegex));
+        dialog->YoBox->setChecked(Settings->Read(setting::kSearchYoIsYe));
+    }
 }
 
 void TForm1::CreateHandlers(const StartOptions& options) {

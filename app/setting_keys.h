@@ -37,6 +37,9 @@ inline constexpr Key<int>  kTextColor    {kEditor, "TextColor",       0};
 // The one style of the font (0 bold, 1 italic, 2 underline, 3 strike-out); -1 for none or several.
 inline constexpr Key<int>  kTextStyle    {kEditor, "TextStyle",       -1};
 inline constexpr Key<bool> kSpellCheck   {kEditor, "SpellCheck",      false};
+// The find and replace dialogs' two options beyond plain text, shared by both dialogs.
+inline constexpr Key<bool> kSearchRegex  {kEditor, "SearchRegExp",    false};
+inline constexpr Key<bool> kSearchYoIsYe {kEditor, "SearchYoIsYe",    false};
 // clang-format on
 
 }  // namespace setting

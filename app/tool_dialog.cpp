@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/exception_guard.h"
+#include "app/frame_position.h"
 #include "app/main_window.h"
 
 TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
@@ -28,7 +29,7 @@ void TToolDialog::SetAlphaBlendValue(int level) {
 
 void TToolDialog::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
-    move(form_->frameGeometry().center() - rect().center());
+    PlaceFrame(*this, form_->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 

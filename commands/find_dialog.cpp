@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "app/exception_guard.h"
+#include "app/frame_position.h"
 #include "commands/search_texts.h"
 
 TFindDialog::TFindDialog(QWidget* parent) : TFindDialog(parent, search_texts::kFindCaption) {
@@ -32,6 +33,8 @@ TFindDialog::TFindDialog(QWidget* parent, const QString& caption) : QDialog(pare
 
     WholeWordBox = new QCheckBox(search_texts::kWholeWord, this);
     MatchCaseBox = new QCheckBox(search_texts::kMatchCase, this);
+    RegexBox = new QCheckBox(search_texts::kRegex, this);
+    YoBox = new QCheckBox(search_texts::kYoEqualsYe, this);
     DirectionBox = new QGroupBox(search_texts::kDirection, this);
     UpButton = new QRadioButton(search_texts::kUp, DirectionBox);
     DownButton = new QRadioButton(search_texts::kDown, DirectionBox);
@@ -43,6 +46,8 @@ TFindDialog::TFindDialog(QWidget* parent, const QString& caption) : QDialog(pare
     boxes->addStretch();
     boxes->addWidget(WholeWordBox);
     boxes->addWidget(MatchCaseBox);
+    boxes->addWidget(RegexBox);
+    boxes->addWidget(YoBox);
     auto* options = new QHBoxLayout;
     options->addLayout(boxes);
     options->addWidget(DirectionBox);
@@ -87,12 +92,20 @@ bool TFindDialog::WholeWord() const {
     return WholeWordBox->isChecked();
 }
 
+bool TFindDialog::Regex() const {
+    return RegexBox->isChecked();
+}
+
+bool TFindDialog::YoEqualsYe() const {
+    return YoBox->isChecked();
+}
+
 bool TFindDialog::Down() const {
     return DownButton->isChecked();
 }
 
 void TFindDialog::SetPosition(const QPoint& top_left) {
-    move(top_left);
+    PlaceFrame(*this, top_left);
 }
 
 void TFindDialog::HideWordAndDirection() {

@@ -12,9 +12,9 @@ class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
-// The modeless find dialog: a find text of at most 255 characters, match case, whole word and a
-// direction, and a "Найти далее" button that Enter presses. It stays open between searches and
-// keeps what was typed into it.
+// The modeless find dialog: a find text of at most 255 characters, match case, whole word, regular
+// expression, "Ё = Е" and a direction, and a "Найти далее" button that Enter presses. It stays
+// open between searches and keeps what was typed into it.
 class TFindDialog : public QDialog {
     Q_OBJECT
 
@@ -28,6 +28,8 @@ public:
     void SetFindText(const QString& text);
     bool MatchCase() const;
     bool WholeWord() const;
+    bool Regex() const;
+    bool YoEqualsYe() const;
     bool Down() const;
 
     // The dialog's top-left corner, on the screen.
@@ -43,6 +45,8 @@ public:
     QLineEdit* FindEdit = nullptr;
     QCheckBox* WholeWordBox = nullptr;
     QCheckBox* MatchCaseBox = nullptr;
+    QCheckBox* RegexBox = nullptr;
+    QCheckBox* YoBox = nullptr;
     QGroupBox* DirectionBox = nullptr;
     QRadioButton* UpButton = nullptr;
     QRadioButton* DownButton = nullptr;

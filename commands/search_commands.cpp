@@ -1,21 +1,27 @@
 #include "commands/search_commands.h"
 
+#include <QCheckBox>
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "app/action_manager.h"
 #include "app/ansi.h"
+#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
+#include "app/settings.h"
+#include "app/status_bar.h"
 #include "app/texts.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
 #include "commands/search_texts.h"
+#include "search/finder.h"
 #include "transform/cp1251.h"
-#include "transform/text_search.h"
 
 namespace {
+
+// The status bar's wide panel, where the count of a "Заменить все" stands for a while.
+constexpr int kResultPanel = 1;
 
 // The document as the search reads it.
 transform::ChunkedText DocumentChunks(const TRichEdit& memo) {
@@ -23,20 +29,19 @@ transform::ChunkedText DocumentChunks(const TRichEdit& memo) {
             static_cast<std::size_t>(memo.TextLength())};
 }
 
-// The find text in the document's code page; nothing when it holds a character that has no
-// Windows-1251 form, since no document can hold it.
-std::optional<std::string> Needle(const QString& find_text) {
-    for (const QChar c : find_text) {
-        if (!cp1251::Representable(c.unicode())) {
-            return std::nullopt;
+// The first character of the find text that has no Windows-1251 form, or -1.
+qsizetype FirstNotInCodePage(const QString& find_text) {
+    for (qsizetype i = 0; i < find_text.size(); ++i) {
+        if (!cp1251::Representable(find_text[i].unicode())) {
+            return i;
         }
     }
-    return ToAnsi(find_text);
+    return -1;
 }
 
-void Select(TRichEdit& memo, std::size_t start, std::size_t length) {
-    memo.SetSelStart(static_cast<int>(start));
-    memo.SetSelLength(static_cast<int>(length));
+void Select(TRichEdit& memo, const search::RegexMatch& match) {
+    memo.SetSelStart(static_cast<int>(match.Start()));
+    memo.SetSelLength(static_cast<int>(match.End() - match.Start()));
 }
 
 // The replace text in the document's code page. It ends at a zero byte, as every text set into the
@@ -45,10 +50,6 @@ std::string Replacement(const TReplaceDialog& dialog) {
     std::string text = ToAnsi(dialog.ReplaceText());
     text.resize(std::min(text.size(), text.find('\0')));
     return text;
-}
-
-transform::SearchOptions ReplaceOptions(const TReplaceDialog& dialog) {
-    return {dialog.MatchCase(), dialog.WholeWord()};
 }
 
 }  // namespace
@@ -62,6 +63,20 @@ void TSearchCommands::Connect() {
     form_.ReplaceDialog1->OnFind = [this] { ReplaceDialog1Find(); };
     form_.ReplaceDialog1->OnReplace = [this] { ReplaceDialog1Replace(); };
     form_.ReplaceDialog1->OnReplaceAll = [this] { ReplaceDialog1ReplaceAll(); };
+    ShareOption(form_.FindDialog1->RegexBox, form_.ReplaceDialog1->RegexBox, setting::kSearchRegex);
+    ShareOption(form_.FindDialog1->YoBox, form_.ReplaceDialog1->YoBox, setting::kSearchYoIsYe);
+}
+
+void TSearchCommands::ShareOption(QCheckBox* find_box, QCheckBox* replace_box,
+                                  const setting::Key<bool>& key) {
+    const auto share = [this, &key](QCheckBox* other) {
+        return [this, &key, other](bool on) {
+            other->setChecked(on);
+            RunGuarded([&] { form_.Settings->Write(key, on); });
+        };
+    };
+    QObject::connect(find_box, &QCheckBox::clicked, find_box, share(replace_box));
+    QObject::connect(replace_box, &QCheckBox::clicked, replace_box, share(find_box));
 }
 
 void TSearchCommands::Ser1Click() {
@@ -89,20 +104,48 @@ void TSearchCommands::OpenFindDialog(const QPoint& top_left) {
     dialog.Execute();
 }
 
+std::optional<search::Finder> TSearchCommands::FinderOf(const TFindDialog& dialog) {
+    const QString text = dialog.FindText();
+    // Whole word and the direction are offered by the replace dialog alone.
+    const bool replace = &dialog == form_.ReplaceDialog1;
+    search::Query query{ToAnsi(text), dialog.Regex(), dialog.MatchCase(),
+                        replace && dialog.WholeWord(), dialog.YoEqualsYe()};
+    const qsizetype missing = FirstNotInCodePage(text);
+    if (missing >= 0) {
+        if (!query.regex) {
+            // No document can hold it: the search finds nothing.
+            return search::Finder(search::Query{});
+        }
+        form_.Ask().Message(
+            search_texts::BadPattern(search_texts::NotInCodePage(text[missing]), missing + 1),
+            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+        return std::nullopt;
+    }
+    try {
+        return search::Finder(std::move(query));
+    } catch (const search::PatternError& error) {
+        form_.Ask().Message(search_texts::BadPattern(QString::fromLatin1(error.what()),
+                                                     static_cast<qsizetype>(error.Offset()) + 1),
+                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+        return std::nullopt;
+    }
+}
+
 void TSearchCommands::FindDialog1Find() {
     TRichEdit& memo = *form_.Memo1;
     TFindDialog& dialog = *form_.FindDialog1;
+    const std::optional<search::Finder> finder = FinderOf(dialog);
+    if (!finder) {
+        return;
+    }
     const transform::ChunkedText document = DocumentChunks(memo);
     const std::size_t from =
         std::min(static_cast<std::size_t>(std::max(form_.LastSelStart, 0)), document.length);
-    const std::optional<std::string> needle = Needle(dialog.FindText());
-    const std::size_t found =
-        needle ? transform::FindForward(document, from, *needle, {dialog.MatchCase(), false})
-               : transform::kNotFound;
-    if (found != transform::kNotFound) {
-        Select(memo, found, needle->size());
+    const std::optional<search::RegexMatch> found = finder->Forward(document, from);
+    if (found) {
+        Select(memo, *found);
         // Going on from the end of the match finds an occurrence that starts right there.
-        form_.LastSelStart = static_cast<int>(found + needle->size());
+        form_.LastSelStart = static_cast<int>(found->End());
     } else {
         memo.SetSelStart(static_cast<int>(from));
         form_.Ask().Message(search_texts::kNotFound, texts::kMessageCaption,
@@ -118,59 +161,63 @@ void TSearchCommands::SearchReplace1Execute() {
 }
 
 void TSearchCommands::ReplaceDialog1Find() {
+    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    if (!finder) {
+        return;
+    }
     const TRichEdit& memo = *form_.Memo1;
     const auto start = static_cast<std::size_t>(memo.SelStart());
-    ReplaceFindNext(start + static_cast<std::size_t>(memo.SelLength()), start);
+    ReplaceFindNext(*finder, start + static_cast<std::size_t>(memo.SelLength()), start);
 }
 
 void TSearchCommands::ReplaceDialog1Replace() {
-    TRichEdit& memo = *form_.Memo1;
-    const TReplaceDialog& dialog = *form_.ReplaceDialog1;
-    const std::optional<std::string> needle = Needle(dialog.FindText());
-    const auto start = static_cast<std::size_t>(memo.SelStart());
-    const auto length = static_cast<std::size_t>(memo.SelLength());
-    if (needle && length == needle->size() &&
-        transform::MatchesAt(DocumentChunks(memo), start, *needle, ReplaceOptions(dialog))) {
-        const std::string replacement = Replacement(dialog);
-        memo.SetSelText(replacement);
-        ReplaceFindNext(start + replacement.size(), start);
+    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    if (!finder) {
         return;
     }
-    ReplaceFindNext(start + length, start);
+    TRichEdit& memo = *form_.Memo1;
+    const auto start = static_cast<std::size_t>(memo.SelStart());
+    const auto length = static_cast<std::size_t>(memo.SelLength());
+    const transform::ChunkedText document = DocumentChunks(memo);
+    if (const auto match = finder->Exactly(document, start, start + length)) {
+        const std::string replacement =
+            finder->ReplacementFor(document, *match, Replacement(*form_.ReplaceDialog1));
+        memo.SetSelText(replacement);
+        ReplaceFindNext(*finder, start + replacement.size(), start);
+        return;
+    }
+    ReplaceFindNext(*finder, start + length, start);
 }
 
 void TSearchCommands::ReplaceDialog1ReplaceAll() {
-    TRichEdit& memo = *form_.Memo1;
-    const TReplaceDialog& dialog = *form_.ReplaceDialog1;
-    const std::optional<std::string> needle = Needle(dialog.FindText());
-    if (needle) {
-        // A zero byte in the new text would end the document there.
-        const transform::Replaced replaced = transform::ReplaceAll(
-            DocumentChunks(memo), *needle, Replacement(dialog), ReplaceOptions(dialog));
-        if (replaced.count > 0) {
-            memo.SetText(replaced.text);
-            return;
-        }
+    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    if (!finder) {
+        return;
     }
-    ReplaceNotFound();
-}
-
-void TSearchCommands::ReplaceFindNext(std::size_t down_from, std::size_t up_before) {
     TRichEdit& memo = *form_.Memo1;
-    const TReplaceDialog& dialog = *form_.ReplaceDialog1;
-    const std::optional<std::string> needle = Needle(dialog.FindText());
-    std::size_t found = transform::kNotFound;
-    if (needle) {
-        const transform::ChunkedText document = DocumentChunks(memo);
-        found = dialog.Down()
-                    ? transform::FindForward(document, down_from, *needle, ReplaceOptions(dialog))
-                    : transform::FindBackward(document, up_before, *needle, ReplaceOptions(dialog));
-    }
-    if (found == transform::kNotFound) {
+    // A zero byte in the new text would end the document there.
+    const transform::Replaced replaced =
+        finder->ReplaceAll(DocumentChunks(memo), Replacement(*form_.ReplaceDialog1));
+    if (replaced.count == 0) {
         ReplaceNotFound();
         return;
     }
-    Select(memo, found, needle->size());
+    memo.SetText(replaced.text);
+    form_.StatusBar1->ShowForAWhile(kResultPanel, search_texts::ReplacedCount(replaced.count));
+}
+
+void TSearchCommands::ReplaceFindNext(const search::Finder& finder, std::size_t down_from,
+                                      std::size_t up_before) {
+    TRichEdit& memo = *form_.Memo1;
+    const transform::ChunkedText document = DocumentChunks(memo);
+    const std::optional<search::RegexMatch> found = form_.ReplaceDialog1->Down()
+                                                        ? finder.Forward(document, down_from)
+                                                        : finder.Backward(document, up_before);
+    if (!found) {
+        ReplaceNotFound();
+        return;
+    }
+    Select(memo, *found);
 }
 
 void TSearchCommands::ReplaceNotFound() {

@@ -37,12 +37,28 @@ unsigned char Byte(char c) {
     return static_cast<unsigned char>(c);
 }
 
+// `map` followed by ё → е and Ё → Е.
+ByteMap WithYoAsYe(ByteMap map) {
+    for (unsigned char& b : map) {
+        b = b == 0xB8 ? 0xE5 : b == 0xA8 ? 0xC5 : b;
+    }
+    return map;
+}
+
+// What both sides are compared through; nothing for byte for byte.
+const ByteMap* FoldMap(SearchOptions options) {
+    static const ByteMap yo_as_ye = WithYoAsYe(IdentityMap());
+    static const ByteMap lower_yo_as_ye = WithYoAsYe(LowerCaseMap());
+    if (options.match_case) {
+        return options.yo_equals_ye ? &yo_as_ye : nullptr;
+    }
+    return options.yo_equals_ye ? &lower_yo_as_ye : &LowerCaseMap();
+}
+
 class Matcher {
 public:
     Matcher(const ChunkedText& text, std::string_view needle, SearchOptions options)
-        : text_(text),
-          fold_(options.match_case ? nullptr : &LowerCaseMap()),
-          whole_word_(options.whole_word) {
+        : text_(text), fold_(FoldMap(options)), whole_word_(options.whole_word) {
         needle_.reserve(needle.size());
         for (const char c : needle) {
             needle_.push_back(static_cast<char>(Fold(Byte(c))));

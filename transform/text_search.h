@@ -20,6 +20,8 @@ struct SearchOptions {
     bool match_case = false;
     // The occurrence has neither a letter nor a digit nor "_" on either side.
     bool whole_word = false;
+    // "е" and "ё" are one letter, and so are "Е" and "Ё".
+    bool yo_equals_ye = false;
 };
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;

@@ -7,9 +7,13 @@
 
 #include "app/ansi.h"
 #include "app/rich_edit.h"
+#include "app/status_bar.h"
 #include "app_fixture.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
+
+// Matches as (start, length).
+using Found = QList<QPair<int, int>>;
 
 namespace {
 
@@ -52,6 +56,18 @@ private slots:
     void replaceAllIsOneChangeAndOneUndoStep_data();
     void replaceAllIsOneChangeAndOneUndoStep();
     void replaceIsEnabledOnlyWhileTheEditorHoldsText();
+
+    void regexFindAndF3WalkTheMatches_data();
+    void regexFindAndF3WalkTheMatches();
+    void regexReplaceAllTakesGroupsInOneUndoStepAndCounts();
+    void replaceAllCountsInTheStatusBar_data();
+    void replaceAllCountsInTheStatusBar();
+    void regexReplaceTakesTheGroupsOfTheSelectedMatch();
+    void aBadPatternShowsWhereAndSearchesNothing_data();
+    void aBadPatternShowsWhereAndSearchesNothing();
+    void theNewOptionsAreSharedAndKeptInMainIni();
+    void altKeysReachTheControls_data();
+    void altKeysReachTheControls();
 };
 
 // Each row: the document, the caret, the find text and match case; the selections that the
@@ -170,7 +186,7 @@ void SearchTest::theFindDialogOpensAtItsTwoPlacements() {
     QVERIFY(!dialog.WholeWordBox->isVisible());
     QVERIFY(!dialog.DirectionBox->isVisible());
     QVERIFY(dialog.FindNextButton->isDefault());
-    QCOMPARE(dialog.FindNextButton->text(), "Найти далее");
+    QCOMPARE(dialog.FindNextButton->text(), "&Найти далее");
     QCOMPARE(dialog.windowTitle(), "Найти");
     QCOMPARE(dialog.FindText(), "");
     dialog.CloseDialog();
@@ -384,6 +400,317 @@ void SearchTest::replaceIsEnabledOnlyWhileTheEditorHoldsText() {
     }
     Trigger(form, "ClearD");
     QVERIFY(!replace->isEnabled());
+}
+
+// Each row: the document, the find text with "Регулярное выражение" on, match case and "Ё = Е";
+// the selections made by the dialog's button and then by F3, one per press, before the press that
+// finds nothing more.
+void SearchTest::regexFindAndF3WalkTheMatches_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<bool>("match_case");
+    QTest::addColumn<bool>("yo");
+    QTest::addColumn<Found>("found");
+    const QString people = "Иванов и Петров, ивановы и Сидоров\r\nКоролёв";
+    QTest::newRow("surnames: a capital, small letters, -ов, whole")
+        << people << "\\b[А-Я][а-я]+ов\\b" << true << false << Found{{0, 6}, {9, 6}, {27, 7}};
+    QTest::newRow("case folded: ивановы too, but not Королёв without ё = е")
+        << people << "\\bиванов\\w*" << false << false << Found{{0, 6}, {17, 7}};
+    QTest::newRow("ё = е: Королев finds Королёв")
+        << people << "Королев$" << false << true << Found{{36, 7}};
+    QTest::newRow("^ at every line") << people << "^\\w" << true << false << Found{{0, 1}, {36, 1}};
+    QTest::newRow("an empty match does not hold the search: x* moves on")
+        << "ab"
+        << "x*" << false << false << Found{{1, 0}, {2, 0}};
+    QTest::newRow("a group and a backreference")
+        << "да-да нет-нет да-нет"
+        << "(\\w+)-\\1" << false << false << Found{{0, 5}, {6, 7}};
+}
+
+void SearchTest::regexFindAndF3WalkTheMatches() {
+    QFETCH(QString, text);
+    QFETCH(QString, find);
+    QFETCH(bool, match_case);
+    QFETCH(bool, yo);
+    QFETCH(Found, found);
+    AppFixture app;
+    TForm1& form = app.Start();
+    SetDocument(form, text);
+    form.Memo1->SetSelStart(0);
+    Trigger(form, "Find");
+    TFindDialog& dialog = *form.FindDialog1;
+    QVERIFY(dialog.RegexBox->isVisible());
+    QVERIFY(dialog.YoBox->isVisible());
+    QVERIFY(!dialog.RegexBox->isChecked());
+    QVERIFY(!dialog.YoBox->isChecked());
+    dialog.FindEdit->setText(find);
+    dialog.RegexBox->setChecked(true);
+    dialog.MatchCaseBox->setChecked(match_case);
+    dialog.YoBox->setChecked(yo);
+    for (qsizetype press = 0; press <= found.size(); ++press) {
+        if (press == 0) {
+            QTest::mouseClick(dialog.FindNextButton, Qt::LeftButton);
+        } else {
+            Trigger(form, "FindNextT");
+        }
+        if (press < found.size()) {
+            QCOMPARE(form.Memo1->SelStart(), found[press].first);
+            QCOMPARE(form.Memo1->SelLength(), found[press].second);
+            QVERIFY(app.dialogs.asked.isEmpty());
+        }
+    }
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].text, kNotFound);
+}
+
+void SearchTest::regexReplaceAllTakesGroupsInOneUndoStepAndCounts() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    const QString text = "Иванов Пётр\r\nПетров Иван\r\nСидоров $";
+    SetDocument(form, text);
+    form.DocumentModified = false;
+    const std::shared_ptr<int> changes = CountChanges(form);
+    Trigger(form, "SearchReplace1");
+    TReplaceDialog& dialog = *form.ReplaceDialog1;
+    dialog.RegexBox->setChecked(true);
+    dialog.FindEdit->setText("^(\\w+) (\\w+)$");
+    dialog.ReplaceEdit->setText("$2 $1 ($0) $$");
+    QTest::mouseClick(dialog.ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(Document(form),
+             "Пётр Иванов (Иванов Пётр) $\r\nИван Петров (Петров Иван) $\r\nСидоров $");
+    QCOMPARE(*changes, 1);
+    QVERIFY(form.DocumentModified);
+    QCOMPARE(form.StatusBar1->PanelText(1), "Заменено: 2");
+    QVERIFY(app.dialogs.asked.isEmpty());
+    Trigger(form, "Cancel");
+    QCOMPARE(Document(form), text);
+}
+
+// The count's digits stand in groups of three, with a space between.
+void SearchTest::replaceAllCountsInTheStatusBar_data() {
+    QTest::addColumn<int>("occurrences");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("one") << 1 << false << "Заменено: 1";
+    QTest::newRow("999") << 999 << true << "Заменено: 999";
+    QTest::newRow("1 000") << 1000 << false << "Заменено: 1 000";
+    QTest::newRow("123 456") << 123456 << true << "Заменено: 123 456";
+    QTest::newRow("1 000 001") << 1000001 << false << "Заменено: 1 000 001";
+}
+
+void SearchTest::replaceAllCountsInTheStatusBar() {
+    QFETCH(int, occurrences);
+    QFETCH(bool, regex);
+    QFETCH(QString, status);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(std::string(static_cast<std::size_t>(occurrences), 'a') + "b");
+    Trigger(form, "SearchReplace1");
+    TReplaceDialog& dialog = *form.ReplaceDialog1;
+    dialog.RegexBox->setChecked(regex);
+    dialog.FindEdit->setText("a");
+    dialog.ReplaceEdit->setText("c");
+    QTest::mouseClick(dialog.ReplaceAllButton, Qt::LeftButton);
+    QCOMPARE(form.StatusBar1->PanelText(1), status);
+    QCOMPARE(form.Memo1->TextLength(), occurrences + 1);
+    QCOMPARE(form.Memo1->ChunkAt(0).front(), 'c');
+}
+
+void SearchTest::regexReplaceTakesTheGroupsOfTheSelectedMatch() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    SetDocument(form, "x=1; y=22;");
+    form.Memo1->SetSelStart(0);
+    Trigger(form, "SearchReplace1");
+    TReplaceDialog& dialog = *form.ReplaceDialog1;
+    dialog.RegexBox->setChecked(true);
+    dialog.FindEdit->setText("(\\w)=(\\d+)");
+    dialog.ReplaceEdit->setText("$2=$1");
+    QTest::mouseClick(dialog.FindNextButton, Qt::LeftButton);
+    QCOMPARE(form.Memo1->SelText(), "x=1");
+    QTest::mouseClick(dialog.ReplaceButton, Qt::LeftButton);
+    QCOMPARE(Document(form), "1=x; y=22;");
+    QCOMPARE(form.Memo1->SelText(), "y=22");
+    QTest::mouseClick(dialog.ReplaceButton, Qt::LeftButton);
+    QCOMPARE(Document(form), "1=x; 22=y;");
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].text, "Text not found: \"(\\w)=(\\d+)\"");
+    // Undo takes back one replacement at a time.
+    Trigger(form, "Cancel");
+    QCOMPARE(Document(form), "1=x; y=22;");
+}
+
+// Each row: the dialog and its button, the find text; the box it shows. The document, the
+// selection and the dialog stay as they were.
+void SearchTest::aBadPatternShowsWhereAndSearchesNothing_data() {
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<bool>("yo");
+    QTest::addColumn<QString>("box");
+    const QString prefix = "Ошибка в регулярном выражении: ";
+    QTest::newRow("find: an unclosed group")
+        << "find"
+        << "a(b" << false << prefix + "missing closing parenthesis (позиция 4)";
+    QTest::newRow("F3: a closing parenthesis alone")
+        << "F3"
+        << "a)b" << false << prefix + "unmatched closing parenthesis (позиция 2)";
+    QTest::newRow("replace dialog, find next: a quantifier with nothing before it")
+        << "replace find"
+        << "*а" << false << prefix + "quantifier does not follow a repeatable item (позиция 1)";
+    QTest::newRow("replace: the place is the user's with ё = е")
+        << "replace"
+        << "ёё)" << true << prefix + "unmatched closing parenthesis (позиция 3)";
+    QTest::newRow("replace all: a character Windows-1251 lacks")
+        << "all"
+        << "ab€Ω" << false << prefix + "символа «Ω» нет в кодировке Windows-1251 (позиция 4)";
+}
+
+void SearchTest::aBadPatternShowsWhereAndSearchesNothing() {
+    QFETCH(QString, press);
+    QFETCH(QString, find);
+    QFETCH(bool, yo);
+    QFETCH(QString, box);
+    AppFixture app;
+    TForm1& form = app.Start();
+    const QString text = "ab ab ab";
+    SetDocument(form, text);
+    form.Memo1->SetSelStart(3);
+    form.Memo1->SetSelLength(2);
+    const bool in_find = press == "find" || press == "F3";
+    Trigger(form, in_find ? "Find" : "SearchReplace1");
+    TFindDialog& dialog = in_find ? *form.FindDialog1 : *form.ReplaceDialog1;
+    dialog.RegexBox->setChecked(true);
+    dialog.YoBox->setChecked(yo);
+    dialog.FindEdit->setText(find);
+    if (press == "F3") {
+        Trigger(form, "FindNextT");
+    } else if (press == "all") {
+        QTest::mouseClick(form.ReplaceDialog1->ReplaceAllButton, Qt::LeftButton);
+    } else if (press == "replace") {
+        QTest::mouseClick(form.ReplaceDialog1->ReplaceButton, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(dialog.FindNextButton, Qt::LeftButton);
+    }
+    QCOMPARE(app.dialogs.asked.size(), 1);
+    QCOMPARE(app.dialogs.asked[0].text, box);
+    QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
+    QCOMPARE(app.dialogs.asked[0].buttons, MessageButtons::Ok);
+    QCOMPARE(Document(form), text);
+    QCOMPARE(form.Memo1->SelStart(), 3);
+    QCOMPARE(form.Memo1->SelLength(), 2);
+    QVERIFY(dialog.isVisible());
+}
+
+void SearchTest::theNewOptionsAreSharedAndKeptInMainIni() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    Trigger(form, "Find");
+    TFindDialog& find = *form.FindDialog1;
+    TReplaceDialog& replace = *form.ReplaceDialog1;
+    QCOMPARE(find.RegexBox->text(), "Ре&гулярное выражение");
+    QCOMPARE(find.YoBox->text(), "&Ё = Е");
+    QTest::mouseClick(find.RegexBox, Qt::LeftButton);
+    QVERIFY(replace.RegexBox->isChecked());
+    QVERIFY(!replace.YoBox->isChecked());
+    Trigger(form, "SearchReplace1");
+    QTest::mouseClick(replace.YoBox, Qt::LeftButton);
+    QVERIFY(find.YoBox->isChecked());
+    const std::string ini = app.Read("main.ini");
+    QVERIFY2(ini.find("SearchRegExp=1") != std::string::npos, ini.c_str());
+    QVERIFY2(ini.find("SearchYoIsYe=1") != std::string::npos, ini.c_str());
+
+    app.form.reset();
+    TForm1& again = app.Start();
+    for (TFindDialog* dialog :
+         {again.FindDialog1, static_cast<TFindDialog*>(again.ReplaceDialog1)}) {
+        QVERIFY(dialog->RegexBox->isChecked());
+        QVERIFY(dialog->YoBox->isChecked());
+    }
+    QTest::mouseClick(again.ReplaceDialog1->RegexBox, Qt::LeftButton);
+    QVERIFY(!again.FindDialog1->RegexBox->isChecked());
+    QVERIFY(app.Read("main.ini").find("SearchRegExp=0") != std::string::npos);
+}
+
+// Each row: the dialog, the Alt key (a Russian letter); what it reaches.
+void SearchTest::altKeysReachTheControls_data() {
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("find: Что:") << false << "Ч"
+                                << "FindEdit";
+    QTest::newRow("find: С учетом регистра") << false << "Р"
+                                             << "MatchCaseBox";
+    QTest::newRow("find: Регулярное выражение") << false << "Г"
+                                                << "RegexBox";
+    QTest::newRow("find: Ё = Е") << false << "Ё"
+                                 << "YoBox";
+    QTest::newRow("find: Найти далее") << false << "Н"
+                                       << "FindNextButton";
+    QTest::newRow("replace: Чем:") << true << "М"
+                                   << "ReplaceEdit";
+    QTest::newRow("replace: Только слово целиком") << true << "С"
+                                                   << "WholeWordBox";
+    QTest::newRow("replace: Вверх") << true << "Е"
+                                    << "UpButton";
+    QTest::newRow("replace: Заменить") << true << "З"
+                                       << "ReplaceButton";
+    QTest::newRow("replace: Заменить все") << true << "В"
+                                           << "ReplaceAllButton";
+    QTest::newRow("replace: Найти далее") << true << "Н"
+                                          << "FindNextButton";
+}
+
+void SearchTest::altKeysReachTheControls() {
+    QFETCH(bool, replace);
+    QFETCH(QString, letter);
+    QFETCH(QString, control);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    SetDocument(form, "один два");
+    form.Memo1->SetSelStart(0);
+    Trigger(form, replace ? "SearchReplace1" : "Find");
+    TFindDialog& dialog = replace ? *form.ReplaceDialog1 : *form.FindDialog1;
+    dialog.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &dialog);
+    dialog.FindEdit->setText("два");
+    TReplaceDialog& replace_dialog = *form.ReplaceDialog1;
+    replace_dialog.ReplaceEdit->setText("три");
+    if (control == "ReplaceButton") {
+        // "Заменить" replaces a selected occurrence.
+        form.Memo1->SetSelStart(5);
+        form.Memo1->SetSelLength(3);
+    }
+    dialog.CancelButton->setFocus();
+    const QHash<QString, QWidget*> controls = {
+        {"FindEdit", dialog.FindEdit},
+        {"MatchCaseBox", dialog.MatchCaseBox},
+        {"RegexBox", dialog.RegexBox},
+        {"YoBox", dialog.YoBox},
+        {"FindNextButton", dialog.FindNextButton},
+        {"WholeWordBox", dialog.WholeWordBox},
+        {"UpButton", dialog.UpButton},
+        {"ReplaceEdit", replace_dialog.ReplaceEdit},
+        {"ReplaceButton", replace_dialog.ReplaceButton},
+        {"ReplaceAllButton", replace_dialog.ReplaceAllButton},
+    };
+    QWidget* target = controls.value(control);
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    // The key of a Russian letter, as the Russian keyboard layout gives it.
+    QTest::sendKeyEvent(QTest::Click, &dialog, static_cast<Qt::Key>(letter[0].unicode()),
+                        letter.toLower(), Qt::AltModifier);
+    // A button's Alt key presses it as a click would, a moment later.
+    if (qobject_cast<QLineEdit*>(target) != nullptr) {
+        QCOMPARE(QApplication::focusWidget(), target);
+    } else if (button->isCheckable()) {
+        QTRY_VERIFY(button->isChecked());
+    } else if (control == "FindNextButton") {
+        QTRY_COMPARE(form.Memo1->SelStart(), 5);
+        QCOMPARE(form.Memo1->SelLength(), 3);
+    } else {
+        QTRY_COMPARE(Document(form), "один три");
+    }
 }
 
 QTEST_MAIN(SearchTest)

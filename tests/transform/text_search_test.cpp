@@ -29,13 +29,23 @@ bool IsWordByte(char c) {
     return LowerCaseMap()[b] != b || UpperCaseMap()[b] != b || (c >= '0' && c <= '9') || c == '_';
 }
 
+std::string Folded(std::string text, SearchOptions options) {
+    if (!options.match_case) {
+        text = ToLowerCase(text);
+    }
+    if (options.yo_equals_ye) {
+        std::replace(text.begin(), text.end(), '\xB8', '\xE5');  // ё, е
+        std::replace(text.begin(), text.end(), '\xA8', '\xC5');  // Ё, Е
+    }
+    return text;
+}
+
 bool ReferenceMatchAt(const std::string& text, std::size_t at, const std::string& needle,
                       SearchOptions options) {
     if (needle.empty() || at + needle.size() > text.size()) {
         return false;
     }
-    const std::string part = text.substr(at, needle.size());
-    if (options.match_case ? part != needle : ToLowerCase(part) != ToLowerCase(needle)) {
+    if (Folded(text.substr(at, needle.size()), options) != Folded(needle, options)) {
         return false;
     }
     if (!options.whole_word) {
@@ -99,6 +109,10 @@ TEST(TextSearch, NamedCases) {
          {true, false},
          kNotFound},
         {"Ё and ё are one letter", "\xB8\xEB\xEA\xE0", 0, "\xA8\xCB", {}, 0},
+        {"ё is not е unless asked", "\xE5\xF9\xB8", 0, "\xE5\xF9\xE5", {}, kNotFound},
+        {"ё = е: ещё found by еще", "x \xE5\xF9\xB8", 0, "\xE5\xF9\xE5", {false, false, true}, 2},
+        {"ё = е: Ё found by е", "\xA8", 0, "\xE5", {false, false, true}, 0},
+        {"ё = е with match case: Ё is not е", "\xA8\xE5", 0, "\xB8", {true, false, true}, 1},
         {"Latin case folds", "Hello", 0, "hELLO", {}, 0},
         {"match case is byte for byte", "hello Hello", 0, "Hello", {true, false}, 6},
         {"from an offset inside an occurrence", "abab", 1, "ab", {}, 2},
@@ -130,7 +144,9 @@ TEST(TextSearch, NamedCases) {
 // whole and in pieces of several sizes, so that occurrences straddle every kind of boundary and
 // the vector scan meets its tails.
 TEST(TextSearch, AgreesWithThePlainReadingInEveryPieceSize) {
-    const std::string alphabet = "aAbB \xA8\xB8\xC0\xE0_1\r\n";
+    const std::string alphabet =
+        "aA\xA8\xB8\xC5\xE5"
+        "bB \xC0\xE0_1\r\n";
     std::mt19937 random(1251);
     const auto pick = [&](std::size_t n) {
         return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
@@ -142,9 +158,9 @@ TEST(TextSearch, AgreesWithThePlainReadingInEveryPieceSize) {
         }
         std::string needle(pick(4) + 1, ' ');
         for (char& c : needle) {
-            c = alphabet[pick(4)];
+            c = alphabet[pick(6)];
         }
-        const SearchOptions options{round % 2 == 0, round % 4 >= 2};
+        const SearchOptions options{round % 2 == 0, round % 4 >= 2, round % 8 >= 4};
         const std::size_t from = pick(text.size() + 2);
         for (const std::size_t piece :
              {std::size_t{1}, std::size_t{3}, std::size_t{17}, std::size_t{1} << 20}) {
