@@ -8,8 +8,11 @@
 
 #include "app/action_manager.h"
 #include "app/action_table.h"
+#include "app/ansi.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "transform/layout_fix.h"
+#include "transform/utf8.h"
 
 using namespace std::string_literals;
 
@@ -78,6 +81,7 @@ private slots:
 
     void helpPageIsSelfContained();
     void helpPageDescribesEveryCommand();
+    void layoutExamplesOfTheManualAreWhatTypingGives();
 };
 
 void HtmlCommandsTest::snippetReplacesTheSelection_data() {
@@ -514,6 +518,28 @@ void HtmlCommandsTest::helpPageDescribesEveryCommand() {
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable("the manual lacks: " + missing.join(", ")));
+}
+
+// The manual once promised "Ghbdtn, vbh!" → "Привет, мир!", which no typing produces: its
+// examples are run through the fix they describe.
+void HtmlCommandsTest::layoutExamplesOfTheManualAreWhatTypingGives() {
+    const QString page = HelpPage();
+    const qsizetype at = page.indexOf(QStringLiteral("id=\"FixLayout\""));
+    QVERIFY(at >= 0);
+    const qsizetype start = page.lastIndexOf('<', at);
+    const QString row =
+        QTextDocumentFragment::fromHtml(page.mid(start, page.indexOf("</tr>", at) - start))
+            .toPlainText();
+    static const QRegularExpression example(QStringLiteral("«([^»]+)» → «([^»]+)»"));
+    int examples = 0;
+    for (auto it = example.globalMatch(row); it.hasNext(); ++examples) {
+        const QRegularExpressionMatch match = it.next();
+        const std::string typed = ToAnsi(match.captured(1));
+        const std::string fixed =
+            transform::FixLayout(typed, transform::DetectLayoutDirection(typed));
+        QCOMPARE(ToQ(transform::WinToUtf8(fixed)), match.captured(2));
+    }
+    QVERIFY(examples >= 3);
 }
 
 QTEST_MAIN(HtmlCommandsTest)

@@ -125,10 +125,10 @@ private slots:
         QTest::addColumn<QString>("meant");
         QTest::addColumn<QString>("status");
         QTest::newRow("Latin typed for Russian")
-            << "Ghbdtn, vbh!" << QStringLiteral("Привет, мир!")
+            << "Ghbdtn? vbh! Dc` [jhjij/" << QStringLiteral("Привет, мир! Всё хорошо.")
             << QStringLiteral("Раскладка исправлена: латиница → кириллица");
         QTest::newRow("Russian typed for Latin")
-            << QStringLiteral("руддщ цщкдв") << "hello world"
+            << QStringLiteral("руддщ цщкдв, Руддщ") << "hello world? Hello"
             << QStringLiteral("Раскладка исправлена: кириллица → латиница");
         QTest::newRow("no letters")
             << "12345"

@@ -261,39 +261,43 @@ TEST_F(RepairTest, Utf8ConversionMatchesIconv) {
     EXPECT_EQ(transform::Utf8ToWin(Iconv("CP1251", "UTF-8", win)).text, win);
 }
 
-TEST(LayoutFix, WrongLayoutTextIsRetyped) {
+// The fix once guessed at signs ("Ghbdtn? vbh!" gave "Привет? мир!", "этих" gave "эти[" at a
+// word's end): every row is what typing the meant text on the other layout really produces.
+TEST(LayoutFix, WrongLayoutTextIsRetypedKeyForKey) {
+    using transform::LayoutDirection;
     const struct {
-        const char* typed;
-        const char* meant;  // UTF-8 for reading; compared as Windows-1251
+        const char* typed;  // UTF-8 for reading; compared as Windows-1251
+        const char* meant;
+        LayoutDirection direction;
     } cases[] = {
-        {"ghbdtn", "привет"},
-        {"Ghbdtn, vbh!", "Привет, мир!"},
-        {"GHBDTN", "ПРИВЕТ"},
-        {"k.,bim nt,z", "любишь тебя"},
-        {"'nj ,eltn [jhjij", "это будет хорошо"},
-        {"Cgfcb,j...", "Спасибо..."},
-        {"b d ujhjl", "и в город"},
+        {"ghbdtn", "привет", LayoutDirection::kLatinToCyrillic},
+        {"Ghbdtn? vbh!", "Привет, мир!", LayoutDirection::kLatinToCyrillic},
+        {"GHBDTN", "ПРИВЕТ", LayoutDirection::kLatinToCyrillic},
+        {"Dc` [jhjij/", "Всё хорошо.", LayoutDirection::kLatinToCyrillic},
+        {"'nb[ ckjd", "этих слов", LayoutDirection::kLatinToCyrillic},
+        {"Cgfcb,j///", "Спасибо...", LayoutDirection::kLatinToCyrillic},
+        {"Rfr ltkf& Gjxnb dc`^ #5$ @nfr'", "Как дела? Почти всё: №5; \"такэ",
+         LayoutDirection::kLatinToCyrillic},
+        {"~{ELJ:YBR| B`", "ЁХУДОЖНИК/ Иё", LayoutDirection::kLatinToCyrillic},
+        {"руддщ цщкдв, Руддщ", "hello world? Hello", LayoutDirection::kCyrillicToLatin},
+        {"шаю ыфн №1 \"ьу\"Б фтв ещ рш;", "if. say #1 @me@< and to hi$",
+         LayoutDirection::kCyrillicToLatin},
+        {"ЁЁ, хъжэбю. ё", "~~? [];',./ `", LayoutDirection::kCyrillicToLatin},
+        {"123, 456!", "123, 456!", LayoutDirection::kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        const std::string typed = transform::Utf8ToWin(c.typed).text;
         const std::string meant = transform::Utf8ToWin(c.meant).text;
-        EXPECT_EQ(transform::DetectLayoutDirection(c.typed),
-                  transform::LayoutDirection::kLatinToCyrillic);
-        EXPECT_EQ(transform::FixLayout(c.typed, transform::LayoutDirection::kLatinToCyrillic),
-                  meant);
+        EXPECT_EQ(transform::DetectLayoutDirection(typed), c.direction);
+        EXPECT_EQ(transform::FixLayout(typed, c.direction), meant);
         // Byte by byte through the stream, the same.
-        auto stream = transform::LayoutFixTransform(transform::LayoutDirection::kLatinToCyrillic);
+        auto stream = transform::LayoutFixTransform(c.direction);
         std::string out;
-        for (const char* p = c.typed; *p != '\0'; ++p) {
-            stream->Feed(std::string_view(p, 1), out);
+        for (const char byte : typed) {
+            stream->Feed(std::string_view(&byte, 1), out);
         }
         stream->Finish(out);
         EXPECT_EQ(out, meant);
     }
-    const std::string typed = transform::Utf8ToWin("руддщ цщкдв? Руддщ").text;
-    EXPECT_EQ(transform::DetectLayoutDirection(typed),
-              transform::LayoutDirection::kCyrillicToLatin);
-    EXPECT_EQ(transform::FixLayout(typed, transform::LayoutDirection::kCyrillicToLatin),
-              "hello world? Hello");
-    EXPECT_EQ(transform::DetectLayoutDirection("123, 456!"), transform::LayoutDirection::kNone);
 }
