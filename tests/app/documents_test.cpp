@@ -1,5 +1,6 @@
 #include <sys/resource.h>
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -84,6 +85,8 @@ private slots:
     void insertTextFromFile();
     void closeQueryBranches();
     void commandLineFile();
+    void relativeCommandLineNameIsBoundAsAbsolute_data();
+    void relativeCommandLineNameIsBoundAsAbsolute();
     void commandLineFileWithZeroByteWarns();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
@@ -329,6 +332,39 @@ void DocumentsTest::commandLineFile() {
     form.Memo1->SetText("now");
     Trigger(form, "Save");
     QCOMPARE(app.Read("missing.txt"), "now\r\n"s);
+}
+
+void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("name in the current directory") << "page one.html"
+                                                   << "page one.html";
+    QTest::newRow("with dot steps") << "./sub/./page one.html"
+                                    << "sub/page one.html";
+}
+
+// A relative name once reached the desktop as "file:page%20one.html", which no browser opens, and
+// the recent list as it was given.
+void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute() {
+    QFETCH(QString, given);
+    QFETCH(QString, file);
+    AppFixture app;
+    QDir(app.dir.path()).mkdir("sub");
+    app.Write(file, "<P>page");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(app.dir.path());
+    TForm1& form = app.Start(given);
+    QDir::setCurrent(before);
+    QCOMPARE(form.CurrentFileName, app.Path(file));
+    QCOMPARE(form.StatusBar1->PanelText(1), app.Path(file));
+    QCOMPARE(form.Memo1->Text(), "<P>page"s);
+    Trigger(form, "Browserr");
+    QCOMPARE(app.opened, QStringList({app.Path(file)}));
+    QVERIFY(platform::LocalFileUrl(app.opened.front()).toString().startsWith("file:///"));
+    // A new document puts the one it leaves on the recent list.
+    Trigger(form, "Create");
+    QVERIFY(app.Close());
+    QCOMPARE(QString::fromStdString(app.Read("Links.txt")), app.Path(file) + "\r\n");
 }
 
 void DocumentsTest::commandLineFileWithZeroByteWarns() {
