@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
@@ -88,6 +89,8 @@ private slots:
     void relativeCommandLineNameIsBoundAsAbsolute_data();
     void relativeCommandLineNameIsBoundAsAbsolute();
     void commandLineFileWithZeroByteWarns();
+    void errorBoxSaysWhy_data();
+    void errorBoxSaysWhy();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
     void fullDiskKeepsEveryFileAndTheDocumentModified();
@@ -378,6 +381,42 @@ void DocumentsTest::commandLineFileWithZeroByteWarns() {
     QVERIFY(!form.DocumentModified);
 }
 
+void DocumentsTest::errorBoxSaysWhy_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.txt" << false << "Файл не найден";
+    QTest::newRow("a pipe") << "fifo" << false << "Это не обычный файл";
+    QTest::newRow("a directory") << "folder" << false << "Это не обычный файл";
+    QTest::newRow("saving a read-only file") << "read-only.txt" << true << "Файл только для чтения";
+    if (geteuid() != 0) {
+        QTest::newRow("no permission to read") << "locked.txt" << false << "Нет доступа к файлу";
+    }
+}
+
+// The box once said only its fixed sentence, for a missing file, a pipe and a full disk alike.
+void DocumentsTest::errorBoxSaysWhy() {
+    QFETCH(QString, file);
+    QFETCH(bool, save);
+    QFETCH(QString, reason);
+    AppFixture app;
+    QVERIFY(mkfifo(app.Path("fifo").toLocal8Bit().constData(), 0600) == 0);
+    QDir(app.dir.path()).mkdir("folder");
+    app.Write("read-only.txt", "old");
+    QFile::setPermissions(app.Path("read-only.txt"), QFileDevice::ReadOwner);
+    app.Write("locked.txt", "secret");
+    QFile::setPermissions(app.Path("locked.txt"), QFileDevice::Permissions());
+    TForm1& form = app.Start(app.Path(file));
+    if (save) {
+        app.dialogs.asked.clear();
+        form.Memo1->SetText("new");
+        Trigger(form, "Save");
+    }
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(app.dialogs.asked.front().text,
+             "Внимание! Во время работы редактора произошла ошибка!\n" + reason);
+}
+
 void DocumentsTest::failedSaveKeepsTheOldFile() {
     AppFixture app;
     app.Write("a.txt", "precious");
@@ -393,6 +432,7 @@ void DocumentsTest::failedSaveKeepsTheOldFile() {
     Trigger(form, "Save");
     setrlimit(RLIMIT_FSIZE, &old_limit);
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(app.dialogs.asked.front().text.endsWith("\nФайл слишком велик"));
     QCOMPARE(app.Read("a.txt"), "precious"s);
     QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
     QVERIFY(form.DocumentModified);
@@ -433,6 +473,7 @@ void DocumentsTest::fullDiskKeepsEveryFileAndTheDocumentModified() {
     form.Memo1->SetText(std::string(16 << 10, 'x'));
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(app.dialogs.asked.front().text.endsWith("\nНет места на диске"));
     QVERIFY(form.DocumentModified);
     QCOMPARE(app.Read("doc.txt"), "precious"s);
     form.Memo1->SetSelStart(0);

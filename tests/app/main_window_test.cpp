@@ -170,7 +170,7 @@ void MainWindowTest::unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds() 
     QVERIFY(app.Close());
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка", "Ошибка"}));
     QCOMPARE(app.dialogs.asked.front().text,
-             "Внимание! Во время работы редактора произошла ошибка!");
+             "Внимание! Во время работы редактора произошла ошибка!\nФайл только для чтения");
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Error);
     // The destroy handler stopped at its first key: the recent list was not saved either.
     QCOMPARE(app.Read("Links.txt"), "<missing>"s);
