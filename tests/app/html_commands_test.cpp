@@ -82,6 +82,8 @@ private slots:
     void helpPageIsSelfContained();
     void helpPageDescribesEveryCommand();
     void layoutExamplesOfTheManualAreWhatTypingGives();
+    void editKeysOfTheManualAreThoseOfTheText();
+    void manualPointsPluginAuthorsToFilesThatExist();
 };
 
 void HtmlCommandsTest::snippetReplacesTheSelection_data() {
@@ -486,20 +488,25 @@ void HtmlCommandsTest::helpPageIsSelfContained() {
 
 // The manual's entry of a command is the element with the command's identifier as its id; it
 // names the command as the menu shows it and gives its shortcut.
+namespace {
+
+// The text of the manual's row with the given id; empty when there is none.
+QString ManualEntry(const QString& page, const QString& id) {
+    const qsizetype at = page.indexOf("id=\"" + id + "\"");
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype start = page.lastIndexOf('<', at);
+    const qsizetype end = page.indexOf("</tr>", at);
+    return QTextDocumentFragment::fromHtml(page.mid(start, end - start)).toPlainText().simplified();
+}
+
+}  // namespace
+
 void HtmlCommandsTest::helpPageDescribesEveryCommand() {
     const QString page = HelpPage();
     QVERIFY(!page.isEmpty());
-    const auto entry = [&](const QString& id) -> QString {
-        const qsizetype at = page.indexOf("id=\"" + id + "\"");
-        if (at < 0) {
-            return {};
-        }
-        const qsizetype start = page.lastIndexOf('<', at);
-        const qsizetype end = page.indexOf("</tr>", at);
-        return QTextDocumentFragment::fromHtml(page.mid(start, end - start))
-            .toPlainText()
-            .simplified();
-    };
+    const auto entry = [&](const QString& id) { return ManualEntry(page, id); };
     QStringList missing;
     for (const actions::ActionDef& def : actions::All()) {
         const QString text = entry(ToQ(def.id));
@@ -540,6 +547,34 @@ void HtmlCommandsTest::layoutExamplesOfTheManualAreWhatTypingGives() {
         QCOMPARE(ToQ(transform::WinToUtf8(fixed)), match.captured(2));
     }
     QVERIFY(examples >= 3);
+}
+
+// The manual once gave "—" as the keys of undo and the clipboard commands, which the text takes
+// from the desktop's standard keys.
+void HtmlCommandsTest::editKeysOfTheManualAreThoseOfTheText() {
+    const QString page = HelpPage();
+    const std::pair<const char*, QKeySequence::StandardKey> commands[] = {
+        {"Cancel", QKeySequence::Undo},
+        {"Cutq", QKeySequence::Cut},
+        {"Copyq", QKeySequence::Copy},
+        {"Paste", QKeySequence::Paste},
+    };
+    for (const auto& [id, key] : commands) {
+        const QString keys = QKeySequence(key).toString(QKeySequence::PortableText);
+        QVERIFY2(ManualEntry(page, id).contains(keys), qPrintable(QString(id) + " lacks " + keys));
+    }
+}
+
+void HtmlCommandsTest::manualPointsPluginAuthorsToFilesThatExist() {
+    const QString page = HelpPage();
+    QVERIFY(page.contains(QStringLiteral("id=\"plugins\"")));
+    const QDir sources = QFileInfo(QStringLiteral(ORVANEL_HELP_PAGE)).dir().filePath("..");
+    for (const char* file : {"include/orvanel/plugin.h", "plugins/samples/word_count.c",
+                             "plugins/samples/greeting.c"}) {
+        const QString name = QFileInfo(file).fileName();
+        QVERIFY2(page.contains(name), file);
+        QVERIFY2(sources.exists(file), file);
+    }
 }
 
 QTEST_MAIN(HtmlCommandsTest)
