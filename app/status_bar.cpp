@@ -2,6 +2,7 @@
 
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +25,7 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
     showing_message_[index] = false;
     ++message_number_[index];
     panels_[index]->setText(text);
+    LayOutPanels();
 }
 
 void TStatusBar::ShowForAWhile(int index, const QString& text) {
@@ -32,18 +34,26 @@ void TStatusBar::ShowForAWhile(int index, const QString& text) {
         showing_message_[index] = true;
     }
     panels_[index]->setText(text);
+    LayOutPanels();
     const int number = ++message_number_[index];
     QTimer::singleShot(kMessageMilliseconds, this, [this, index, number] {
         if (number == message_number_[index]) {
             showing_message_[index] = false;
             panels_[index]->setText(own_texts_[index]);
+            LayOutPanels();
         }
     });
 }
 
 int TStatusBar::PanelWidth(int index) const {
     if (index == 2) {
-        return width() - widths_[0] - widths_[1];
+        return width() - widths_[0] - PanelWidth(1);
+    }
+    if (index == 1) {
+        // The caret read-out is never cut ("Строка: 1123545, Столбец…" in a long file): the path
+        // panel gives it the room its text needs.
+        const int room = width() - widths_[0] - panels_[2]->sizeHint().width();
+        return std::max(0, std::min(widths_[1], room));
     }
     return widths_[index];
 }

@@ -43,6 +43,7 @@ private slots:
     void stampsReplaceTheSelection();
     void encloseSelectionOrCaret();
     void encloseDialogKeepsItsFields();
+    void smallDialogsShowTheirWholeCaption();
     void indentSetsTheTextEdges();
     void indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColour();
     void spinFieldsReadNonIntegersAsZero();
@@ -216,6 +217,19 @@ void FxTest::encloseDialogKeepsItsFields() {
     QCOMPARE(seen, "<b>");
     QCOMPARE(form.GString->windowTitle(), "Заключить сроку в...");
     QVERIFY(form.GString->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The enclose dialog's designed 225 pixels showed its caption as "Заключ…року в...".
+void FxTest::smallDialogsShowTheirWholeCaption() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    for (QDialog* dialog : {static_cast<QDialog*>(form.GString), static_cast<QDialog*>(form.OTS)}) {
+        QFont title_font = dialog->font();
+        title_font.setBold(true);
+        const int caption = QFontMetrics(title_font).horizontalAdvance(dialog->windowTitle());
+        QVERIFY2(dialog->width() >= caption + 60, qPrintable(dialog->windowTitle()));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
 }
 
 void FxTest::indentSetsTheTextEdges() {
