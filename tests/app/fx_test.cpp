@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -227,7 +228,10 @@ void FxTest::smallDialogsShowTheirWholeCaption() {
         QFont title_font = dialog->font();
         title_font.setBold(true);
         const int caption = QFontMetrics(title_font).horizontalAdvance(dialog->windowTitle());
-        QVERIFY2(dialog->width() >= caption + 60, qPrintable(dialog->windowTitle()));
+        // Beside the caption, a title bar holds the window's icon and three buttons.
+        const int buttons =
+            4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+        QVERIFY2(dialog->width() >= caption + buttons, qPrintable(dialog->windowTitle()));
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
     }
 }
