@@ -169,6 +169,7 @@ constexpr std::array<char16_t, 128> kKoi8rUpperHalf = {
     0x041F, 0x042F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0416, 0x0412,
     0x042C, 0x042B, 0x0417, 0x0428, 0x042D, 0x0429, 0x0427, 0x042A,
 };
+// clang-format on
 
 // ISO-8859-5 from 0x80 up: control codes, then the Cyrillic block with No and the section sign.
 constexpr std::array<char16_t, 128> kIso88595UpperHalf = [] {
@@ -187,7 +188,6 @@ constexpr std::array<char16_t, 128> kIso88595UpperHalf = [] {
     }
     return half;
 }();
-// clang-format on
 
 // Each byte of a code page that stands for a character Windows-1251 also has becomes that
 // character's Windows-1251 byte: signs as well as letters, so that "°" or "№" comes back as
