@@ -7,5 +7,4 @@ orvanel_install "${ORVANEL_BUILD_PACKAGES[@]}" "${ORVANEL_TEST_PACKAGES[@]}"
 
 cmake --preset default -DORVANEL_TESTS=ON >/dev/null
 cmake --build --preset default
-(cd build/default && cpack -G DEB -B package >/dev/null)
 ctest --preset default -j "$(nproc)"

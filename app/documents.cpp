@@ -11,6 +11,7 @@
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "platform/file_attributes.h"
+#include "platform/file_name.h"
 #include "transform/line_breaks.h"
 
 namespace {
@@ -285,7 +286,10 @@ void TDocuments::OpenAskingToSave(const QString& path) {
     LoadAndShow(path);
 }
 
-void TDocuments::OpenCommandLineFile(const QString& path) {
+void TDocuments::OpenCommandLineFile(const QString& given) {
+    // A relative name means nothing to the browser of a preview, nor to the recent list at a later
+    // start from another directory.
+    const QString path = platform::AbsoluteFileName(given);
     form_.CurrentFileName = path;
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
     LoadFile(path);

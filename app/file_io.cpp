@@ -5,6 +5,7 @@
 
 #include "app/ansi.h"
 #include "platform/file_attributes.h"
+#include "platform/file_error.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
 
@@ -24,7 +25,8 @@ std::string ReadWholeFile(const QString& path, std::size_t limit) {
 void WriteWholeFile(const QString& path, std::string_view bytes) {
     const QByteArray name = FileNameBytes(path);
     if (platform::IsReadOnly(path)) {
-        throw std::runtime_error(name.toStdString() + ": the file is read-only");
+        throw platform::FileError(name.toStdString() + ": the file is read-only",
+                                  platform::FileFault::kReadOnly);
     }
     platform::WriteFileSafely(name.toStdString(), bytes);
 }

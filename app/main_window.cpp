@@ -16,6 +16,7 @@
 #include "app/color_number.h"
 #include "app/documents.h"
 #include "app/editor_events.h"
+#include "app/error_reason.h"
 #include "app/exception_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
@@ -355,8 +356,9 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::MyExcept() {
-    dialogs_->Message(texts::kErrorText, texts::kErrorCaption, MessageIcon::Error,
-                      MessageButtons::Ok);
+    const QString reason = ErrorReason(std::current_exception());
+    dialogs_->Message(reason.isEmpty() ? texts::kErrorText : texts::kErrorText + '\n' + reason,
+                      texts::kErrorCaption, MessageIcon::Error, MessageButtons::Ok);
 }
 
 void TForm1::ShowCaretPosition() {

@@ -16,6 +16,7 @@
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTreeView>
 #include <cstdlib>
 #include <limits>
 
@@ -120,13 +121,19 @@ QString FaceOf(const QFont& font) {
     return best;
 }
 
-// How wide a window must be for its title bar to show the caption whole: the caption in the bold
-// that title bars are commonly drawn in, beside the window's icon and its three buttons.
-int CaptionWidth(const QWidget& window, const QString& caption) {
-    QFont font = window.font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(caption) +
-           4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+// The detail view keeps Qt's first guess at its columns' widths, which cut a size to "13....KiB":
+// each loaded folder fits the columns to what they show.
+void FitColumnsToContents(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (view == nullptr || files == nullptr) {
+        return;
+    }
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, [view] {
+        for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+            view->resizeColumnToContents(column);
+        }
+    });
 }
 
 QString CreatePrompt(const QString& path) {
@@ -134,6 +141,13 @@ QString CreatePrompt(const QString& path) {
 }
 
 }  // namespace
+
+int CaptionWidth(const QWidget& window, const QString& caption) {
+    QFont font = window.font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) +
+           4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+}
 
 QWidget* QtDialogs::Owner() const {
     QWidget* modal = QApplication::activeModalWidget();
@@ -279,6 +293,7 @@ bool QtDialogs::ChooseProgram(ProgramDialogState& dialog) {
     file_dialog.setNameFilters({programs, all_files});
     auto* shown = new ProgramsOnly(&file_dialog);
     file_dialog.setProxyModel(shown);
+    FitColumnsToContents(file_dialog);
     QObject::connect(
         &file_dialog, &QFileDialog::filterSelected, &file_dialog,
         [shown, programs](const QString& chosen) { shown->SetProgramsOnly(chosen == programs); });

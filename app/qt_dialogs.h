@@ -2,7 +2,12 @@
 
 #include "app/dialogs.h"
 
+class QString;
 class QWidget;
+
+// How wide a window must be for its title bar to show the caption whole: the caption in the bold
+// that title bars are commonly drawn in, beside the window's icon and its three buttons.
+int CaptionWidth(const QWidget& window, const QString& caption);
 
 // Qt's message boxes and file dialogs, parented to the main window.
 class QtDialogs : public Dialogs {

@@ -12,17 +12,17 @@ const std::string& SettingsStore::Text() const {
         looked_ = true;
         stamp_ = stamp;
         text_.clear();
-        error_.clear();
+        error_ = nullptr;
         if (stamp.exists) {
             try {
                 text_ = ReadWholeFile(path_, kOwnFileLimit);
-            } catch (const std::runtime_error& error) {
-                error_ = error.what();
+            } catch (const std::runtime_error&) {
+                error_ = std::current_exception();
             }
         }
     }
-    if (!error_.empty()) {
-        throw std::runtime_error(error_);
+    if (error_) {
+        std::rethrow_exception(error_);
     }
     return text_;
 }

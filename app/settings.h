@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -43,5 +44,5 @@ private:
     mutable bool looked_ = false;
     mutable platform::FileStamp stamp_;
     mutable std::string text_;
-    mutable std::string error_;
+    mutable std::exception_ptr error_;  // why the file could not be read, kept for each look
 };

@@ -1,6 +1,7 @@
 #include "app/status_bar.h"
 
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -16,8 +17,10 @@ TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         panels_[i] = panel;
-        message_ends_[i] = timers.Make(kMessageMilliseconds, true,
-                                       [this, i] { panels_[i]->setText(own_texts_[i]); });
+        message_ends_[i] = timers.Make(kMessageMilliseconds, true, [this, i] {
+            panels_[i]->setText(own_texts_[i]);
+            LayOutPanels();
+        });
     }
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
 }
@@ -25,6 +28,7 @@ TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
 void TStatusBar::SetPanelText(int index, const QString& text) {
     message_ends_[index]->Stop();
     panels_[index]->setText(text);
+    LayOutPanels();
 }
 
 void TStatusBar::ShowForAWhile(int index, const QString& text) {
@@ -33,12 +37,19 @@ void TStatusBar::ShowForAWhile(int index, const QString& text) {
         own_texts_[index] = panels_[index]->text();
     }
     panels_[index]->setText(text);
+    LayOutPanels();
     message_ends_[index]->Start();
 }
 
 int TStatusBar::PanelWidth(int index) const {
     if (index == 2) {
-        return width() - widths_[0] - widths_[1];
+        return width() - widths_[0] - PanelWidth(1);
+    }
+    if (index == 1) {
+        // The caret read-out is never cut ("Строка: 1123545, Столбец…" in a long file): the path
+        // panel gives it the room its text needs.
+        const int room = width() - widths_[0] - panels_[2]->sizeHint().width();
+        return std::max(0, std::min(widths_[1], room));
     }
     return widths_[index];
 }

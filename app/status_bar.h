@@ -9,7 +9,7 @@
 #include "app/timers.h"
 
 // The status bar with its three panels, laid out by width as the main window sets them; the last
-// panel always reaches the right end of the bar.
+// panel always reaches the right end of the bar and is never narrower than its text.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 

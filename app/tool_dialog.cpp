@@ -3,15 +3,18 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 
 #include "app/exception_guard.h"
 #include "app/frame_position.h"
 #include "app/main_window.h"
+#include "app/qt_dialogs.h"
 
 TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
     : QDialog(form), form_(form) {
     setWindowTitle(caption);
-    setFixedSize(client_size);
+    // The designed width cut the enclose dialog's caption to "Заключ…року в...".
+    setFixedSize(std::max(client_size.width(), CaptionWidth(*this, caption)), client_size.height());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setModal(true);

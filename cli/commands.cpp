@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "transform/code_pages.h"
 #include "transform/counted_codec.h"
 #include "transform/cyrillic_repair.h"
+#include "transform/decode_error.h"
 #include "transform/dos866.h"
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
@@ -58,12 +60,27 @@ Command Keyed(std::string_view name, std::string_view help, StreamFactory stream
     return {name, help, true, false, std::move(stream)};
 }
 
-// UTF-8 to Windows-1251 that says how many characters had no Windows-1251 form.
+// UTF-8 to Windows-1251 that says how many characters had no Windows-1251 form. A byte-order mark
+// at the start only marks the text as UTF-8: it is dropped, not counted as a lost character.
 class CountedUtf8ToWin final : public ChunkTransform {
 public:
-    void Feed(std::string_view input, std::string& output) override { decode_.Feed(input, output); }
+    void Feed(std::string_view input, std::string& output) override {
+        if (start_.size() < kMark.size() && kMark.starts_with(start_)) {
+            const std::size_t taken = std::min(input.size(), kMark.size() - start_.size());
+            start_.append(input.substr(0, taken));
+            input.remove_prefix(taken);
+            if (start_.size() < kMark.size() && kMark.starts_with(start_)) {
+                return;
+            }
+            Decode(start_ == kMark ? std::string_view() : std::string_view(start_), output);
+        }
+        Decode(input, output);
+    }
     void Finish(std::string& output) override {
-        decode_.Finish(output);
+        if (start_.size() < kMark.size() && kMark.starts_with(start_)) {
+            Decode(start_, output);
+        }
+        CountedFromTheMark([&] { decode_.Finish(output); });
         if (decode_.lost() > 0) {
             const std::size_t lost = decode_.lost();
             throw TextLost(std::to_string(lost) +
@@ -73,7 +90,25 @@ public:
     }
 
 private:
+    static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+
+    void Decode(std::string_view input, std::string& output) {
+        CountedFromTheMark([&] { decode_.Feed(input, output); });
+    }
+
+    // Positions of faults are counted in the input as given, the mark included.
+    template <typename Step>
+    void CountedFromTheMark(Step step) {
+        try {
+            step();
+        } catch (const transform::DecodeError& error) {
+            const std::size_t skipped = start_ == kMark ? kMark.size() : 0;
+            throw transform::DecodeError(error.position() + skipped, error.reason());
+        }
+    }
+
     transform::Utf8ToWinTransform decode_;
+    std::string start_;  // the first bytes, until they are known to be the mark or not
 };
 
 // Reads the first bytes, then says which reading they call for and how sure that is.

@@ -100,9 +100,19 @@ void Stream(const Command& command, const CommandOptions& options, Input& input)
         held.swap(output);
     }
     output.clear();
-    transform->Finish(output);
+    // A text that lost characters is still written whole, with "?" in their places; the loss is
+    // reported after it.
+    std::optional<TextLost> lost;
+    try {
+        transform->Finish(output);
+    } catch (const TextLost& error) {
+        lost = error;
+    }
     WriteOut(held);
     WriteOut(output);
+    if (lost) {
+        throw *lost;
+    }
 }
 
 int Execute(const Invocation& invocation) {

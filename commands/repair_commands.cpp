@@ -49,11 +49,12 @@ QString LostCharacters(std::size_t lost) {
         .arg(lost);
 }
 
+// Bytes are counted from 1, as a person counts them: the eleventh byte is "байта 11".
 QString NotUtf8(std::size_t offset) {
     return QStringLiteral(
-               "Текст не в UTF-8: неверная последовательность байтов в позиции %1. "
+               "Текст не в UTF-8: неверная последовательность байтов, начиная с байта %1. "
                "Текст не изменён.")
-        .arg(offset);
+        .arg(offset + 1);
 }
 
 }  // namespace

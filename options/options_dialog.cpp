@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
+#include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "platform/file_associations.h"
@@ -28,6 +30,9 @@ namespace {
 const QStringList kExtensions = {"bak", "ini", "txt", "lst", "inf", "pas", "php", "log"};
 // "Применить" writes them in this order, "php" first.
 const QStringList kWriteOrder = {"php", "bak", "ini", "txt", "lst", "inf", "pas", "log"};
+
+const QString kNotFollowed = QStringLiteral(
+    "Рабочий стол по-прежнему открывает файлы %1 другой программой: их флажки сняты.");
 
 constexpr int kLeastLevel = 35;
 constexpr int kMostLevel = 255;
@@ -231,12 +236,44 @@ void TOPT::ReadAssociations() {
 }
 
 void TOPT::Button3Click() {
-    for (const QString& ext : kWriteOrder) {
+    // Extensions of one MIME type share one association: the type opens with the program when
+    // any of its extensions is checked, whichever of them is written last.
+    QStringList wanted;
+    for (const QString& ext : kExtensions) {
         if (ExtensionBox(ext)->isChecked()) {
+            wanted.append(platform::FileTypeOf(ext));
+        }
+    }
+    for (const QString& ext : kWriteOrder) {
+        if (wanted.contains(platform::FileTypeOf(ext))) {
             AssociateExtension(ext);
         } else {
             RestoreExtension(ext);
         }
+    }
+    ShowWhatTheDesktopOpens(wanted);
+}
+
+// A written association is worth nothing if the desktop does not follow it (another program's
+// default that it reads first, a path it cannot start): each box shows what the desktop answers,
+// and a refused one is named.
+void TOPT::ShowWhatTheDesktopOpens(const QStringList& wanted) {
+    const QString program = QCoreApplication::applicationFilePath();
+    QHash<QString, bool> opens;
+    QStringList refused;
+    for (const QString& ext : kExtensions) {
+        const QString type = platform::FileTypeOf(ext);
+        if (!opens.contains(type)) {
+            opens.insert(type, platform::DesktopOpensWith(ext, program));
+        }
+        ExtensionBox(ext)->setChecked(opens.value(type));
+        if (wanted.contains(type) && !opens.value(type)) {
+            refused.append(ext);
+        }
+    }
+    if (!refused.isEmpty()) {
+        Form().Ask().Message(kNotFollowed.arg(refused.join(QStringLiteral(", "))),
+                             texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 

@@ -50,6 +50,9 @@ protected:
 private:
     QWidget* BuildInterfacePage();
     QWidget* BuildAssociationsPage();
+    // After "Применить": each box as the desktop now opens its files; a wanted type it refuses
+    // is named in a box.
+    void ShowWhatTheDesktopOpens(const QStringList& wanted);
     // Sets a box from the live state, running its handler only when its value changes.
     void Load(QCheckBox* box, bool checked, void (TOPT::*handler)());
     void ConnectGuarded(QCheckBox* box, void (TOPT::*handler)());

@@ -16,11 +16,19 @@ inline constexpr char kDesktopEntryId[] = "orvanel-open.desktop";
 QString FileTypeOf(const QString& ext);
 
 // Whether the desktop's default for the type of `ext`, found as `xdg-mime query default` finds
-// it, is the program's desktop entry with exactly the command that opens a file with `program`
-// (or its older form, the path unquoted). Never fails: what cannot be read is not associated.
+// it (an entry whose program cannot be found does not count), is the program's desktop entry
+// with a command that opens a file with `program`: the one Associate writes, or the older form,
+// the path as it is. Never fails: what cannot be read is not associated.
 bool IsAssociated(const QString& ext, const QString& program);
 
-// Makes the program's desktop entry, for `program`, the default for the type of `ext`.
+// The same, asked of the desktop itself (`xdg-mime query default`) where it can be asked, to
+// check what a write achieved; where it cannot, IsAssociated.
+bool DesktopOpensWith(const QString& ext, const QString& program);
+
+// Makes the program's desktop entry, for `program`, the default for the type of `ext`. A
+// program whose path a desktop entry can only name in quotes (a blank, a quote, "$", "%", ...)
+// is started through a launcher script of ours in the user's data directory, so that the entry
+// names a plain path.
 void Associate(const QString& ext, const QString& program);
 
 // Takes the program's desktop entry out of the defaults for the type of `ext`, so that the

@@ -46,6 +46,11 @@ QString EntryPath() {
     return DataHome() + QStringLiteral("/applications/") + EntryId();
 }
 
+// Where the launcher lies: beside the program's other files of the user.
+QString LauncherPath() {
+    return DataHome() + QStringLiteral("/Orvanel/orvanel-open");
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -122,11 +127,11 @@ QString UnescapeString(const QString& value) {
 // The program's path as one argument of an Exec key: a literal percent sign is doubled, and a
 // path with a character the desktop-entry rules reserve is quoted, with the characters that
 // keep a meaning inside quotes escaped, so that no path can add to or change the command.
-QString ExecArgument(QString path, bool always_quote) {
+QString ExecArgument(QString path) {
     path.replace('%', QStringLiteral("%%"));
     static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool quote = always_quote || std::any_of(path.begin(), path.end(),
-                                                   [](QChar c) { return kReserved.contains(c); });
+    const bool quote =
+        std::any_of(path.begin(), path.end(), [](QChar c) { return kReserved.contains(c); });
     if (!quote) {
         return path;
     }
@@ -141,14 +146,43 @@ QString ExecArgument(QString path, bool always_quote) {
 }
 
 QString OpenCommand(const QString& program) {
-    return ExecArgument(program, false) + QStringLiteral(" %f");
+    return ExecArgument(program) + QStringLiteral(" %f");
 }
 
-// Commands that open a file with `program` just as well: the path always in quotes, and the
-// older form, the path as it is.
-QStringList RecognisedCommands(const QString& program) {
-    return {OpenCommand(program), ExecArgument(program, true) + QStringLiteral(" %f"),
-            program + QStringLiteral(" %f")};
+// A path the desktop takes as it stands. The desktop's own query (xdg-mime) reads the first
+// word of an Exec key as the program and skips an entry whose program it cannot find, so a
+// quoted path, or one with a doubled percent sign, never opens anything there.
+bool NamesItselfPlainly(const QString& program) {
+    return ExecArgument(program) == program;
+}
+
+// A small shell script that starts `program` with the file it is given. It lets an entry name
+// the program plainly whatever characters the program's own path holds.
+QByteArray LauncherScript(const QString& program) {
+    QString quoted = program;
+    quoted.replace('\'', QStringLiteral("'\\''"));
+    return QStringLiteral(
+               "#!/bin/sh\n"
+               "# Written by Orvanel's file associations: starts the editor with the file given.\n"
+               "exec '%1' \"$@\"\n")
+        .arg(quoted)
+        .toUtf8();
+}
+
+// What the entry's Exec key is for `program`: the program itself when it names itself plainly,
+// otherwise the launcher.
+QString EntryCommand(const QString& program) {
+    return OpenCommand(NamesItselfPlainly(program) ? program : LauncherPath());
+}
+
+// Whether the Exec key `exec` of our entry opens a file with `program`: the command written for
+// it, the older form with the path as it is, or the launcher when it starts that program.
+bool OpensWith(const QString& exec, const QString& program) {
+    if (exec == OpenCommand(program) || exec == program + QStringLiteral(" %f")) {
+        return true;
+    }
+    return exec == OpenCommand(LauncherPath()) &&
+           ReadAll(LauncherPath()) == LauncherScript(program);
 }
 
 QByteArray DesktopEntry(const QString& program) {
@@ -159,7 +193,7 @@ QByteArray DesktopEntry(const QString& program) {
                              "Exec=%1\n"
                              "Icon=orvanel\n"
                              "NoDisplay=true\n")
-                             .arg(EscapeString(OpenCommand(program)));
+                             .arg(EscapeString(EntryCommand(program)));
     return text.toUtf8();
 }
 
@@ -203,6 +237,33 @@ QString FindEntry(const QString& id) {
         }
     }
     return {};
+}
+
+// Whether an entry's program can be started, as xdg-mime decides it: the first word of its Exec
+// key (read as the shell's `read` reads it, a backslash escaping the next character) is an
+// executable file, or the name of one on the PATH.
+bool EntryProgramRuns(const QString& entry_path) {
+    const std::optional<QString> exec = ExecOf(entry_path);
+    if (!exec) {
+        return false;
+    }
+    QString first;
+    bool escaped = false;
+    for (const QChar c : exec->trimmed()) {
+        if (escaped) {
+            first += c;
+            escaped = false;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (c.isSpace()) {
+            break;
+        } else {
+            first += c;
+        }
+    }
+    const QString path = first.contains('/') ? first : QStandardPaths::findExecutable(first);
+    const QFileInfo program(path);
+    return !first.isEmpty() && program.isFile() && program.isExecutable();
 }
 
 // --- mimeapps.list and the lists read after it.
@@ -254,8 +315,8 @@ QStringList DesktopPrefixes(const char* variable, bool lower_case) {
 // The default program for a type, in the order `xdg-mime query default` looks: the
 // mimeapps.list files of the configuration directories and then of the data directories'
 // "applications" (each first in its desktop-specific form), taking a line's first entry when
-// that entry exists; then defaults.list and mimeinfo.cache. Its last resort, any entry that
-// lists the type, cannot name ours: our entry lists no types.
+// that entry exists and its program runs; then defaults.list and mimeinfo.cache. Its last resort,
+// any entry that lists the type, cannot name ours: our entry lists no types.
 QString DefaultFor(const QString& type) {
     QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
     const QStringList data_dirs =
@@ -267,7 +328,7 @@ QString DefaultFor(const QString& type) {
         for (const QString& prefix : DesktopPrefixes("XDG_CURRENT_DESKTOP", true)) {
             const QString id =
                 FirstDefault(dir + '/' + prefix + QStringLiteral("mimeapps.list"), type);
-            if (!id.isEmpty() && !FindEntry(id).isEmpty()) {
+            if (!id.isEmpty() && EntryProgramRuns(FindEntry(id))) {
                 return id;
             }
         }
@@ -453,12 +514,40 @@ bool IsAssociated(const QString& ext, const QString& program) {
         return false;
     }
     const std::optional<QString> exec = ExecOf(FindEntry(EntryId()));
-    return exec && RecognisedCommands(program).contains(*exec);
+    return exec && OpensWith(*exec, program);
+}
+
+bool DesktopOpensWith(const QString& ext, const QString& program) {
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (tool.isEmpty()) {
+        return IsAssociated(ext, program);
+    }
+    QProcess query;
+    query.start(tool, {QStringLiteral("query"), QStringLiteral("default"), FileTypeOf(ext)});
+    if (!query.waitForFinished(30000) || query.exitStatus() != QProcess::NormalExit) {
+        return false;
+    }
+    if (QString::fromUtf8(query.readAllStandardOutput()).trimmed() != EntryId()) {
+        return false;
+    }
+    const std::optional<QString> exec = ExecOf(FindEntry(EntryId()));
+    return exec && OpensWith(*exec, program);
 }
 
 void Associate(const QString& ext, const QString& program) {
     const QString type = FileTypeOf(ext);
     DeclareOwnType(ext, type);
+    if (!NamesItselfPlainly(program)) {
+        const QByteArray script = LauncherScript(program);
+        if (ReadAll(LauncherPath()) != script) {
+            WriteAll(LauncherPath(), script);
+        }
+        if (!QFile::setPermissions(LauncherPath(),
+                                   QFile::permissions(LauncherPath()) | QFileDevice::ExeOwner |
+                                       QFileDevice::ExeGroup | QFileDevice::ExeOther)) {
+            Fail(LauncherPath(), QStringLiteral("cannot make the launcher executable"));
+        }
+    }
     const QByteArray entry = DesktopEntry(program);
     if (ReadAll(EntryPath()) != entry) {
         WriteAll(EntryPath(), entry);

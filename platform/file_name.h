@@ -16,6 +16,12 @@ QString FileNameFromBytes(const QByteArray& bytes);
 // surrogate that stands for no byte).
 bool FileNameToBytes(const QString& name, QByteArray& bytes);
 
+// The name as seen from the current directory, so that it still names the same file when handed
+// to another program or kept for later: a relative name gets the current directory's bytes in
+// front, with "." steps left out. An absolute name, or one when the current directory cannot be
+// read, is returned as it is.
+QString AbsoluteFileName(const QString& name);
+
 // The file: URL of an absolute name, its bytes percent-encoded, so that whoever opens it reaches
 // the very same file (Qt's fromLocalFile would encode the carried bytes as U+FFFD).
 QUrl LocalFileUrl(const QString& name);

@@ -1,5 +1,11 @@
 #include "platform/file_name.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
 namespace platform {
 namespace {
 
@@ -104,6 +110,26 @@ bool FileNameToBytes(const QString& name, QByteArray& bytes) {
         }
     }
     return true;
+}
+
+QString AbsoluteFileName(const QString& name) {
+    if (name.isEmpty() || name.startsWith('/')) {
+        return name;
+    }
+    std::vector<char> directory(PATH_MAX);
+    while (getcwd(directory.data(), directory.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return name;
+        }
+        directory.resize(directory.size() * 2);
+    }
+    QString absolute = FileNameFromBytes(QByteArray(directory.data()));
+    for (const QString& step : name.split('/', Qt::SkipEmptyParts)) {
+        if (step != QLatin1String(".")) {
+            absolute += (absolute.endsWith('/') ? "" : "/") + step;
+        }
+    }
+    return name.endsWith('/') ? absolute + '/' : absolute;
 }
 
 QUrl LocalFileUrl(const QString& name) {

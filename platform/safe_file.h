@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Reading and writing whole files by their names as the system spells them (bytes). Failures
-// throw std::runtime_error naming the file and the reason.
+// throw FileError (platform/file_error.h) naming the file and the reason.
 namespace platform {
 
 // Reads a regular file whole. Anything else (a directory, a pipe, a device) is refused before a

@@ -9,6 +9,7 @@
 #include <random>
 #include <stdexcept>
 
+#include "platform/file_error.h"
 #include "platform/safe_file.h"
 
 namespace platform {
@@ -17,13 +18,16 @@ namespace {
 // Links followed before the name is taken to loop, as the kernel counts them.
 constexpr int kMaxLinkHops = 40;
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw std::runtime_error(path + ": " + what);
+[[noreturn]] void Fail(const std::string& path, const std::string& what,
+                       FileFault fault = FileFault::kOther) {
+    throw FileError(path + ": " + what, fault);
 }
 
 // `what` is a view so that passing it allocates nothing that could change errno first.
 [[noreturn]] void FailWith(const std::string& path, std::string_view what, int error) {
-    Fail(path, std::string(what) + ": " + std::strerror(error));
+    const std::string system_message = std::strerror(error);
+    throw FileError(path + ": " + std::string(what) + ": " + system_message, FaultOfError(error),
+                    system_message);
 }
 
 class Descriptor {
@@ -110,7 +114,8 @@ std::string ReadToEnd(int fd, const std::string& path, std::size_t expected, std
     for (;;) {
         if (have == bytes.size()) {
             if (bytes.size() > limit) {
-                Fail(path, "the file is larger than " + std::to_string(limit) + " bytes");
+                Fail(path, "the file is larger than " + std::to_string(limit) + " bytes",
+                     FileFault::kTooLarge);
             }
             bytes.resize(std::min(limit + 1, bytes.size() * 2));
         }
@@ -127,7 +132,8 @@ std::string ReadToEnd(int fd, const std::string& path, std::size_t expected, std
         have += static_cast<std::size_t>(got);
     }
     if (have > limit) {
-        Fail(path, "the file is larger than " + std::to_string(limit) + " bytes");
+        Fail(path, "the file is larger than " + std::to_string(limit) + " bytes",
+             FileFault::kTooLarge);
     }
     bytes.resize(have);
     return bytes;
@@ -283,6 +289,29 @@ void WriteInPlace(const std::string& path, std::string_view bytes, const struct 
 
 }  // namespace
 
+FileFault FaultOfError(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return FileFault::kNoSpace;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FileFault::kNoAccess;
+        case ENOENT:
+        case ENOTDIR:
+            return FileFault::kMissing;
+        case EISDIR:
+        case ENXIO:
+        case ENODEV:
+            return FileFault::kNotRegular;
+        case EFBIG:
+            return FileFault::kTooLarge;
+        default:
+            return FileFault::kOther;
+    }
+}
+
 std::string ReadRegularFile(const std::string& path, std::size_t limit) {
     // Opening without blocking: a pipe would otherwise wait here for a writer that never comes.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -294,13 +323,14 @@ std::string ReadRegularFile(const std::string& path, std::size_t limit) {
         FailWith(path, "cannot look at the file", errno);
     }
     if (S_ISDIR(info.st_mode)) {
-        Fail(path, "is a directory");
+        Fail(path, "is a directory", FileFault::kNotRegular);
     }
     if (!S_ISREG(info.st_mode)) {
-        Fail(path, "is not a regular file");
+        Fail(path, "is not a regular file", FileFault::kNotRegular);
     }
     if (static_cast<std::uint64_t>(info.st_size) > limit) {
-        Fail(path, "the file is larger than " + std::to_string(limit) + " bytes");
+        Fail(path, "the file is larger than " + std::to_string(limit) + " bytes",
+             FileFault::kTooLarge);
     }
     return ReadToEnd(file.get(), path, static_cast<std::size_t>(info.st_size), limit);
 }
@@ -316,7 +346,8 @@ void WriteFileSafely(const std::string& requested, std::string_view bytes) {
         return;
     }
     if (!S_ISREG(old.st_mode)) {
-        Fail(path, S_ISDIR(old.st_mode) ? "is a directory" : "is not a regular file");
+        Fail(path, S_ISDIR(old.st_mode) ? "is a directory" : "is not a regular file",
+             FileFault::kNotRegular);
     }
     if (ReplaceMayKeepIdentity(path, old) && Replace(path, bytes, &old) == Replaced::Done) {
         return;

@@ -27,6 +27,21 @@ std::string FullPath(const TForm1& form, const QString& name) {
     return QFile::encodeName(form.ProgramDir + name).toStdString();
 }
 
+// A caption as long as a paragraph made the menu as wide as the screen: it is shortened with an
+// ellipsis, and the whole of it is the item's tool tip.
+constexpr int kCaptionCharacters = 60;
+
+QAction* AddPluginItem(QMenu& menu, const QString& caption) {
+    const QString shown = menu.fontMetrics().elidedText(
+        caption, Qt::ElideRight, menu.fontMetrics().averageCharWidth() * kCaptionCharacters);
+    QAction* item = menu.addAction(shown);
+    if (shown != caption) {
+        item->setToolTip(caption);
+        menu.setToolTipsVisible(true);
+    }
+    return item;
+}
+
 }  // namespace
 
 void TPluginHost::ScanPlugins() {
@@ -50,7 +65,7 @@ void TPluginHost::RegisterPlugin(const QString& name) {
     }
     form_.PluginPaths.append(name);
     library.Unload();
-    QAction* item = form_.PlugIns1->addAction(FromAnsi(caption));
+    QAction* item = AddPluginItem(*form_.PlugIns1, FromAnsi(caption));
     QObject::connect(item, &QAction::triggered, &form_,
                      [this, item] { RunGuarded([&] { PLUGClick(item); }); });
 }

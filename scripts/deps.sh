@@ -8,11 +8,12 @@ ORVANEL_BUILD_PACKAGES=(
   libhunspell-dev
 )
 # What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
-# pdftotext), the freedesktop tools of the help, association and install tests, a display for the
-# installed editor, and font families with known face names for the layout and font-dialog tests.
+# pdftotext), the freedesktop tools of the help, association and install tests, lintian for the
+# package, a display for the installed editor, and font families with known face names for the
+# layout and font-dialog tests.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf pandoc poppler-utils
-  xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux
+  xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux lintian
   xvfb xdotool
   fonts-dejavu-core fonts-liberation
   hunspell-ru hunspell-en-us

@@ -20,9 +20,9 @@ enum class LayoutDirection {
 // them are is the wrong one. Looks at the first kDetectionSample bytes.
 LayoutDirection DetectLayoutDirection(std::string_view text);
 
-// Every letter becomes the letter of the same key in the other layout. The keys of the Russian
-// letters х ъ ж э б ю ё are signs on the US layout ([ ] ; ' , . `): such a sign becomes a letter
-// only inside a word, so that a comma or a full stop after a word stays what it is.
+// Every character becomes the one the same key, with or without Shift, gives in the other layout:
+// exactly what was typed. On the US layout the Russian comma is "?", the full stop "/", and "[ ] ;
+// ' , . `" are the letters х ъ ж э б ю ё, wherever they stand: "Ghbdtn? vbh!" is "Привет, мир!".
 std::string FixLayout(std::string_view text, LayoutDirection direction);
 std::unique_ptr<ChunkTransform> LayoutFixTransform(LayoutDirection direction);
 

@@ -1,5 +1,7 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <QAbstractButton>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -84,7 +86,11 @@ private slots:
     void insertTextFromFile();
     void closeQueryBranches();
     void commandLineFile();
+    void relativeCommandLineNameIsBoundAsAbsolute_data();
+    void relativeCommandLineNameIsBoundAsAbsolute();
     void commandLineFileWithZeroByteWarns();
+    void errorBoxSaysWhy_data();
+    void errorBoxSaysWhy();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
     void fullDiskKeepsEveryFileAndTheDocumentModified();
@@ -331,6 +337,39 @@ void DocumentsTest::commandLineFile() {
     QCOMPARE(app.Read("missing.txt"), "now\r\n"s);
 }
 
+void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("name in the current directory") << "page one.html"
+                                                   << "page one.html";
+    QTest::newRow("with dot steps") << "./sub/./page one.html"
+                                    << "sub/page one.html";
+}
+
+// A relative name once reached the desktop as "file:page%20one.html", which no browser opens, and
+// the recent list as it was given.
+void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute() {
+    QFETCH(QString, given);
+    QFETCH(QString, file);
+    AppFixture app;
+    QDir(app.dir.path()).mkdir("sub");
+    app.Write(file, "<P>page");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(app.dir.path());
+    TForm1& form = app.Start(given);
+    QDir::setCurrent(before);
+    QCOMPARE(form.CurrentFileName, app.Path(file));
+    QCOMPARE(form.StatusBar1->PanelText(1), app.Path(file));
+    QCOMPARE(form.Memo1->Text(), "<P>page"s);
+    Trigger(form, "Browserr");
+    QCOMPARE(app.opened, QStringList({app.Path(file)}));
+    QVERIFY(platform::LocalFileUrl(app.opened.front()).toString().startsWith("file:///"));
+    // A new document puts the one it leaves on the recent list.
+    Trigger(form, "Create");
+    QVERIFY(app.Close());
+    QCOMPARE(QString::fromStdString(app.Read("Links.txt")), app.Path(file) + "\r\n");
+}
+
 void DocumentsTest::commandLineFileWithZeroByteWarns() {
     AppFixture app;
     app.Write("zero.bin", "before\0after"s);
@@ -340,6 +379,42 @@ void DocumentsTest::commandLineFileWithZeroByteWarns() {
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
     QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
     QVERIFY(!form.DocumentModified);
+}
+
+void DocumentsTest::errorBoxSaysWhy_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing file") << "missing.txt" << false << "Файл не найден";
+    QTest::newRow("a pipe") << "fifo" << false << "Это не обычный файл";
+    QTest::newRow("a directory") << "folder" << false << "Это не обычный файл";
+    QTest::newRow("saving a read-only file") << "read-only.txt" << true << "Файл только для чтения";
+    if (geteuid() != 0) {
+        QTest::newRow("no permission to read") << "locked.txt" << false << "Нет доступа к файлу";
+    }
+}
+
+// The box once said only its fixed sentence, for a missing file, a pipe and a full disk alike.
+void DocumentsTest::errorBoxSaysWhy() {
+    QFETCH(QString, file);
+    QFETCH(bool, save);
+    QFETCH(QString, reason);
+    AppFixture app;
+    QVERIFY(mkfifo(app.Path("fifo").toLocal8Bit().constData(), 0600) == 0);
+    QDir(app.dir.path()).mkdir("folder");
+    app.Write("read-only.txt", "old");
+    QFile::setPermissions(app.Path("read-only.txt"), QFileDevice::ReadOwner);
+    app.Write("locked.txt", "secret");
+    QFile::setPermissions(app.Path("locked.txt"), QFileDevice::Permissions());
+    TForm1& form = app.Start(app.Path(file));
+    if (save) {
+        app.dialogs.asked.clear();
+        form.Memo1->SetText("new");
+        Trigger(form, "Save");
+    }
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QCOMPARE(app.dialogs.asked.front().text,
+             "Внимание! Во время работы редактора произошла ошибка!\n" + reason);
 }
 
 void DocumentsTest::failedSaveKeepsTheOldFile() {
@@ -357,6 +432,7 @@ void DocumentsTest::failedSaveKeepsTheOldFile() {
     Trigger(form, "Save");
     setrlimit(RLIMIT_FSIZE, &old_limit);
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(app.dialogs.asked.front().text.endsWith("\nФайл слишком велик"));
     QCOMPARE(app.Read("a.txt"), "precious"s);
     QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
     QVERIFY(form.DocumentModified);
@@ -397,6 +473,7 @@ void DocumentsTest::fullDiskKeepsEveryFileAndTheDocumentModified() {
     form.Memo1->SetText(std::string(16 << 10, 'x'));
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(app.dialogs.asked.front().text.endsWith("\nНет места на диске"));
     QVERIFY(form.DocumentModified);
     QCOMPARE(app.Read("doc.txt"), "precious"s);
     form.Memo1->SetSelStart(0);

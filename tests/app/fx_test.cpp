@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QtTest>
 
@@ -43,6 +44,7 @@ private slots:
     void stampsReplaceTheSelection();
     void encloseSelectionOrCaret();
     void encloseDialogKeepsItsFields();
+    void smallDialogsShowTheirWholeCaption();
     void indentSetsTheTextEdges();
     void indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColor();
     void spinFieldsReadNonIntegersAsZero();
@@ -216,6 +218,22 @@ void FxTest::encloseDialogKeepsItsFields() {
     QCOMPARE(seen, "<b>");
     QCOMPARE(form.GString->windowTitle(), "Заключить сроку в...");
     QVERIFY(form.GString->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+// The enclose dialog's designed 225 pixels showed its caption as "Заключ…року в...".
+void FxTest::smallDialogsShowTheirWholeCaption() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    for (QDialog* dialog : {static_cast<QDialog*>(form.GString), static_cast<QDialog*>(form.OTS)}) {
+        QFont title_font = dialog->font();
+        title_font.setBold(true);
+        const int caption = QFontMetrics(title_font).horizontalAdvance(dialog->windowTitle());
+        // Beside the caption, a title bar holds the window's icon and three buttons.
+        const int buttons =
+            4 * dialog->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, dialog);
+        QVERIFY2(dialog->width() >= caption + buttons, qPrintable(dialog->windowTitle()));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
 }
 
 void FxTest::indentSetsTheTextEdges() {

@@ -8,8 +8,11 @@
 
 #include "app/action_manager.h"
 #include "app/action_table.h"
+#include "app/ansi.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "transform/layout_fix.h"
+#include "transform/utf8.h"
 
 using namespace std::string_literals;
 
@@ -78,6 +81,9 @@ private slots:
 
     void helpPageIsSelfContained();
     void helpPageDescribesEveryCommand();
+    void layoutExamplesOfTheManualAreWhatTypingGives();
+    void editKeysOfTheManualAreThoseOfTheText();
+    void manualPointsPluginAuthorsToFilesThatExist();
 };
 
 void HtmlCommandsTest::snippetReplacesTheSelection_data() {
@@ -482,20 +488,25 @@ void HtmlCommandsTest::helpPageIsSelfContained() {
 
 // The manual's entry of a command is the element with the command's identifier as its id; it
 // names the command as the menu shows it and gives its shortcut.
+namespace {
+
+// The text of the manual's row with the given id; empty when there is none.
+QString ManualEntry(const QString& page, const QString& id) {
+    const qsizetype at = page.indexOf("id=\"" + id + "\"");
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype start = page.lastIndexOf('<', at);
+    const qsizetype end = page.indexOf("</tr>", at);
+    return QTextDocumentFragment::fromHtml(page.mid(start, end - start)).toPlainText().simplified();
+}
+
+}  // namespace
+
 void HtmlCommandsTest::helpPageDescribesEveryCommand() {
     const QString page = HelpPage();
     QVERIFY(!page.isEmpty());
-    const auto entry = [&](const QString& id) -> QString {
-        const qsizetype at = page.indexOf("id=\"" + id + "\"");
-        if (at < 0) {
-            return {};
-        }
-        const qsizetype start = page.lastIndexOf('<', at);
-        const qsizetype end = page.indexOf("</tr>", at);
-        return QTextDocumentFragment::fromHtml(page.mid(start, end - start))
-            .toPlainText()
-            .simplified();
-    };
+    const auto entry = [&](const QString& id) { return ManualEntry(page, id); };
     QStringList missing;
     for (const actions::ActionDef& def : actions::All()) {
         const QString text = entry(ToQ(def.id));
@@ -514,6 +525,56 @@ void HtmlCommandsTest::helpPageDescribesEveryCommand() {
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable("the manual lacks: " + missing.join(", ")));
+}
+
+// The manual once promised "Ghbdtn, vbh!" → "Привет, мир!", which no typing produces: its
+// examples are run through the fix they describe.
+void HtmlCommandsTest::layoutExamplesOfTheManualAreWhatTypingGives() {
+    const QString page = HelpPage();
+    const qsizetype at = page.indexOf(QStringLiteral("id=\"FixLayout\""));
+    QVERIFY(at >= 0);
+    const qsizetype start = page.lastIndexOf('<', at);
+    const QString row =
+        QTextDocumentFragment::fromHtml(page.mid(start, page.indexOf("</tr>", at) - start))
+            .toPlainText();
+    static const QRegularExpression example(QStringLiteral("«([^»]+)» → «([^»]+)»"));
+    int examples = 0;
+    for (auto it = example.globalMatch(row); it.hasNext(); ++examples) {
+        const QRegularExpressionMatch match = it.next();
+        const std::string typed = ToAnsi(match.captured(1));
+        const std::string fixed =
+            transform::FixLayout(typed, transform::DetectLayoutDirection(typed));
+        QCOMPARE(ToQ(transform::WinToUtf8(fixed)), match.captured(2));
+    }
+    QVERIFY(examples >= 3);
+}
+
+// The manual once gave "—" as the keys of undo and the clipboard commands, which the text takes
+// from the desktop's standard keys.
+void HtmlCommandsTest::editKeysOfTheManualAreThoseOfTheText() {
+    const QString page = HelpPage();
+    const std::pair<const char*, QKeySequence::StandardKey> commands[] = {
+        {"Cancel", QKeySequence::Undo},
+        {"Cutq", QKeySequence::Cut},
+        {"Copyq", QKeySequence::Copy},
+        {"Paste", QKeySequence::Paste},
+    };
+    for (const auto& [id, key] : commands) {
+        const QString keys = QKeySequence(key).toString(QKeySequence::PortableText);
+        QVERIFY2(ManualEntry(page, id).contains(keys), qPrintable(QString(id) + " lacks " + keys));
+    }
+}
+
+void HtmlCommandsTest::manualPointsPluginAuthorsToFilesThatExist() {
+    const QString page = HelpPage();
+    QVERIFY(page.contains(QStringLiteral("id=\"plugins\"")));
+    const QDir sources = QFileInfo(QStringLiteral(ORVANEL_HELP_PAGE)).dir().filePath("..");
+    for (const char* file : {"include/orvanel/plugin.h", "plugins/samples/word_count.c",
+                             "plugins/samples/greeting.c"}) {
+        const QString name = QFileInfo(file).fileName();
+        QVERIFY2(page.contains(name), file);
+        QVERIFY2(sources.exists(file), file);
+    }
 }
 
 QTEST_MAIN(HtmlCommandsTest)

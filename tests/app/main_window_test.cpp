@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -170,7 +171,7 @@ void MainWindowTest::unwritableSettingsEndInTheErrorBoxAndTheProgramStillEnds() 
     QVERIFY(app.Close());
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка", "Ошибка"}));
     QCOMPARE(app.dialogs.asked.front().text,
-             "Внимание! Во время работы редактора произошла ошибка!");
+             "Внимание! Во время работы редактора произошла ошибка!\nФайл только для чтения");
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Error);
     // The destroy handler stopped at its first key: the recent list was not saved either.
     QCOMPARE(app.Read("Links.txt"), "<missing>"s);
@@ -249,6 +250,26 @@ void MainWindowTest::statusPanelsFollowTheBarWidth() {
     QCOMPARE(form.StatusBar1->PanelWidth(0), 200);
     QCOMPARE(form.StatusBar1->PanelWidth(1), bar - 370);
     QCOMPARE(form.StatusBar1->PanelWidth(2), 170);
+    // The read-out of a caret deep in a long file once lost its end; the path panel gives way.
+    std::string lines;
+    for (int i = 0; i < 1123544; ++i) {
+        lines += "\r\n";
+    }
+    form.Memo1->SetWordWrap(false);
+    form.Memo1->SetText(lines + std::string(1234566, 'x'));
+    form.Memo1->SetSelStart(static_cast<int>(form.Memo1->Text().size()));
+    // The read-out follows a key that goes down.
+    QTest::keyClick(form.Memo1, Qt::Key_Shift);
+    QLabel* readout = nullptr;
+    for (QLabel* label : form.StatusBar1->findChildren<QLabel*>()) {
+        readout = label->text().startsWith("Строка:") ? label : readout;
+    }
+    QVERIFY(readout != nullptr);
+    QCOMPARE(readout->text(), "Строка: 1123545, Столбец: 1234567");
+    QVERIFY(readout->width() >= readout->sizeHint().width());
+    QVERIFY(readout->width() >= readout->fontMetrics().horizontalAdvance(readout->text()));
+    QCOMPARE(readout->geometry().right(), form.StatusBar1->width() - 1);
+    QCOMPARE(form.StatusBar1->PanelWidth(1) + readout->width(), bar - 200);
 }
 
 void MainWindowTest::menusAndToolBarComeFromTheTable() {

@@ -4,7 +4,9 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <vector>
@@ -46,6 +48,7 @@ private slots:
     void fileDialogsShowEachFilterCaptionOnce();
     void messageBoxIsAsWideAsItsCaption_data();
     void messageBoxIsAsWideAsItsCaption();
+    void programDialogShowsWholeColumns();
 };
 
 void QtDialogsTest::fontDialogOpensOnTheEditorFont_data() {
@@ -184,6 +187,45 @@ void QtDialogsTest::messageBoxIsAsWideAsItsCaption() {
     if (text.size() > 100) {
         QVERIFY2(width >= std::min(text_width, 400), qPrintable(QString::number(width)));
     }
+}
+
+// The program dialog's columns once cut a size to "13....KiB": Qt sizes that column for "128.88
+// GB".
+void QtDialogsTest::programDialogShowsWholeColumns() {
+    QTemporaryDir folder;
+    QFile program(folder.filePath(QStringLiteral("a-program-with-a-rather-long-name")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(QByteArray(519 * 1024 + 666, 'x'));
+    program.close();
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+    QWidget parent;
+    QtDialogs dialogs(&parent);
+    ProgramDialogState state;
+    state.title = QStringLiteral("Открыть документ в...");
+    state.programs_filter = QStringLiteral("Программы");
+    state.all_files_filter = QStringLiteral("Все файлы");
+    state.directory = folder.path();
+    QStringList cut;
+    bool loaded = false;
+    OnModalDialogs({[&](QWidget* dialog) {
+        // The view's public face: QTreeView keeps its column hints protected.
+        QAbstractItemView* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        loaded =
+            view != nullptr && QTest::qWaitFor([&] {
+                return view->model()->rowCount(view->rootIndex()) == 1 &&
+                       qobject_cast<QTreeView*>(view)->columnWidth(1) >= view->sizeHintForColumn(1);
+            });
+        for (int column = 0; view != nullptr && column < 4; ++column) {
+            if (qobject_cast<QTreeView*>(view)->columnWidth(column) <
+                view->sizeHintForColumn(column)) {
+                cut.append(view->model()->headerData(column, Qt::Horizontal).toString());
+            }
+        }
+        qobject_cast<QDialog*>(dialog)->reject();
+    }});
+    QVERIFY(!dialogs.ChooseProgram(state));
+    QVERIFY(loaded);
+    QVERIFY2(cut.isEmpty(), qPrintable("cut columns: " + cut.join(", ")));
 }
 
 QTEST_MAIN(QtDialogsTest)

@@ -97,18 +97,30 @@ private slots:
         QVERIFY(app.dialogs.asked[0].text.contains(QStringLiteral(": 2.")));
     }
 
+    void invalidUtf8IsRefusedAtItsOffset_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("where");
+        QTest::newRow("first byte")
+            << QByteArray(Win(u"Уже Windows-1251").c_str()) << QStringLiteral("начиная с байта 1.");
+        QTest::newRow("eleventh byte")
+            << QByteArray("0123456789\xFF") << QStringLiteral("начиная с байта 11.");
+        QTest::newRow("a sequence cut after five good bytes")
+            << QByteArray("ab\xD0\x81" "c\xD0") << QStringLiteral("начиная с байта 6.");
+    }
+    // The box once counted from 0 ("в позиции 10" for the eleventh byte).
     void invalidUtf8IsRefusedAtItsOffset() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, where);
         AppFixture app;
         TForm1& form = app.Start();
-        const std::string text = Win(u"Уже Windows-1251");
-        form.Memo1->SetText(text);
+        form.Memo1->SetText(text.toStdString());
         int changes = 0;
         form.Memo1->OnChange = [&] { ++changes; };
         Trigger(form, "Utf8ToWin");
-        QCOMPARE(form.Memo1->Text(), text);
+        QCOMPARE(form.Memo1->Text(), text.toStdString());
         QCOMPARE(changes, 0);
         QCOMPARE(app.dialogs.asked.size(), 1);
-        QVERIFY(app.dialogs.asked[0].text.contains(QStringLiteral("в позиции 0")));
+        QVERIFY2(app.dialogs.asked[0].text.contains(where), qPrintable(app.dialogs.asked[0].text));
     }
 
     void winToUtf8AndBack() {
@@ -128,10 +140,10 @@ private slots:
         QTest::addColumn<QString>("meant");
         QTest::addColumn<QString>("status");
         QTest::newRow("Latin typed for Russian")
-            << "Ghbdtn, vbh!" << QStringLiteral("Привет, мир!")
+            << "Ghbdtn? vbh! Dc` [jhjij/" << QStringLiteral("Привет, мир! Всё хорошо.")
             << QStringLiteral("Раскладка исправлена: латиница → кириллица");
         QTest::newRow("Russian typed for Latin")
-            << QStringLiteral("руддщ цщкдв") << "hello world"
+            << QStringLiteral("руддщ цщкдв, Руддщ") << "hello world? Hello"
             << QStringLiteral("Раскладка исправлена: кириллица → латиница");
         QTest::newRow("no letters")
             << "12345"

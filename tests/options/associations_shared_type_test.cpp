@@ -32,8 +32,10 @@ void SharedTypeTest::extensionsOfOneTypeShareTheirAssociation_data() {
     QTest::newRow("log alone: txt shows checked too")
         << QStringList{"log"} << QStringList({"txt", "log"});
     QTest::newRow("both") << QStringList({"txt", "log"}) << QStringList({"txt", "log"});
-    // "log" is written after "txt": restoring it restores their one type.
-    QTest::newRow("txt alone: the later log restores it") << QStringList{"txt"} << QStringList();
+    // "log" is written after "txt": it once restored their one type, so that checking txt
+    // associated neither.
+    QTest::newRow("txt alone: their one type is associated")
+        << QStringList{"txt"} << QStringList({"txt", "log"});
 }
 
 void SharedTypeTest::extensionsOfOneTypeShareTheirAssociation() {

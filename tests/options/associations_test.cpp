@@ -55,8 +55,9 @@ private slots:
     void commandFormsRecognisedWhenReading_data();
     void commandFormsRecognisedWhenReading();
     void readingNeverUnchecks();
-    void pathsWithReservedCharactersCannotChangeTheCommand_data();
-    void pathsWithReservedCharactersCannotChangeTheCommand();
+    void anyProgramPathOpensFilesThroughAPlainEntry_data();
+    void anyProgramPathOpensFilesThroughAPlainEntry();
+    void associationTheDesktopDoesNotFollowIsNotShownChecked();
     void ownTypesAreDeclaredInTheUsersMimePackage();
     void writeFailureStopsTheRestAndKeepsWhatWasWritten_data();
     void writeFailureStopsTheRestAndKeepsWhatWasWritten();
@@ -199,7 +200,8 @@ void AssociationsTest::commandFormsRecognisedWhenReading_data() {
     QTest::addColumn<bool>("checked");
     const QString program = Program();
     QTest::newRow("the path as it is") << program + " %f" << true;
-    QTest::newRow("the path in quotes") << '"' + program + "\" %f" << true;
+    // The desktop's query takes the first word as the program: a quoted path is none it finds.
+    QTest::newRow("the path in quotes") << '"' + program + "\" %f" << false;
     QTest::newRow("the path in other letter case") << program.toUpper() + " %f" << false;
     QTest::newRow("the path in quotes, other letter case")
         << '"' + program.toUpper() + "\" %f" << false;
@@ -231,33 +233,49 @@ void AssociationsTest::readingNeverUnchecks() {
     QCOMPARE(checked, QStringList({"txt", "log"}));
 }
 
-void AssociationsTest::pathsWithReservedCharactersCannotChangeTheCommand_data() {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("exec_line");
-    QTest::newRow("plain") << "/opt/orvanel/orvanel"
-                           << "Exec=/opt/orvanel/orvanel %f";
-    QTest::newRow("blanks") << "/opt/my editor/orvanel"
-                            << "Exec=\"/opt/my editor/orvanel\" %f";
-    QTest::newRow("quote, dollar, grave accent, backslash")
-        << "/opt/a\"b$c`d\\e/orvanel"
-        << "Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/orvanel\" %f";
-    QTest::newRow("semicolon and ampersand") << "/opt/x;rm -rf ~&/orvanel"
-                                             << "Exec=\"/opt/x;rm -rf ~&/orvanel\" %f";
-    QTest::newRow("percent sign") << "/opt/100%/orvanel"
-                                  << "Exec=/opt/100%%/orvanel %f";
-    QTest::newRow("line break") << "/opt/a\nExec=evil/orvanel"
-                                << "Exec=\"/opt/a\\nExec=evil/orvanel\" %f";
+void AssociationsTest::anyProgramPathOpensFilesThroughAPlainEntry_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("launcher");
+    QTest::newRow("plain") << "orvanel" << false;
+    QTest::newRow("blanks") << "my editor" << true;
+    QTest::newRow("quote, dollar, grave accent, backslash") << "a\"b$c`d\\e" << true;
+    QTest::newRow("apostrophe") << "it's mine" << true;
+    QTest::newRow("semicolon and ampersand") << "x;rm -rf ~&" << true;
+    QTest::newRow("percent sign") << "100%" << true;
+    QTest::newRow("line break") << "a\nExec=evil" << true;
 }
 
-void AssociationsTest::pathsWithReservedCharactersCannotChangeTheCommand() {
-    QFETCH(QString, program);
-    QFETCH(QString, exec_line);
+// A program in a folder whose name needs quoting was once written into the entry in quotes,
+// which the desktop's query skips: it named another program while the box showed checked. Such a
+// program is started through a launcher of ours that the entry names plainly.
+void AssociationsTest::anyProgramPathOpensFilesThroughAPlainEntry() {
+    QFETCH(QString, folder);
+    QFETCH(bool, launcher);
+    // A stand-in for the editor that notes the files it is asked to open.
+    const QString program = xdg_.dir.path() + "/programs/" + folder + "/orvanel";
+    const QString opened = xdg_.dir.path() + "/opened.txt";
+    XdgHome::Write(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$ORVANEL_OPENED\"\n");
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
     platform::Associate("txt", program);
     QVERIFY(platform::IsAssociated("txt", program));
+    QVERIFY(platform::DesktopOpensWith("txt", program));
     QVERIFY(!platform::IsAssociated("txt", program + "x"));
     const QString entry = xdg_.Applications() + '/' + kEntry;
     const QStringList lines = QString::fromUtf8(XdgHome::Read(entry)).split('\n');
-    QCOMPARE(lines.filter(QRegularExpression("^Exec")), QStringList{exec_line});
+    const QString started = launcher ? xdg_.DataHome() + "/Orvanel/orvanel-open" : program;
+    QCOMPARE(lines.filter(QRegularExpression("^Exec")), QStringList{"Exec=" + started + " %f"});
+    // What the desktop does with the entry: starts its first word with the file.
+    QProcess open;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVANEL_OPENED", opened);
+    open.setProcessEnvironment(environment);
+    open.start(started, {"a letter.txt"});
+    QVERIFY(open.waitForFinished());
+    QCOMPARE(XdgHome::Read(opened), QByteArray("a letter.txt\n"));
+    const std::optional<QString> answer = XdgMimeDefault("text/plain");
+    if (answer) {
+        QCOMPARE(*answer, kEntry);
+    }
     const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
     if (validator.isEmpty()) {
         QSKIP("desktop-file-validate (desktop-file-utils) is not installed");
@@ -266,6 +284,36 @@ void AssociationsTest::pathsWithReservedCharactersCannotChangeTheCommand() {
     process.start(validator, {entry});
     process.waitForFinished();
     QVERIFY2(process.exitCode() == 0, process.readAllStandardOutput().constData());
+}
+
+// When the desktop follows another default first (here one of its own, read before the user's
+// list), the box is not left checked, and the user is told.
+void AssociationsTest::associationTheDesktopDoesNotFollowIsNotShownChecked() {
+    qputenv("XDG_CURRENT_DESKTOP", "Test");
+    XdgHome::Write(xdg_.ConfigHome() + "/test-mimeapps.list",
+                   "[Default Applications]\ntext/plain=other.desktop;\n");
+    XdgHome::Write(xdg_.Applications() + "/other.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Other\nExec=/bin/true %f\n");
+    AppFixture app;
+    TForm1& form = app.Start();
+    QStringList checked;
+    WithOptions(form, [&](TOPT& opt) {
+        opt.ExtensionBox("txt")->setChecked(true);
+        opt.ExtensionBox("php")->setChecked(true);
+        opt.Button3->click();
+        for (const QString& ext : kExtensions) {
+            if (opt.ExtensionBox(ext)->isChecked()) {
+                checked.append(ext);
+            }
+        }
+    });
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QFile::remove(xdg_.ConfigHome() + "/test-mimeapps.list");
+    QCOMPARE(checked, QStringList{"php"});
+    QCOMPARE(app.dialogs.Captions(), QStringList{"Orvanel"});
+    QCOMPARE(app.dialogs.asked.front().text,
+             "Рабочий стол по-прежнему открывает файлы txt другой программой: их флажки сняты.");
+    QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
 }
 
 void AssociationsTest::ownTypesAreDeclaredInTheUsersMimePackage() {

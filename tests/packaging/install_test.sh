@@ -17,7 +17,7 @@ for path in \
     usr/share/applications/org.orvanel.Orvanel.desktop \
     usr/share/metainfo/org.orvanel.Orvanel.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/orvanel.svg \
-    usr/share/man/man1/orvanel.1 usr/share/man/man1/orvanel-fx.1 \
+    usr/share/man/man1/orvanel.1.gz usr/share/man/man1/orvanel-fx.1.gz \
     usr/share/doc/orvanel/copyright usr/include/orvanel/plugin.h; do
     [ -e "$dest/$path" ] || fail "$path is not installed"
 done
@@ -34,10 +34,14 @@ appstreamcli validate --no-net "$dest/usr/share/metainfo/org.orvanel.Orvanel.met
 "$dest/usr/bin/orvanel-fx" --help >"$work/help.txt" || fail "installed orvanel-fx --help failed"
 commands=$(sed -n '/^Commands:/,/^$/p' "$work/help.txt" | awk '/^  [^ ]/ {print $1}')
 [ -n "$commands" ] || fail "--help lists no command"
+zcat "$dest/usr/share/man/man1/orvanel-fx.1.gz" >"$work/orvanel-fx.1"
 for command in $commands; do
-    grep -qx ".B ${command//-/\\\\-}" "$dest/usr/share/man/man1/orvanel-fx.1" ||
+    grep -qx ".B ${command//-/\\\\-}" "$work/orvanel-fx.1" ||
         fail "the manual page lacks $command"
 done
+# One section of notes, and no "this text" that on the page would mean the page.
+[ "$(grep -c '^\.SH NOTES' "$work/orvanel-fx.1")" -eq 1 ] || fail "orvanel-fx(1) has not one NOTES section"
+! grep -q 'this text' "$work/orvanel-fx.1" || fail "orvanel-fx(1) calls itself \"this text\""
 printf 'Privet\r\n' | "$dest/usr/bin/orvanel-fx" base64-encode >"$work/out.b64" ||
     fail "installed orvanel-fx base64-encode failed"
 [ "$(cat "$work/out.b64")" = "UHJpdmV0DQo=" ] || fail "installed orvanel-fx gave $(cat "$work/out.b64")"

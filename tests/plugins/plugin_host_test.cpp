@@ -90,6 +90,19 @@ private slots:
         QCOMPARE(app.Calls(), QStringList({"form name (nil)"}));
     }
 
+    // A caption of 20,000 characters once made the PlugIns menu as wide as the screen.
+    void longCaptionIsShortenedWithAnEllipsis() {
+        PluginFixture app({"probe_long.so", "probe_form.so"});
+        app.Start();
+        const qsizetype index = app.form->PluginPaths.indexOf("probe_long.so");
+        QAction* item = app.form->PlugIns1->actions().at(index);
+        QVERIFY(item->text().endsWith(QChar(0x2026)));
+        QVERIFY(item->text().startsWith("WWWW"));
+        QCOMPARE(item->toolTip(), QString(20000, 'W'));
+        QVERIFY(app.form->PlugIns1->sizeHint().width() < 1000);
+        QVERIFY(app.Captions().contains("Form plug-in"));
+    }
+
     // How many times the host asks for the object, and what it hands over.
     void answersDecideTheObject_data() {
         QTest::addColumn<QString>("probe");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include "include/orvanel/plugin.h"
 
@@ -20,7 +21,13 @@ void Log(const char* what, const void* object = nullptr) {
 
 const char* PluginName() {
     Log("name");
+#ifdef PROBE_LONG_CAPTION
+    // A caption of 20,000 characters, as a careless plug-in may give.
+    static const std::string caption(20000, 'W');
+    return caption.c_str();
+#else
     return PROBE_CAPTION;
+#endif
 }
 
 const char* PluginType() {

@@ -94,6 +94,69 @@ TEST_F(RepairTest, EveryDamageIsFoundAndRepairedToTheOriginalBytes) {
     }
 }
 
+// Lines of one byte each, from 0x80 up, and the same lines through iconv -c: a byte whose character
+// the target lacks leaves its line empty.
+std::vector<std::pair<std::string, std::string>> UpperHalfThroughIconv(const std::string& from,
+                                                                       const std::string& to) {
+    std::string lines;
+    for (int b = 0x80; b < 0x100; ++b) {
+        lines += static_cast<char>(b);
+        lines += '\n';
+    }
+    const auto result = RunTool("iconv -c -f " + from + " -t " + to, lines);
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t start = 0;
+    for (int b = 0x80; b < 0x100; ++b) {
+        const std::size_t end = result.out.find('\n', start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "iconv gave fewer lines than bytes";
+            break;
+        }
+        pairs.emplace_back(std::string(1, static_cast<char>(b)),
+                           result.out.substr(start, end - start));
+        start = end + 1;
+    }
+    return pairs;
+}
+
+// The repair once used the letters-only tables of the conversion commands: KOI8-R "°" came back
+// as "њ", ISO-8859-5 "№" as "р". Every byte whose character Windows-1251 also has comes back as it.
+TEST_F(RepairTest, ReadingsRestoreEverySignOfTheWholeCodePage) {
+    for (const auto& [code_page, reading] :
+         {std::pair{"KOI8-R", Reading::kKoi8r}, std::pair{"ISO-8859-5", Reading::kIso88595}}) {
+        for (const auto& [damaged, original] : UpperHalfThroughIconv(code_page, "CP1251")) {
+            if (!original.empty()) {
+                EXPECT_EQ(transform::Repair(damaged, reading), original)
+                    << code_page << " byte " << +static_cast<unsigned char>(damaged[0]);
+            }
+        }
+    }
+    // Windows-1251 shown as KOI8-R: the original bytes are those iconv started from.
+    for (const auto& [original, damaged] : UpperHalfThroughIconv("KOI8-R", "CP1251")) {
+        if (!damaged.empty()) {
+            EXPECT_EQ(transform::Repair(damaged, Reading::kWindows1251AsKoi8r), original)
+                << "Windows-1251 byte " << +static_cast<unsigned char>(original[0]);
+        }
+    }
+}
+
+TEST_F(RepairTest, SignsInDamagedSentencesComeBack) {
+    const struct {
+        const char* code_page;
+        std::string original;
+    } cases[] = {
+        {"ISO-8859-5", Win("Счёт № 15, см. § 2. Сегодня было холодно.")},
+        {"KOI8-R", Win("Вчера было -5° по Цельсию · © Погода\u00A0сегодня, завтра теплее.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code_page);
+        const std::string damaged = Iconv("CP1251", c.code_page, c.original);
+        const transform::Detection found = transform::DetectReading(damaged);
+        EXPECT_TRUE(found.found);
+        EXPECT_EQ(transform::Repair(damaged, found.reading), c.original);
+    }
+}
+
 // What must never change: good Windows-1251 of any length, text without Cyrillic, binary data.
 TEST_F(RepairTest, TextThatNeedsNoRepairIsLeftAlone) {
     const std::vector<std::pair<const char*, std::string>> texts = {
@@ -198,39 +261,43 @@ TEST_F(RepairTest, Utf8ConversionMatchesIconv) {
     EXPECT_EQ(transform::Utf8ToWin(Iconv("CP1251", "UTF-8", win)).text, win);
 }
 
-TEST(LayoutFix, WrongLayoutTextIsRetyped) {
+// The fix once guessed at signs ("Ghbdtn? vbh!" gave "Привет? мир!", "этих" gave "эти[" at a
+// word's end): every row is what typing the meant text on the other layout really produces.
+TEST(LayoutFix, WrongLayoutTextIsRetypedKeyForKey) {
+    using transform::LayoutDirection;
     const struct {
-        const char* typed;
-        const char* meant;  // UTF-8 for reading; compared as Windows-1251
+        const char* typed;  // UTF-8 for reading; compared as Windows-1251
+        const char* meant;
+        LayoutDirection direction;
     } cases[] = {
-        {"ghbdtn", "привет"},
-        {"Ghbdtn, vbh!", "Привет, мир!"},
-        {"GHBDTN", "ПРИВЕТ"},
-        {"k.,bim nt,z", "любишь тебя"},
-        {"'nj ,eltn [jhjij", "это будет хорошо"},
-        {"Cgfcb,j...", "Спасибо..."},
-        {"b d ujhjl", "и в город"},
+        {"ghbdtn", "привет", LayoutDirection::kLatinToCyrillic},
+        {"Ghbdtn? vbh!", "Привет, мир!", LayoutDirection::kLatinToCyrillic},
+        {"GHBDTN", "ПРИВЕТ", LayoutDirection::kLatinToCyrillic},
+        {"Dc` [jhjij/", "Всё хорошо.", LayoutDirection::kLatinToCyrillic},
+        {"'nb[ ckjd", "этих слов", LayoutDirection::kLatinToCyrillic},
+        {"Cgfcb,j///", "Спасибо...", LayoutDirection::kLatinToCyrillic},
+        {"Rfr ltkf& Gjxnb dc`^ #5$ @nfr'", "Как дела? Почти всё: №5; \"такэ",
+         LayoutDirection::kLatinToCyrillic},
+        {"~{ELJ:YBR| B`", "ЁХУДОЖНИК/ Иё", LayoutDirection::kLatinToCyrillic},
+        {"руддщ цщкдв, Руддщ", "hello world? Hello", LayoutDirection::kCyrillicToLatin},
+        {"шаю ыфн №1 \"ьу\"Б фтв ещ рш;", "if. say #1 @me@< and to hi$",
+         LayoutDirection::kCyrillicToLatin},
+        {"ЁЁ, хъжэбю. ё", "~~? [];',./ `", LayoutDirection::kCyrillicToLatin},
+        {"123, 456!", "123, 456!", LayoutDirection::kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        const std::string typed = transform::Utf8ToWin(c.typed).text;
         const std::string meant = transform::Utf8ToWin(c.meant).text;
-        EXPECT_EQ(transform::DetectLayoutDirection(c.typed),
-                  transform::LayoutDirection::kLatinToCyrillic);
-        EXPECT_EQ(transform::FixLayout(c.typed, transform::LayoutDirection::kLatinToCyrillic),
-                  meant);
+        EXPECT_EQ(transform::DetectLayoutDirection(typed), c.direction);
+        EXPECT_EQ(transform::FixLayout(typed, c.direction), meant);
         // Byte by byte through the stream, the same.
-        auto stream = transform::LayoutFixTransform(transform::LayoutDirection::kLatinToCyrillic);
+        auto stream = transform::LayoutFixTransform(c.direction);
         std::string out;
-        for (const char* p = c.typed; *p != '\0'; ++p) {
-            stream->Feed(std::string_view(p, 1), out);
+        for (const char byte : typed) {
+            stream->Feed(std::string_view(&byte, 1), out);
         }
         stream->Finish(out);
         EXPECT_EQ(out, meant);
     }
-    const std::string typed = transform::Utf8ToWin("руддщ цщкдв? Руддщ").text;
-    EXPECT_EQ(transform::DetectLayoutDirection(typed),
-              transform::LayoutDirection::kCyrillicToLatin);
-    EXPECT_EQ(transform::FixLayout(typed, transform::LayoutDirection::kCyrillicToLatin),
-              "hello world? Hello");
-    EXPECT_EQ(transform::DetectLayoutDirection("123, 456!"), transform::LayoutDirection::kNone);
 }

@@ -280,6 +280,45 @@ TEST(OrvanelFx, InterruptAtTheCodePromptLeavesTheTerminalEchoing) {
     close(terminal);
 }
 
+// utf8-to-win once threw its output away when a character had no Windows-1251 form (all of it under
+// 1 MiB, the last chunk above), and a leading byte-order mark counted as such a character.
+TEST(OrvanelFx, Utf8ToWinWritesTheWholeTextWithQuestionMarksAndThenReportsTheLoss) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string out;
+        int status;
+        std::string message;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string mark = "\xEF\xBB\xBF";
+    std::string long_input;
+    std::string long_out;
+    for (int i = 0; i < 300000; ++i) {
+        long_input += "\xD0\x9F\xD1\x80\xD0\xB8 " + emoji + "\n";  // "При 😀"
+        long_out += "\xCF\xF0\xE8 ?\n";
+    }
+    const Case cases[] = {
+        {"an emoji and a euro sign", "emoji " + emoji + " and \xE2\x82\xAC\n", "emoji ? and \x88\n",
+         1, "1 character has no Windows-1251 form"},
+        {"more than three chunks", long_input, long_out, 1,
+         "300000 characters have no Windows-1251 form"},
+        {"a byte-order mark", mark + "\xD0\x81\xD0\xB6\n", "\xA8\xE6\n", 0, ""},
+        {"a byte-order mark and an emoji", mark + emoji, "?", 1, "1 character has"},
+        {"only a byte-order mark", mark, "", 0, ""},
+        {"the start of a mark only", "\xEF\xBB", "", 1, "at byte 0"},
+        {"a mark is counted in the position of a fault", mark + "ab\xFF", "", 1, "at byte 5"},
+        {"a mark inside the text is a character", "a" + mark, "a?", 1, "1 character has"},
+    };
+    for (const Case& c : cases) {
+        const auto result = Fx("utf8-to-win", c.input);
+        EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
+        EXPECT_EQ(result.out.size(), c.out.size()) << c.name;
+        EXPECT_TRUE(result.out == c.out) << c.name;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.name << ": " << result.err;
+    }
+}
+
 TEST(OrvanelFx, Version) {
     EXPECT_EQ(Fx("--version").out, "orvanel-fx (Orvanel v1.0, build 1.06.2)\n");
 }
