@@ -24,15 +24,27 @@ struct Metrics {
     Fixed NextTab(Fixed x) const { return tab > 0 ? (x / tab + 1) * tab : x; }
 };
 
+// What a byte is to the wrap: a hyphen or a slash may end a screen line before a letter.
+enum class WrapClass : std::uint8_t { Other, Letter, Sign };
+
+// The wrap class of every Windows-1251 byte: a letter is a byte with a case.
+const std::array<WrapClass, 256>& WrapClasses();
+
 // Greedy word wrap of one logical line, fed in pieces: a line breaks after its last blank that
-// fits; a word longer than the line breaks before the character that overflows; blanks at the
-// end of a screen line hang past its edge.
+// fits, or after a hyphen or a slash inside a word (one that follows another character of the
+// word on the screen line and comes before a letter, as in "well-known" or "path/like"); a word
+// longer than the line breaks before the character that overflows; blanks at the end of a screen
+// line hang past its edge.
 class Wrapper {
 public:
     // Starts a screen line at `start` (counted from the line's start): the wrap from a screen
     // line's start on does not depend on what came before it.
     Wrapper(const Metrics& metrics, Fixed width, std::size_t start = 0)
-        : metrics_(metrics), width_(width), start_(start), break_at_(start) {}
+        : metrics_(metrics),
+          classes_(WrapClasses()),
+          width_(width),
+          start_(start),
+          break_at_(start) {}
 
     // Feeds the bytes from `position` (counted from the line's start) on; calls on_break(p) with
     // the start of every screen line after the first. An on_break that returns false stops the
@@ -42,17 +54,18 @@ public:
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const std::size_t p = position + i;
-            if (c == ' ') {
-                x_ += metrics_.advance[c];
+            if (c == ' ' || c == '\t') {
+                x_ = c == ' ' ? x_ + metrics_.advance[c] : metrics_.NextTab(x_);
                 break_at_ = p + 1;
                 word_ = 0;
+                word_begun_ = false;
+                after_sign_ = false;
                 continue;
             }
-            if (c == '\t') {
-                x_ = metrics_.NextTab(x_);
-                break_at_ = p + 1;
+            const WrapClass kind = classes_[c];
+            if (after_sign_ && kind == WrapClass::Letter) {
+                break_at_ = p;
                 word_ = 0;
-                continue;
             }
             const Fixed w = metrics_.advance[c];
             if (x_ + w > width_ && p > start_) {
@@ -67,12 +80,16 @@ public:
                     start_ = p;
                     x_ = 0;
                     word_ = 0;
+                    word_begun_ = false;
                     if (!Report(on_break)) {
                         return false;
                     }
                 }
                 break_at_ = start_;
             }
+            // Signs that open a word ("-v", "/usr") or a screen line stay with what follows.
+            after_sign_ = kind == WrapClass::Sign && word_begun_;
+            word_begun_ = word_begun_ || kind != WrapClass::Sign;
             x_ += w;
             word_ += w;
         }
@@ -91,11 +108,16 @@ private:
     }
 
     const Metrics& metrics_;
+    const std::array<WrapClass, 256>& classes_;
     Fixed width_;
     Fixed x_ = 0;
     Fixed word_ = 0;  // the width since the last break opportunity
     std::size_t start_ = 0;
     std::size_t break_at_ = 0;
+    // Whether the word on this screen line has a character other than a sign yet, and whether
+    // the last byte was a sign after one.
+    bool word_begun_ = false;
+    bool after_sign_ = false;
 };
 
 // The width of a text that starts at a line's left edge.

@@ -9,6 +9,7 @@
 
 #include "app/rich_edit.h"
 #include "app/text_layout.h"
+#include "transform/cp1251.h"
 
 using namespace std::string_literals;
 
@@ -26,13 +27,37 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Word wrap as a user states it: a screen line ends after the last blank behind which its text,
-// without the blanks at its end, still fits; when not even its first word fits, it ends after
-// the most characters of that word that fit, at least one. Slow and plain on purpose.
+bool IsSign(char c) {
+    return c == '-' || c == '/';
+}
+
+bool IsLetter(char c) {
+    return QChar(cp1251::ToUnicode(static_cast<unsigned char>(c))).isLetter();
+}
+
+// Word wrap as a user states it: a screen line ends after the last blank, or the last hyphen or
+// slash that comes before a letter and after another character of its word on the screen line,
+// behind which its text, without the blanks at its end, still fits; when not even its first word
+// fits, it ends after the most characters of that word that fit, at least one. Slow and plain on
+// purpose.
 std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics, layout::Fixed width,
                                            std::string_view line) {
     std::vector<std::uint32_t> breaks;
     std::size_t start = 0;
+    const auto may_break = [&](std::size_t b) {
+        if (IsBlank(line[b - 1])) {
+            return !IsBlank(line[b]);
+        }
+        if (!IsSign(line[b - 1]) || !IsLetter(line[b])) {
+            return false;
+        }
+        for (std::size_t k = b - 1; k > start && !IsBlank(line[k - 1]); --k) {
+            if (!IsSign(line[k - 1])) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto fits = [&](std::size_t end) {
         std::size_t trimmed = end;
         while (trimmed > start && IsBlank(line[trimmed - 1])) {
@@ -43,7 +68,7 @@ std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics, layou
     while (!fits(line.size())) {
         std::size_t end = 0;
         for (std::size_t b = start + 1; b < line.size() && fits(b); ++b) {
-            if (IsBlank(line[b - 1]) && !IsBlank(line[b])) {
+            if (may_break(b)) {
                 end = b;
             }
         }
@@ -68,8 +93,24 @@ std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics, layou
 }
 
 std::string RandomLine(std::mt19937& random, std::size_t words) {
-    static const char* const kWords[] = {
-        "a", "wrap", "\xD1\xEB\xEE\xE2\xEE", "x", "longerword", "\xDF", "mm", "iiiii", "W"};
+    static const char* const kWords[] = {"a",
+                                         "wrap",
+                                         "\xD1\xEB\xEE\xE2\xEE",
+                                         "x",
+                                         "longerword",
+                                         "\xDF",
+                                         "mm",
+                                         "iiiii",
+                                         "W",
+                                         "well-known",
+                                         "path/like/this",
+                                         "\xEA\xF2\xEE-\xF2\xEE",
+                                         "-v",
+                                         "/usr",
+                                         "10-15",
+                                         "a--b",
+                                         "x-",
+                                         "1/2"};
     std::string line;
     for (std::size_t i = 0; i < words; ++i) {
         line += kWords[random() % std::size(kWords)];
@@ -93,6 +134,8 @@ class SurfaceTest : public QObject {
 private slots:
     void wrapMatchesTheReference_data();
     void wrapMatchesTheReference();
+    void wrapBreaksAfterHyphensAndSlashes_data();
+    void wrapBreaksAfterHyphensAndSlashes();
     void wrapMatchesTheTextEngineOnPlainWords_data();
     void wrapMatchesTheTextEngineOnPlainWords();
     void screenLinesAreCountedExactlyAndTheCountingStops();
@@ -143,16 +186,54 @@ void SurfaceTest::wrapMatchesTheReference() {
     }
 }
 
+// Each row: a line and the characters a screen line holds, every character one unit wide; the
+// starts of the screen lines after the first.
+void SurfaceTest::wrapBreaksAfterHyphensAndSlashes_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QList<int>>("breaks");
+    QTest::newRow("a compound") << QByteArray("a well-known fact") << 9 << QList<int>{7, 13};
+    QTest::newRow("a path") << QByteArray("path/like/this") << 10 << QList<int>{10};
+    QTest::newRow("a path, narrower") << QByteArray("path/like/this") << 6 << QList<int>{5, 10};
+    QTest::newRow("Cyrillic") << QByteArray("\xEA\xF2\xEE-\xF2\xEE") << 5 << QList<int>{4};
+    QTest::newRow("a hyphen that opens a word stays with it")
+        << QByteArray("ab -verbose") << 6 << QList<int>{3, 9};
+    QTest::newRow("not before a digit") << QByteArray("pages 10-15") << 9 << QList<int>{6};
+    QTest::newRow("after a run of hyphens") << QByteArray("ab--cd") << 4 << QList<int>{4};
+    QTest::newRow("a hyphen cut to a screen line's start stays with what follows")
+        << QByteArray("abcd-ef") << 4 << QList<int>{4};
+    QTest::newRow("a blank still wins when it is later")
+        << QByteArray("ab-cd ef") << 7 << QList<int>{6};
+}
+
+void SurfaceTest::wrapBreaksAfterHyphensAndSlashes() {
+    QFETCH(QByteArray, line);
+    QFETCH(int, room);
+    QFETCH(QList<int>, breaks);
+    layout::Metrics metrics;
+    metrics.advance.fill(layout::kUnit);
+    std::vector<std::uint32_t> expected(breaks.begin(), breaks.end());
+    const std::string_view text(line.constData(), static_cast<std::size_t>(line.size()));
+    const layout::Fixed width = room * layout::kUnit;
+    QCOMPARE(layout::Breaks(metrics, width, text), expected);
+    QCOMPARE(ReferenceBreaks(metrics, width, text), expected);
+}
+
 void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("width");
-    QTest::newRow("mono") << "DejaVu Sans Mono" << 173;
-    QTest::newRow("sans") << "DejaVu Sans" << 211;
+    QTest::addColumn<QString>("joints");
+    QTest::newRow("mono") << "DejaVu Sans Mono" << 173 << "";
+    QTest::newRow("sans") << "DejaVu Sans" << 211 << "";
+    QTest::newRow("mono, compounds and paths") << "DejaVu Sans Mono" << 173 << "-/";
+    // The text engine keeps a glyph's ink inside the line, and a slash leans out past its advance.
+    QTest::newRow("sans, compounds") << "DejaVu Sans" << 97 << "-";
 }
 
 void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords() {
     QFETCH(QString, family);
     QFETCH(int, width);
+    QFETCH(QString, joints);
     // The editor shows text without kerning, so that a line is as wide as its characters.
     QFont font(family, 11);
     font.setKerning(false);
@@ -162,6 +243,11 @@ void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords() {
         std::string line;
         for (int w = 0; w < 30; ++w) {
             line += std::string(1 + random() % 9, static_cast<char>('a' + random() % 26));
+            // Parts of a word joined by a hyphen or a slash.
+            if (!joints.isEmpty() && random() % 2 == 0) {
+                line += joints.at(static_cast<qsizetype>(random() % joints.size())).toLatin1();
+                line += std::string(1 + random() % 6, static_cast<char>('a' + random() % 26));
+            }
             line += ' ';
         }
         QTextLayout engine(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())),
