@@ -2002,14 +2002,11 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
             goal_x_ = CaretX(SliceOf(line, sub), caret_);
         }
         EnsureCounted(line);
-        const std::int64_t row = static_cast<std::int64_t>(screen_.Before(line) + sub) + rows;
-        if (row < 0) {
-            return std::size_t{0};
-        }
         EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
-        if (static_cast<std::uint64_t>(row) >= screen_.Total()) {
-            return length;
-        }
+        // Past the first or the last screen line the caret stops on it, in its column.
+        const std::int64_t row =
+            std::clamp(static_cast<std::int64_t>(screen_.Before(line) + sub) + rows,
+                       std::int64_t{0}, static_cast<std::int64_t>(screen_.Total()) - 1);
         const auto [to_line, to_sub] = screen_.Find(static_cast<std::uint64_t>(row));
         return NearestIn(SliceOf(to_line, to_sub), goal_x_);
     };

@@ -375,8 +375,15 @@ void SurfaceTest::keys_data() {
     QTest::newRow("down keeps the column")
         << two << 2 << QKeySequence(Qt::Key_Down) << two << 11 << 0;
     QTest::newRow("up keeps the column") << two << 12 << QKeySequence(Qt::Key_Up) << two << 3 << 0;
-    QTest::newRow("up from the first line")
-        << two << 2 << QKeySequence(Qt::Key_Up) << two << 0 << 0;
+    QTest::newRow("up on the first line keeps the column")
+        << two << 2 << QKeySequence(Qt::Key_Up) << two << 2 << 0;
+    QTest::newRow("down on the last line keeps the column")
+        << two << 12 << QKeySequence(Qt::Key_Down) << two << 12 << 0;
+    QTest::newRow("shift up on the first line selects nothing")
+        << two << 5 << QKeySequence(Qt::SHIFT | Qt::Key_Up) << two << 5 << 0;
+    QTest::newRow("the column outlives a stop at the last line")
+        << QByteArray("abcdef\r\nab") << 5 << QKeySequence(Qt::Key_Down, Qt::Key_Down, Qt::Key_Up)
+        << QByteArray("abcdef\r\nab") << 5 << 0;
     QTest::newRow("shift down selects")
         << two << 0 << QKeySequence(Qt::SHIFT | Qt::Key_Down) << two << 0 << 9;
     QTest::newRow("backspace joins lines")
@@ -400,10 +407,10 @@ void SurfaceTest::keys_data() {
                         Qt::CTRL | Qt::Key_Z)
         << two << 0 << 0;
     QTest::newRow("select all") << two << 3 << QKeySequence(Qt::CTRL | Qt::Key_A) << two << 0 << 19;
-    QTest::newRow("page down to the end")
-        << two << 0 << QKeySequence(Qt::Key_PageDown) << two << 19 << 0;
-    QTest::newRow("page up to the start")
-        << two << 12 << QKeySequence(Qt::Key_PageUp) << two << 0 << 0;
+    QTest::newRow("page down on the last page keeps the column")
+        << two << 2 << QKeySequence(Qt::Key_PageDown) << two << 11 << 0;
+    QTest::newRow("page up on the first page keeps the column")
+        << two << 12 << QKeySequence(Qt::Key_PageUp) << two << 3 << 0;
 }
 
 void SurfaceTest::keys() {
