@@ -341,6 +341,8 @@ int TRichEdit::SelStart() const {
 
 void TRichEdit::SetSelStart(int offset) {
     MoveCaret(Snap(static_cast<std::size_t>(std::max(0, offset))), false);
+    // A selection a command sets is brought into view, as one made with the keys is.
+    EnsureCaretVisible();
 }
 
 int TRichEdit::SelLength() const {
@@ -355,6 +357,7 @@ void TRichEdit::SetSelLength(int length) {
     caret_ = Snap(start + static_cast<std::size_t>(std::max(0, length)));
     goal_x_ = -1;
     UpdateSelectionChange(old_caret, old_anchor);
+    EnsureCaretVisible();
     ReportSelection();
 }
 
