@@ -1105,7 +1105,7 @@ void TRichEdit::timerEvent(QTimerEvent* event) {
                 bar->setValue(bar->value() + line_height_);
             }
         }
-        MoveCaret(OffsetAt(auto_scroll_point_), true);
+        DragSelectionTo(OffsetAt(auto_scroll_point_));
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -2231,6 +2231,10 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
         OnKeyPress(event);
     }
     RestartBlink();
+    // Shift pressed for a Shift+click leaves the mouse's words alone; any other key ends them.
+    if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
+        select_unit_ = TSelectUnit::Character;
+    }
     if (HandleNavigation(event) || HandleEditingKey(event)) {
         event->accept();
         return;
@@ -2465,21 +2469,33 @@ void TRichEdit::mousePressEvent(QMouseEvent* event) {
                 QGuiApplication::styleHints()->startDragDistance();
         if (repeated && click_count_ == 2) {
             // A third click selects the line.
-            const std::size_t line = buffer_.LineOfOffset(caret_);
-            anchor_ = buffer_.LineStart(line);
-            caret_ = buffer_.LineEnd(line);
+            std::tie(unit_begin_, unit_end_) = LineAround(OffsetAt(point));
+            select_unit_ = TSelectUnit::Line;
+            anchor_ = unit_begin_;
+            caret_ = unit_end_;
             click_count_ = 3;
+            selecting_ = true;
             UpdatePrimarySelection();
             viewport()->update();
         } else {
             click_count_ = 1;
             const std::size_t offset = OffsetAt(point);
             const bool extend = event->modifiers() & Qt::ShiftModifier;
+            // Shift+click goes on by words or lines while the selection still holds what the
+            // double or triple click selected.
+            if (!extend || SelectionBegin() > unit_begin_ || SelectionEnd() < unit_end_ ||
+                unit_end_ > buffer_.Length()) {
+                select_unit_ = TSelectUnit::Character;
+            }
             if (!extend && caret_ != anchor_ && offset >= SelectionBegin() &&
                 offset < SelectionEnd()) {
                 maybe_drag_ = true;
             } else {
-                MoveCaret(offset, extend);
+                if (extend) {
+                    DragSelectionTo(offset);
+                } else {
+                    MoveCaret(offset, false);
+                }
                 goal_x_ = -1;
                 selecting_ = true;
             }
@@ -2510,16 +2526,12 @@ void TRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const std::size_t offset = OffsetAt(event->position().toPoint());
-    std::size_t begin = WordStart(offset);
-    std::size_t end = WordEnd(offset);
-    if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
-        end = offset + 1;
-    }
-    anchor_ = begin;
-    caret_ = end;
+    std::tie(unit_begin_, unit_end_) = WordAround(OffsetAt(event->position().toPoint()));
+    select_unit_ = TSelectUnit::Word;
+    anchor_ = unit_begin_;
+    caret_ = unit_end_;
     click_count_ = 2;
-    selecting_ = false;
+    selecting_ = true;
     maybe_drag_ = false;
     last_click_.restart();
     last_click_point_ = event->position().toPoint();
@@ -2557,7 +2569,7 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
     } else if ((event->buttons() & Qt::LeftButton) && selecting_) {
         if (TextArea().contains(point)) {
             auto_scroll_timer_.stop();
-            MoveCaret(OffsetAt(point), true);
+            DragSelectionTo(OffsetAt(point));
         } else {
             StartAutoScroll(point);
         }
@@ -2565,6 +2577,46 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) {
         OnMouseMove(event);
     }
+}
+
+std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) const {
+    const std::size_t begin = WordStart(offset);
+    std::size_t end = WordEnd(offset);
+    if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
+        end = offset + 1;
+    }
+    return {begin, end};
+}
+
+std::pair<std::size_t, std::size_t> TRichEdit::LineAround(std::size_t offset) const {
+    const std::size_t line = buffer_.LineOfOffset(offset);
+    const std::size_t end = buffer_.LineEnd(line);
+    return {buffer_.LineStart(line), line + 1 < line_count_ ? end + 2 : end};
+}
+
+void TRichEdit::DragSelectionTo(std::size_t offset) {
+    if (select_unit_ == TSelectUnit::Character) {
+        MoveCaret(offset, true);
+        return;
+    }
+    const auto [begin, end] =
+        select_unit_ == TSelectUnit::Word ? WordAround(offset) : LineAround(offset);
+    const std::size_t old_caret = caret_;
+    const std::size_t old_anchor = anchor_;
+    // The selection runs from the far end of what the click selected to the unit the mouse is
+    // over, on whichever side that lies.
+    if (begin < unit_begin_) {
+        anchor_ = unit_end_;
+        caret_ = begin;
+    } else {
+        anchor_ = unit_begin_;
+        caret_ = std::max(end, unit_end_);
+    }
+    if (caret_ != old_caret) {
+        buffer_.BreakGroup();
+    }
+    UpdateSelectionChange(old_caret, old_anchor);
+    ReportSelection();
 }
 
 void TRichEdit::StartAutoScroll(const QPoint& point) {
@@ -2579,6 +2631,7 @@ void TRichEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (maybe_drag_) {
             maybe_drag_ = false;
+            select_unit_ = TSelectUnit::Character;
             MoveCaret(OffsetAt(event->position().toPoint()), false);
         }
         if (selecting_) {

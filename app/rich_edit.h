@@ -366,6 +366,13 @@ private:
     std::size_t OffsetAt(const QPoint& point) const;
     int CaretX(const ScreenSlice& slice, std::size_t offset) const;
     void StartAutoScroll(const QPoint& point);
+    // What a double click selects at `offset` (a word, or the one character there), and a triple
+    // click (the line with its line break).
+    std::pair<std::size_t, std::size_t> WordAround(std::size_t offset) const;
+    std::pair<std::size_t, std::size_t> LineAround(std::size_t offset) const;
+    // Moves the end of a selection made with the mouse to `offset`, in whole words or lines
+    // after a double or triple click.
+    void DragSelectionTo(std::size_t offset);
 
     // Colouring.
     void ResetColours();
@@ -438,6 +445,12 @@ private:
     bool selecting_ = false;
     bool maybe_drag_ = false;
     int click_count_ = 0;
+    // After a double or triple click a drag or a Shift+click selects whole words or lines, and
+    // keeps what that click selected.
+    enum class TSelectUnit { Character, Word, Line };
+    TSelectUnit select_unit_ = TSelectUnit::Character;
+    std::size_t unit_begin_ = 0;
+    std::size_t unit_end_ = 0;
     QElapsedTimer last_click_;
     QPoint last_click_point_;
     QBasicTimer auto_scroll_timer_;

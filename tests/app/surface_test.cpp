@@ -143,6 +143,8 @@ private slots:
     void keys_data();
     void keys();
     void mouseClicksSelectCharactersWordsAndLines();
+    void mouseSelectsByWordsAndLines_data();
+    void mouseSelectsByWordsAndLines();
     void dragSelectsAndDropInsertsText();
     void inputMethodCommitsInTheCodePage();
     void ctrlWithAltTypesButCtrlAloneDoesNot();
@@ -462,7 +464,92 @@ void SurfaceTest::mouseClicksSelectCharactersWordsAndLines() {
     QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, inside);
     QCOMPARE(edit.SelText(), "beta"s);
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, inside);
-    QCOMPARE(edit.SelText(), "alpha beta gamma"s);
+    QCOMPARE(edit.SelText(), "alpha beta gamma\r\n"s);
+}
+
+// Each row: the document, where a double click falls, what follows it ("drag" with the button
+// still held, "shift" for a Shift+click, "triple" for a third click, then "drag") and where, and
+// the selection it ends in.
+void SurfaceTest::mouseSelectsByWordsAndLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("double_at");
+    QTest::addColumn<QStringList>("then");
+    QTest::addColumn<QList<int>>("at");
+    QTest::addColumn<QByteArray>("selected");
+    const QByteArray words("alpha beta gamma delta");
+    QTest::newRow("a drag after a double click goes word by word")
+        << words << 8 << QStringList{"drag"} << QList<int>{19} << QByteArray("beta gamma delta");
+    QTest::newRow("backwards, the double-clicked word stays")
+        << words << 13 << QStringList{"drag"} << QList<int>{2} << QByteArray("alpha beta gamma");
+    QTest::newRow("back inside the word, the word alone")
+        << words << 8 << QStringList{"drag", "drag"} << QList<int>{19, 7} << QByteArray("beta");
+    QTest::newRow("onto the next line")
+        << QByteArray("alpha beta\r\ngamma delta") << 8 << QStringList{"drag"} << QList<int>{14}
+        << QByteArray("beta\r\ngamma");
+    QTest::newRow("shift+click after a double click snaps to words")
+        << words << 8 << QStringList{"shift"} << QList<int>{19} << QByteArray("beta gamma delta");
+    QTest::newRow("shift+click before the word keeps it")
+        << words << 8 << QStringList{"shift"} << QList<int>{2} << QByteArray("alpha beta");
+    QTest::newRow("a triple click takes the line break")
+        << QByteArray("alpha beta\r\ngamma") << 8 << QStringList{"triple"} << QList<int>{8}
+        << QByteArray("alpha beta\r\n");
+    QTest::newRow("the last line has none")
+        << QByteArray("alpha\r\nbeta gamma") << 8 << QStringList{"triple"} << QList<int>{8}
+        << QByteArray("beta gamma");
+    QTest::newRow("a drag after a triple click goes line by line")
+        << QByteArray("one\r\ntwo\r\nthree") << 1 << QStringList{"triple", "drag"}
+        << QList<int>{1, 6} << QByteArray("one\r\ntwo\r\n");
+}
+
+void SurfaceTest::mouseSelectsByWordsAndLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, double_at);
+    QFETCH(QStringList, then);
+    QFETCH(QList<int>, at);
+    QFETCH(QByteArray, selected);
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(400, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText(text.toStdString());
+    const auto point = [&](int offset) {
+        const QRect rect = edit.CaretRect(offset);
+        return QPointF(rect.left() + 1, rect.center().y());
+    };
+    // The events a real double click sends, the button left down after the second press.
+    Qt::MouseButtons held = Qt::LeftButton;
+    const auto send = [&](QEvent::Type type, QPointF where, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, where, edit.viewport()->mapToGlobal(where),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          modifiers);
+        QApplication::sendEvent(edit.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, point(double_at), {});
+    held = Qt::NoButton;
+    send(QEvent::MouseButtonRelease, point(double_at), {});
+    held = Qt::LeftButton;
+    send(QEvent::MouseButtonPress, point(double_at), {});
+    send(QEvent::MouseButtonDblClick, point(double_at), {});
+    for (qsizetype i = 0; i < then.size(); ++i) {
+        if (then[i] == "drag") {
+            send(QEvent::MouseMove, point(at[i]), {});
+            continue;
+        }
+        held = Qt::NoButton;
+        send(QEvent::MouseButtonRelease, point(double_at), {});
+        held = Qt::LeftButton;
+        if (then[i] == "shift") {
+            // The Shift key reaches the editor before the click does.
+            QTest::keyPress(&edit, Qt::Key_Shift);
+            send(QEvent::MouseButtonPress, point(at[i]), Qt::ShiftModifier);
+        } else {
+            send(QEvent::MouseButtonPress, point(at[i]), Qt::NoModifier);
+        }
+    }
+    held = Qt::NoButton;
+    send(QEvent::MouseButtonRelease, point(at.back()), {});
+    QCOMPARE(QByteArray::fromStdString(edit.SelText()), selected);
 }
 
 void SurfaceTest::dragSelectsAndDropInsertsText() {
