@@ -475,6 +475,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t inserted = last - first + 1;
     const std::size_t removed = inserted + old_count - line_count_;
 
+    const bool may_narrow = MayNarrow(first, removed, change);
     std::optional<LineLayout> relaid;
     // An edit inside one line that keeps its screen lines repaints that line alone.
     const bool in_one_line = removed == 1 && inserted == 1;
@@ -491,10 +492,12 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
         widest_ = 0;
+        rescan_ = false;
         background_line_ = 0;
         scan_line_ = std::numeric_limits<std::size_t>::max();
         ScheduleBackground();
     } else {
+        RemeasureAfterEdit(first, may_narrow);
         screen_.Splice(first, removed, inserted, 1);
         std::map<std::size_t, LineLayout> moved;
         for (auto& [line, laid] : layouts_) {
@@ -609,6 +612,42 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     }
 }
 
+bool TRichEdit::MayNarrow(std::size_t first, std::size_t removed,
+                          const buffer::Change& change) const {
+    if (wrap_ || change.removed == 0) {
+        return false;
+    }
+    // A measured line gets narrower while a scan for the widest is under way.
+    if (rescan_ && first <= background_line_) {
+        return true;
+    }
+    for (std::size_t line = first; line < first + removed; ++line) {
+        const auto cached = layouts_.find(line);
+        if (cached == layouts_.end() || cached->second.width < 0 ||
+            cached->second.width >= widest_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRichEdit::RemeasureAfterEdit(std::size_t first, bool may_narrow) {
+    if (wrap_) {
+        return;
+    }
+    if (may_narrow) {
+        rescan_ = true;
+        rescan_widest_ = 0;
+        background_line_ = 0;
+        scan_line_ = std::numeric_limits<std::size_t>::max();
+        ScheduleBackground();
+    } else if (background_timer_.isActive() && first <= background_line_) {
+        // The scan's place moved with the edit: it takes up again at the edited line.
+        background_line_ = first;
+        scan_line_ = std::numeric_limits<std::size_t>::max();
+    }
+}
+
 void TRichEdit::RaiseChange() {
     changed_ = false;
     if (OnChange) {
@@ -662,6 +701,7 @@ void TRichEdit::Relayout() {
     counted_line_ = std::numeric_limits<std::size_t>::max();
     layouts_.clear();
     widest_ = 0;
+    rescan_ = false;
     screen_.Reset(line_count_, 1, wrap_);
     background_line_ = 0;
     scan_line_ = std::numeric_limits<std::size_t>::max();
@@ -902,12 +942,13 @@ void TRichEdit::BackgroundStep() {
         }
         std::size_t at = scan_at_;
         layout::Fixed x = scan_x_;
+        layout::Fixed& widest = rescan_ ? rescan_widest_ : widest_;
         constexpr std::size_t kStep = 1 << 18;
         while (at < length && slice.elapsed() < kBackgroundSliceMs) {
             const std::string_view chunk = buffer_.ChunkAt(at).substr(0, kStep);
             for (const char c : chunk) {
                 if (c == '\r') {
-                    widest_ = std::max(widest_, x);
+                    widest = std::max(widest, x);
                     x = 0;
                     ++line;
                 } else if (c != '\n') {
@@ -917,12 +958,18 @@ void TRichEdit::BackgroundStep() {
             }
             at += chunk.size();
         }
-        widest_ = std::max(widest_, x);
+        widest = std::max(widest, x);
         background_line_ = std::min(line, line_count_);
         scan_line_ = background_line_;
         scan_at_ = at;
         scan_x_ = x;
         done = at >= length;
+        if (done && rescan_) {
+            // Every line is measured anew: the range follows the widest there is now.
+            rescan_ = false;
+            widest_ = rescan_widest_;
+            viewport()->update();
+        }
     }
     if (done) {
         background_timer_.stop();

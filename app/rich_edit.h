@@ -293,6 +293,10 @@ private:
     void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
     void ReplaceAll(std::string bytes, bool undoable);
     void BufferChanged(const buffer::Change& change);
+    // Without wrap: whether an edit that replaces `removed` lines from `first` may leave the
+    // widest line narrower, and the measuring of widths that follows the edit.
+    bool MayNarrow(std::size_t first, std::size_t removed, const buffer::Change& change) const;
+    void RemeasureAfterEdit(std::size_t first, bool may_narrow);
     void RaiseChange();
 
     // Caret and selection.
@@ -429,6 +433,10 @@ private:
     std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
     std::size_t scan_at_ = 0;
     layout::Fixed scan_x_ = 0;
+    // After an edit that may have narrowed the widest line, every line is measured again into
+    // rescan_widest_; the range keeps its size until that scan ends.
+    bool rescan_ = false;
+    layout::Fixed rescan_widest_ = 0;
     // Where the line after the one counted last starts.
     mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
     mutable std::size_t counted_next_ = 0;

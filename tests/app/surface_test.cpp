@@ -150,6 +150,8 @@ private slots:
     void ctrlWithAltTypesButCtrlAloneDoesNot();
     void bothScrollBarsAreAlwaysShownWhenAskedFor();
     void withoutWrapTheScanForTheWidestLineEnds();
+    void withoutWrapTheRangeFollowsTheWidestLine_data();
+    void withoutWrapTheRangeFollowsTheWidestLine();
     void chunksSpellTheText();
     void accessibleTextIsHandedOutInStretches();
     void pageDownMovesCaretAndViewTogether();
@@ -645,6 +647,73 @@ void SurfaceTest::withoutWrapTheScanForTheWidestLineEnds() {
     QVERIFY2(std::abs(edit.horizontalScrollBar()->maximum() + edit.FormattingRect().width() -
                       widest) <= 2,
              qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
+}
+
+// Each row: the line that is widest, whether another is as wide, and how text is taken out of
+// it: the whole line selected and deleted, or keys that delete its end.
+void SurfaceTest::withoutWrapTheRangeFollowsTheWidestLine_data() {
+    QTest::addColumn<int>("wide_line");
+    QTest::addColumn<bool>("twin");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the widest line deleted") << 2 << false << "line";
+    QTest::newRow("the widest line, out of view, deleted") << 900 << false << "line";
+    QTest::newRow("the widest line cut short with Backspace") << 2 << false << "backspace";
+    QTest::newRow("the widest line cut short with Shift+Home, Delete") << 2 << false << "home";
+    QTest::newRow("a line as wide keeps the range") << 2 << true << "line";
+}
+
+void SurfaceTest::withoutWrapTheRangeFollowsTheWidestLine() {
+    QFETCH(int, wide_line);
+    QFETCH(bool, twin);
+    QFETCH(QString, how);
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.SetScrollBars(TRichEdit::TScrollStyle::Both);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const std::string wide(400, 'w');
+    const std::string middle(120, 'm');
+    std::vector<std::string> lines(1000, "short");
+    lines[10] = middle;
+    lines[static_cast<std::size_t>(wide_line)] = wide;
+    if (twin) {
+        lines[500] = wide;
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    edit.SetText(text);
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    const layout::Metrics metrics = TRichEdit::MetricsOf(edit.font());
+    const auto range_for = [&](const std::string& widest) {
+        return std::max(0, static_cast<int>(layout::Width(metrics, widest) / layout::kUnit) + 1 -
+                               edit.FormattingRect().width());
+    };
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), range_for(wide));
+    // Dragged to its right end, the view shows the end of the widest line.
+    edit.horizontalScrollBar()->setValue(edit.horizontalScrollBar()->maximum());
+
+    const int start = edit.LineIndex(wide_line);
+    if (how == "line") {
+        edit.SetSelStart(start);
+        edit.SetSelLength(static_cast<int>(wide.size()) + 2);
+        edit.ClearSelection();
+    } else {
+        edit.SetSelStart(start + static_cast<int>(wide.size()));
+        if (how == "backspace") {
+            for (int i = 0; i < 390; ++i) {
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            }
+        } else {
+            QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        }
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), range_for(twin ? wide : middle));
+    QVERIFY(edit.horizontalScrollBar()->value() <= edit.horizontalScrollBar()->maximum());
 }
 
 void SurfaceTest::chunksSpellTheText() {
