@@ -14,6 +14,8 @@ const std::array<WrapClass, 256>& WrapClasses() {
         for (std::size_t b = 0; b < classes.size(); ++b) {
             classes[b] = lower[b] != upper[b] ? WrapClass::Letter : WrapClass::Other;
         }
+        classes[' '] = WrapClass::Blank;
+        classes['\t'] = WrapClass::Blank;
         classes['-'] = WrapClass::Sign;
         classes['/'] = WrapClass::Sign;
         return classes;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -24,8 +25,9 @@ struct Metrics {
     Fixed NextTab(Fixed x) const { return tab > 0 ? (x / tab + 1) * tab : x; }
 };
 
-// What a byte is to the wrap: a hyphen or a slash may end a screen line before a letter.
-enum class WrapClass : std::uint8_t { Other, Letter, Sign };
+// What a byte is to the wrap: a line may break after a blank (space or tab), and after a hyphen
+// or a slash before a letter.
+enum class WrapClass : std::uint8_t { Other, Letter, Sign, Blank };
 
 // The wrap class of every Windows-1251 byte: a letter is a byte with a case.
 const std::array<WrapClass, 256>& WrapClasses();
@@ -51,21 +53,22 @@ public:
     // feed, and Feed returns false.
     template <typename OnBreak>
     bool Feed(std::string_view bytes, std::size_t position, OnBreak&& on_break) {
+        if (sign_ends_ && !bytes.empty() &&
+            classes_[static_cast<unsigned char>(bytes[0])] == WrapClass::Letter) {
+            break_at_ = position;
+            word_ = 0;
+        }
+        sign_ends_ = false;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const std::size_t p = position + i;
-            if (c == ' ' || c == '\t') {
+            const WrapClass kind = classes_[c];
+            if (kind == WrapClass::Blank) {
                 x_ = c == ' ' ? x_ + metrics_.advance[c] : metrics_.NextTab(x_);
                 break_at_ = p + 1;
                 word_ = 0;
-                word_begun_ = false;
-                after_sign_ = false;
+                word_from_ = p + 1;
                 continue;
-            }
-            const WrapClass kind = classes_[c];
-            if (after_sign_ && kind == WrapClass::Letter) {
-                break_at_ = p;
-                word_ = 0;
             }
             const Fixed w = metrics_.advance[c];
             if (x_ + w > width_ && p > start_) {
@@ -80,18 +83,31 @@ public:
                     start_ = p;
                     x_ = 0;
                     word_ = 0;
-                    word_begun_ = false;
                     if (!Report(on_break)) {
                         return false;
                     }
                 }
                 break_at_ = start_;
             }
-            // Signs that open a word ("-v", "/usr") or a screen line stay with what follows.
-            after_sign_ = kind == WrapClass::Sign && word_begun_;
-            word_begun_ = word_begun_ || kind != WrapClass::Sign;
             x_ += w;
             word_ += w;
+            if (kind == WrapClass::Sign) {
+                // A run of signs that opens a word ("-v", "/usr") or a screen line stays with
+                // what follows; after one inside a word the line may break before a letter.
+                if (p != sign_at_ + 1) {
+                    run_from_ = p;
+                }
+                sign_at_ = p;
+                if (run_from_ > std::max(start_, word_from_)) {
+                    if (i + 1 == bytes.size()) {
+                        sign_ends_ = true;
+                    } else if (classes_[static_cast<unsigned char>(bytes[i + 1])] ==
+                               WrapClass::Letter) {
+                        break_at_ = p + 1;
+                        word_ = 0;
+                    }
+                }
+            }
         }
         return true;
     }
@@ -114,10 +130,12 @@ private:
     Fixed word_ = 0;  // the width since the last break opportunity
     std::size_t start_ = 0;
     std::size_t break_at_ = 0;
-    // Whether the word on this screen line has a character other than a sign yet, and whether
-    // the last byte was a sign after one.
-    bool word_begun_ = false;
-    bool after_sign_ = false;
+    // Where the word after the last blank starts, where the last run of signs starts and where
+    // its last sign stands, and whether the bytes fed last ended with a sign inside a word.
+    std::size_t word_from_ = 0;
+    std::size_t run_from_ = 0;
+    std::size_t sign_at_ = std::numeric_limits<std::size_t>::max() - 1;
+    bool sign_ends_ = false;
 };
 
 // The width of a text that starts at a line's left edge.
