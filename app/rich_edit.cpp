@@ -306,6 +306,8 @@ int TRichEdit::SelStart() const {
 
 void TRichEdit::SetSelStart(int offset) {
     MoveCaret(Snap(static_cast<std::size_t>(std::max(0, offset))), false);
+    // A selection a command sets is brought into view, as one made with the keys is.
+    EnsureCaretVisible();
 }
 
 int TRichEdit::SelLength() const {
@@ -320,6 +322,7 @@ void TRichEdit::SetSelLength(int length) {
     caret_ = Snap(start + static_cast<std::size_t>(std::max(0, length)));
     goal_x_ = -1;
     UpdateSelectionChange(old_caret, old_anchor);
+    EnsureCaretVisible();
     ReportSelection();
 }
 
@@ -437,6 +440,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     const std::size_t inserted = last - first + 1;
     const std::size_t removed = inserted + old_count - line_count_;
 
+    const bool may_narrow = MayNarrow(first, removed, change);
     std::optional<LineLayout> relaid;
     // An edit inside one line that keeps its screen lines repaints that line alone.
     const bool in_one_line = removed == 1 && inserted == 1;
@@ -453,10 +457,12 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
         widest_ = 0;
+        rescan_ = false;
         background_line_ = 0;
         scan_line_ = std::numeric_limits<std::size_t>::max();
         ScheduleBackground();
     } else {
+        RemeasureAfterEdit(first, may_narrow);
         screen_.Splice(first, removed, inserted, 1);
         std::map<std::size_t, LineLayout> moved;
         for (auto& [line, laid] : layouts_) {
@@ -559,6 +565,42 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     }
 }
 
+bool TRichEdit::MayNarrow(std::size_t first, std::size_t removed,
+                          const buffer::Change& change) const {
+    if (wrap_ || change.removed == 0) {
+        return false;
+    }
+    // A measured line gets narrower while a scan for the widest is under way.
+    if (rescan_ && first <= background_line_) {
+        return true;
+    }
+    for (std::size_t line = first; line < first + removed; ++line) {
+        const auto cached = layouts_.find(line);
+        if (cached == layouts_.end() || cached->second.width < 0 ||
+            cached->second.width >= widest_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRichEdit::RemeasureAfterEdit(std::size_t first, bool may_narrow) {
+    if (wrap_) {
+        return;
+    }
+    if (may_narrow) {
+        rescan_ = true;
+        rescan_widest_ = 0;
+        background_line_ = 0;
+        scan_line_ = std::numeric_limits<std::size_t>::max();
+        ScheduleBackground();
+    } else if (background_timer_.isActive() && first <= background_line_) {
+        // The scan's place moved with the edit: it takes up again at the edited line.
+        background_line_ = first;
+        scan_line_ = std::numeric_limits<std::size_t>::max();
+    }
+}
+
 void TRichEdit::RaiseChange() {
     changed_ = false;
     if (OnChange) {
@@ -612,6 +654,7 @@ void TRichEdit::Relayout() {
     counted_line_ = std::numeric_limits<std::size_t>::max();
     layouts_.clear();
     widest_ = 0;
+    rescan_ = false;
     screen_.Reset(line_count_, 1, wrap_);
     background_line_ = 0;
     scan_line_ = std::numeric_limits<std::size_t>::max();
@@ -852,12 +895,13 @@ void TRichEdit::BackgroundStep() {
         }
         std::size_t at = scan_at_;
         layout::Fixed x = scan_x_;
+        layout::Fixed& widest = rescan_ ? rescan_widest_ : widest_;
         constexpr std::size_t kStep = 1 << 18;
         while (at < length && slice.elapsed() < kBackgroundSliceMs) {
             const std::string_view chunk = buffer_.ChunkAt(at).substr(0, kStep);
             for (const char c : chunk) {
                 if (c == '\r') {
-                    widest_ = std::max(widest_, x);
+                    widest = std::max(widest, x);
                     x = 0;
                     ++line;
                 } else if (c != '\n') {
@@ -867,12 +911,18 @@ void TRichEdit::BackgroundStep() {
             }
             at += chunk.size();
         }
-        widest_ = std::max(widest_, x);
+        widest = std::max(widest, x);
         background_line_ = std::min(line, line_count_);
         scan_line_ = background_line_;
         scan_at_ = at;
         scan_x_ = x;
         done = at >= length;
+        if (done && rescan_) {
+            // Every line is measured anew: the range follows the widest there is now.
+            rescan_ = false;
+            widest_ = rescan_widest_;
+            viewport()->update();
+        }
     }
     if (done) {
         background_timer_.stop();
@@ -1055,7 +1105,7 @@ void TRichEdit::timerEvent(QTimerEvent* event) {
                 bar->setValue(bar->value() + line_height_);
             }
         }
-        MoveCaret(OffsetAt(auto_scroll_point_), true);
+        DragSelectionTo(OffsetAt(auto_scroll_point_));
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -1942,14 +1992,11 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
             goal_x_ = CaretX(SliceOf(line, sub), caret_);
         }
         EnsureCounted(line);
-        const std::int64_t row = static_cast<std::int64_t>(screen_.Before(line) + sub) + rows;
-        if (row < 0) {
-            return std::size_t{0};
-        }
         EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
-        if (static_cast<std::uint64_t>(row) >= screen_.Total()) {
-            return length;
-        }
+        // Past the first or the last screen line the caret stops on it, in its column.
+        const std::int64_t row =
+            std::clamp(static_cast<std::int64_t>(screen_.Before(line) + sub) + rows,
+                       std::int64_t{0}, static_cast<std::int64_t>(screen_.Total()) - 1);
         const auto [to_line, to_sub] = screen_.Find(static_cast<std::uint64_t>(row));
         return NearestIn(SliceOf(to_line, to_sub), goal_x_);
     };
@@ -2171,6 +2218,10 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
         OnKeyPress(event);
     }
     RestartBlink();
+    // Shift pressed for a Shift+click leaves the mouse's words alone; any other key ends them.
+    if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
+        select_unit_ = TSelectUnit::Character;
+    }
     if (HandleNavigation(event) || HandleEditingKey(event)) {
         event->accept();
         return;
@@ -2405,21 +2456,33 @@ void TRichEdit::mousePressEvent(QMouseEvent* event) {
                 QGuiApplication::styleHints()->startDragDistance();
         if (repeated && click_count_ == 2) {
             // A third click selects the line.
-            const std::size_t line = buffer_.LineOfOffset(caret_);
-            anchor_ = buffer_.LineStart(line);
-            caret_ = buffer_.LineEnd(line);
+            std::tie(unit_begin_, unit_end_) = LineAround(OffsetAt(point));
+            select_unit_ = TSelectUnit::Line;
+            anchor_ = unit_begin_;
+            caret_ = unit_end_;
             click_count_ = 3;
+            selecting_ = true;
             UpdatePrimarySelection();
             viewport()->update();
         } else {
             click_count_ = 1;
             const std::size_t offset = OffsetAt(point);
             const bool extend = event->modifiers() & Qt::ShiftModifier;
+            // Shift+click goes on by words or lines while the selection still holds what the
+            // double or triple click selected.
+            if (!extend || SelectionBegin() > unit_begin_ || SelectionEnd() < unit_end_ ||
+                unit_end_ > buffer_.Length()) {
+                select_unit_ = TSelectUnit::Character;
+            }
             if (!extend && caret_ != anchor_ && offset >= SelectionBegin() &&
                 offset < SelectionEnd()) {
                 maybe_drag_ = true;
             } else {
-                MoveCaret(offset, extend);
+                if (extend) {
+                    DragSelectionTo(offset);
+                } else {
+                    MoveCaret(offset, false);
+                }
                 goal_x_ = -1;
                 selecting_ = true;
             }
@@ -2450,16 +2513,12 @@ void TRichEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    const std::size_t offset = OffsetAt(event->position().toPoint());
-    std::size_t begin = WordStart(offset);
-    std::size_t end = WordEnd(offset);
-    if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
-        end = offset + 1;
-    }
-    anchor_ = begin;
-    caret_ = end;
+    std::tie(unit_begin_, unit_end_) = WordAround(OffsetAt(event->position().toPoint()));
+    select_unit_ = TSelectUnit::Word;
+    anchor_ = unit_begin_;
+    caret_ = unit_end_;
     click_count_ = 2;
-    selecting_ = false;
+    selecting_ = true;
     maybe_drag_ = false;
     last_click_.restart();
     last_click_point_ = event->position().toPoint();
@@ -2497,7 +2556,7 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
     } else if ((event->buttons() & Qt::LeftButton) && selecting_) {
         if (TextArea().contains(point)) {
             auto_scroll_timer_.stop();
-            MoveCaret(OffsetAt(point), true);
+            DragSelectionTo(OffsetAt(point));
         } else {
             StartAutoScroll(point);
         }
@@ -2505,6 +2564,46 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) {
         OnMouseMove(event);
     }
+}
+
+std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) const {
+    const std::size_t begin = WordStart(offset);
+    std::size_t end = WordEnd(offset);
+    if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
+        end = offset + 1;
+    }
+    return {begin, end};
+}
+
+std::pair<std::size_t, std::size_t> TRichEdit::LineAround(std::size_t offset) const {
+    const std::size_t line = buffer_.LineOfOffset(offset);
+    const std::size_t end = buffer_.LineEnd(line);
+    return {buffer_.LineStart(line), line + 1 < line_count_ ? end + 2 : end};
+}
+
+void TRichEdit::DragSelectionTo(std::size_t offset) {
+    if (select_unit_ == TSelectUnit::Character) {
+        MoveCaret(offset, true);
+        return;
+    }
+    const auto [begin, end] =
+        select_unit_ == TSelectUnit::Word ? WordAround(offset) : LineAround(offset);
+    const std::size_t old_caret = caret_;
+    const std::size_t old_anchor = anchor_;
+    // The selection runs from the far end of what the click selected to the unit the mouse is
+    // over, on whichever side that lies.
+    if (begin < unit_begin_) {
+        anchor_ = unit_end_;
+        caret_ = begin;
+    } else {
+        anchor_ = unit_begin_;
+        caret_ = std::max(end, unit_end_);
+    }
+    if (caret_ != old_caret) {
+        buffer_.BreakGroup();
+    }
+    UpdateSelectionChange(old_caret, old_anchor);
+    ReportSelection();
 }
 
 void TRichEdit::StartAutoScroll(const QPoint& point) {
@@ -2519,6 +2618,7 @@ void TRichEdit::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         if (maybe_drag_) {
             maybe_drag_ = false;
+            select_unit_ = TSelectUnit::Character;
             MoveCaret(OffsetAt(event->position().toPoint()), false);
         }
         if (selecting_) {

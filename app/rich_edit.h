@@ -313,6 +313,10 @@ private:
     void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
     void ReplaceAll(std::string bytes, bool undoable);
     void BufferChanged(const buffer::Change& change);
+    // Without wrap: whether an edit that replaces `removed` lines from `first` may leave the
+    // widest line narrower, and the measuring of widths that follows the edit.
+    bool MayNarrow(std::size_t first, std::size_t removed, const buffer::Change& change) const;
+    void RemeasureAfterEdit(std::size_t first, bool may_narrow);
     void RaiseChange();
 
     // Caret and selection.
@@ -390,6 +394,13 @@ private:
     std::size_t OffsetAt(const QPoint& point) const;
     int CaretX(const ScreenSlice& slice, std::size_t offset) const;
     void StartAutoScroll(const QPoint& point);
+    // What a double click selects at `offset` (a word, or the one character there), and a triple
+    // click (the line with its line break).
+    std::pair<std::size_t, std::size_t> WordAround(std::size_t offset) const;
+    std::pair<std::size_t, std::size_t> LineAround(std::size_t offset) const;
+    // Moves the end of a selection made with the mouse to `offset`, in whole words or lines
+    // after a double or triple click.
+    void DragSelectionTo(std::size_t offset);
 
     // Colouring.
     void ResetColours();
@@ -440,6 +451,10 @@ private:
     std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
     std::size_t scan_at_ = 0;
     layout::Fixed scan_x_ = 0;
+    // After an edit that may have narrowed the widest line, every line is measured again into
+    // rescan_widest_; the range keeps its size until that scan ends.
+    bool rescan_ = false;
+    layout::Fixed rescan_widest_ = 0;
     // Where the line after the one counted last starts.
     mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
     mutable std::size_t counted_next_ = 0;
@@ -456,6 +471,12 @@ private:
     bool selecting_ = false;
     bool maybe_drag_ = false;
     int click_count_ = 0;
+    // After a double or triple click a drag or a Shift+click selects whole words or lines, and
+    // keeps what that click selected.
+    enum class TSelectUnit { Character, Word, Line };
+    TSelectUnit select_unit_ = TSelectUnit::Character;
+    std::size_t unit_begin_ = 0;
+    std::size_t unit_end_ = 0;
     QElapsedTimer last_click_;
     QPoint last_click_point_;
     QBasicTimer auto_scroll_timer_;

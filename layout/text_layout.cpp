@@ -2,7 +2,26 @@
 
 #include <algorithm>
 
+#include "transform/letter_case.h"
+
 namespace layout {
+
+const std::array<WrapClass, 256>& WrapClasses() {
+    static const std::array<WrapClass, 256> table = [] {
+        std::array<WrapClass, 256> classes{};
+        const transform::ByteMap& lower = transform::LowerCaseMap();
+        const transform::ByteMap& upper = transform::UpperCaseMap();
+        for (std::size_t b = 0; b < classes.size(); ++b) {
+            classes[b] = lower[b] != upper[b] ? WrapClass::Letter : WrapClass::Other;
+        }
+        classes[' '] = WrapClass::Blank;
+        classes['\t'] = WrapClass::Blank;
+        classes['-'] = WrapClass::Sign;
+        classes['/'] = WrapClass::Sign;
+        return classes;
+    }();
+    return table;
+}
 
 Fixed Width(const Metrics& metrics, std::string_view bytes) {
     Fixed x = 0;

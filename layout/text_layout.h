@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -28,34 +29,49 @@ struct Metrics {
     }
 };
 
+// What a byte is to the wrap: a line may break after a blank (space or tab), and after a hyphen
+// or a slash before a letter.
+enum class WrapClass : std::uint8_t { Other, Letter, Sign, Blank };
+
+// The wrap class of every Windows-1251 byte: a letter is a byte with a case.
+const std::array<WrapClass, 256>& WrapClasses();
+
 // Greedy word wrap of one logical line, fed in pieces: a line breaks after its last blank that
-// fits; a word longer than the line breaks before the character that overflows; blanks at the
-// end of a screen line hang past its edge.
+// fits, or after a hyphen or a slash inside a word (one that follows another character of the
+// word on the screen line and comes before a letter, as in "well-known" or "path/like"); a word
+// longer than the line breaks before the character that overflows; blanks at the end of a screen
+// line hang past its edge.
 class Wrapper {
 public:
     // Starts a screen line at `start` (counted from the line's start): the wrap from a screen
     // line's start on does not depend on what came before it.
     Wrapper(const Metrics& metrics, Fixed width, std::size_t start = 0)
-        : metrics_(metrics), width_(width), start_(start), break_at_(start) {}
+        : metrics_(metrics),
+          classes_(WrapClasses()),
+          width_(width),
+          start_(start),
+          break_at_(start) {}
 
     // Feeds the bytes from `position` (counted from the line's start) on; calls on_break(p) with
     // the start of every screen line after the first. An on_break that returns false stops the
     // feed, and Feed returns false.
     template <typename OnBreak>
     bool Feed(std::string_view bytes, std::size_t position, OnBreak&& on_break) {
+        if (sign_ends_ && !bytes.empty() &&
+            classes_[static_cast<unsigned char>(bytes[0])] == WrapClass::Letter) {
+            break_at_ = position;
+            word_ = 0;
+        }
+        sign_ends_ = false;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const std::size_t p = position + i;
-            if (c == ' ') {
-                x_ += metrics_.advance[c];
+            const WrapClass kind = classes_[c];
+            if (kind == WrapClass::Blank) {
+                x_ = c == ' ' ? x_ + metrics_.advance[c] : metrics_.NextTab(x_);
                 break_at_ = p + 1;
                 word_ = 0;
-                continue;
-            }
-            if (c == '\t') {
-                x_ = metrics_.NextTab(x_);
-                break_at_ = p + 1;
-                word_ = 0;
+                word_from_ = p + 1;
                 continue;
             }
             const Fixed w = metrics_.advance[c];
@@ -79,6 +95,23 @@ public:
             }
             x_ += w;
             word_ += w;
+            if (kind == WrapClass::Sign) {
+                // A run of signs that opens a word ("-v", "/usr") or a screen line stays with
+                // what follows; after one inside a word the line may break before a letter.
+                if (p != sign_at_ + 1) {
+                    run_from_ = p;
+                }
+                sign_at_ = p;
+                if (run_from_ > std::max(start_, word_from_)) {
+                    if (i + 1 == bytes.size()) {
+                        sign_ends_ = true;
+                    } else if (classes_[static_cast<unsigned char>(bytes[i + 1])] ==
+                               WrapClass::Letter) {
+                        break_at_ = p + 1;
+                        word_ = 0;
+                    }
+                }
+            }
         }
         return true;
     }
@@ -95,11 +128,18 @@ private:
     }
 
     const Metrics& metrics_;
+    const std::array<WrapClass, 256>& classes_;
     Fixed width_;
     Fixed x_ = 0;
     Fixed word_ = 0;  // the width since the last break opportunity
     std::size_t start_ = 0;
     std::size_t break_at_ = 0;
+    // Where the word after the last blank starts, where the last run of signs starts and where
+    // its last sign stands, and whether the bytes fed last ended with a sign inside a word.
+    std::size_t word_from_ = 0;
+    std::size_t run_from_ = 0;
+    std::size_t sign_at_ = std::numeric_limits<std::size_t>::max() - 1;
+    bool sign_ends_ = false;
 };
 
 // The width of a text that starts at a line's left edge.

@@ -50,6 +50,8 @@ private slots:
     void findTakesAtMost255CharactersOfTheSelection();
     void theFindDialogOpensAtItsTwoPlacements();
     void f3PressedInTheEditorGoesOnFromItsMatch();
+    void aMatchOffScreenIsBroughtIntoView_data();
+    void aMatchOffScreenIsBroughtIntoView();
 
     void replaceDialogSteps_data();
     void replaceDialogSteps();
@@ -235,6 +237,74 @@ void SearchTest::f3PressedInTheEditorGoesOnFromItsMatch() {
     QCOMPARE(form.LastSelStart, 0);
     QTest::keyClick(form.Memo1, Qt::Key_F3);
     QCOMPARE(form.Memo1->SelStart(), 0);
+}
+
+// Each row: the command that selects, word wrap, the lines before the one with the match and the
+// characters before the match on its line.
+void SearchTest::aMatchOffScreenIsBroughtIntoView_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("column");
+    for (const bool wrap : {true, false}) {
+        const char* const mode = wrap ? "wrap on" : "wrap off";
+        QTest::addRow("find, %s", mode) << "find" << wrap << 200 << 0;
+        QTest::addRow("F3, %s", mode) << "next" << wrap << 200 << 0;
+        QTest::addRow("the replace dialog's find next, %s", mode) << "replace" << wrap << 200 << 0;
+        QTest::addRow("far along a line, %s", mode) << "next" << wrap << 3 << 3000;
+        QTest::addRow("a selection set by any command, %s", mode) << "select" << wrap << 200 << 0;
+        // 64 MiB: the screen lines beyond the view are still being counted.
+        QTest::addRow("64 MiB, %s", mode) << "next" << wrap << 1'600'000 << 10;
+    }
+}
+
+void SearchTest::aMatchOffScreenIsBroughtIntoView() {
+    QFETCH(QString, command);
+    QFETCH(bool, wrap);
+    QFETCH(int, lines);
+    QFETCH(int, column);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(640, 480);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TRichEdit& memo = *form.Memo1;
+    if (memo.WordWrap() != wrap) {
+        Trigger(form, "WordWrap");
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * 42 + static_cast<std::size_t>(column) + 16);
+    for (int i = 0; i < lines; ++i) {
+        text += "a line of text that holds no such word\r\n";
+    }
+    for (int i = 0; i < column / 5; ++i) {
+        text += "word ";
+    }
+    text += "MARKER here";
+    memo.SetText(text);
+    memo.SetSelStart(0);
+    QCOMPARE(memo.FirstVisibleLine(), 0);
+    const auto expected = static_cast<int>(text.size() - 11);
+    if (command == "replace") {
+        Trigger(form, "SearchReplace1");
+        form.ReplaceDialog1->FindEdit->setText("marker");
+        QTest::mouseClick(form.ReplaceDialog1->FindNextButton, Qt::LeftButton);
+    } else if (command == "find") {
+        Trigger(form, "Find");
+        form.FindDialog1->FindEdit->setText("marker");
+        QTest::mouseClick(form.FindDialog1->FindNextButton, Qt::LeftButton);
+    } else if (command == "next") {
+        form.FindDialog1->SetFindText("marker");
+        Trigger(form, "FindNextT");
+    } else {
+        memo.SetSelStart(expected);
+        memo.SetSelLength(6);
+    }
+    QCOMPARE(memo.SelStart(), expected);
+    QCOMPARE(memo.SelLength(), 6);
+    const QRect shown = memo.viewport()->rect();
+    QVERIFY(shown.contains(memo.CaretRect(expected).center()));
+    QVERIFY(shown.contains(memo.CaretRect(expected + 6).center()));
 }
 
 // Each row: the document and a selection; the dialog's settings; the buttons pressed in turn

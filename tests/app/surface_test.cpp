@@ -35,11 +35,15 @@ private slots:
     void keys_data();
     void keys();
     void mouseClicksSelectCharactersWordsAndLines();
+    void mouseSelectsByWordsAndLines_data();
+    void mouseSelectsByWordsAndLines();
     void dragSelectsAndDropInsertsText();
     void inputMethodCommitsInTheCodePage();
     void ctrlWithAltTypesButCtrlAloneDoesNot();
     void bothScrollBarsAreAlwaysShownWhenAskedFor();
     void withoutWrapTheScanForTheWidestLineEnds();
+    void withoutWrapTheRangeFollowsTheWidestLine_data();
+    void withoutWrapTheRangeFollowsTheWidestLine();
     void chunksSpellTheText();
     void accessibleTextIsHandedOutInStretches();
     void pageDownMovesCaretAndViewTogether();
@@ -49,13 +53,18 @@ private slots:
 void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("width");
-    QTest::newRow("mono") << "DejaVu Sans Mono" << 173;
-    QTest::newRow("sans") << "DejaVu Sans" << 211;
+    QTest::addColumn<QString>("joints");
+    QTest::newRow("mono") << "DejaVu Sans Mono" << 173 << "";
+    QTest::newRow("sans") << "DejaVu Sans" << 211 << "";
+    QTest::newRow("mono, compounds and paths") << "DejaVu Sans Mono" << 173 << "-/";
+    // The text engine keeps a glyph's ink inside the line, and a slash leans out past its advance.
+    QTest::newRow("sans, compounds") << "DejaVu Sans" << 97 << "-";
 }
 
 void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords() {
     QFETCH(QString, family);
     QFETCH(int, width);
+    QFETCH(QString, joints);
     // The editor shows text without kerning, so that a line is as wide as its characters.
     QFont font(family, 11);
     font.setKerning(false);
@@ -65,6 +74,11 @@ void SurfaceTest::wrapMatchesTheTextEngineOnPlainWords() {
         std::string line;
         for (int w = 0; w < 30; ++w) {
             line += std::string(1 + random() % 9, static_cast<char>('a' + random() % 26));
+            // Parts of a word joined by a hyphen or a slash.
+            if (!joints.isEmpty() && random() % 2 == 0) {
+                line += joints.at(static_cast<qsizetype>(random() % joints.size())).toLatin1();
+                line += std::string(1 + random() % 6, static_cast<char>('a' + random() % 26));
+            }
             line += ' ';
         }
         QTextLayout engine(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())),
@@ -192,8 +206,15 @@ void SurfaceTest::keys_data() {
     QTest::newRow("down keeps the column")
         << two << 2 << QKeySequence(Qt::Key_Down) << two << 11 << 0;
     QTest::newRow("up keeps the column") << two << 12 << QKeySequence(Qt::Key_Up) << two << 3 << 0;
-    QTest::newRow("up from the first line")
-        << two << 2 << QKeySequence(Qt::Key_Up) << two << 0 << 0;
+    QTest::newRow("up on the first line keeps the column")
+        << two << 2 << QKeySequence(Qt::Key_Up) << two << 2 << 0;
+    QTest::newRow("down on the last line keeps the column")
+        << two << 12 << QKeySequence(Qt::Key_Down) << two << 12 << 0;
+    QTest::newRow("shift up on the first line selects nothing")
+        << two << 5 << QKeySequence(Qt::SHIFT | Qt::Key_Up) << two << 5 << 0;
+    QTest::newRow("the column outlives a stop at the last line")
+        << QByteArray("abcdef\r\nab") << 5 << QKeySequence(Qt::Key_Down, Qt::Key_Down, Qt::Key_Up)
+        << QByteArray("abcdef\r\nab") << 5 << 0;
     QTest::newRow("shift down selects")
         << two << 0 << QKeySequence(Qt::SHIFT | Qt::Key_Down) << two << 0 << 9;
     QTest::newRow("backspace joins lines")
@@ -217,10 +238,10 @@ void SurfaceTest::keys_data() {
                         Qt::CTRL | Qt::Key_Z)
         << two << 0 << 0;
     QTest::newRow("select all") << two << 3 << QKeySequence(Qt::CTRL | Qt::Key_A) << two << 0 << 19;
-    QTest::newRow("page down to the end")
-        << two << 0 << QKeySequence(Qt::Key_PageDown) << two << 19 << 0;
-    QTest::newRow("page up to the start")
-        << two << 12 << QKeySequence(Qt::Key_PageUp) << two << 0 << 0;
+    QTest::newRow("page down on the last page keeps the column")
+        << two << 2 << QKeySequence(Qt::Key_PageDown) << two << 11 << 0;
+    QTest::newRow("page up on the first page keeps the column")
+        << two << 12 << QKeySequence(Qt::Key_PageUp) << two << 3 << 0;
 }
 
 void SurfaceTest::keys() {
@@ -272,7 +293,92 @@ void SurfaceTest::mouseClicksSelectCharactersWordsAndLines() {
     QTest::mouseDClick(edit.viewport(), Qt::LeftButton, {}, inside);
     QCOMPARE(edit.SelText(), "beta"s);
     QTest::mouseClick(edit.viewport(), Qt::LeftButton, {}, inside);
-    QCOMPARE(edit.SelText(), "alpha beta gamma"s);
+    QCOMPARE(edit.SelText(), "alpha beta gamma\r\n"s);
+}
+
+// Each row: the document, where a double click falls, what follows it ("drag" with the button
+// still held, "shift" for a Shift+click, "triple" for a third click, then "drag") and where, and
+// the selection it ends in.
+void SurfaceTest::mouseSelectsByWordsAndLines_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("double_at");
+    QTest::addColumn<QStringList>("then");
+    QTest::addColumn<QList<int>>("at");
+    QTest::addColumn<QByteArray>("selected");
+    const QByteArray words("alpha beta gamma delta");
+    QTest::newRow("a drag after a double click goes word by word")
+        << words << 8 << QStringList{"drag"} << QList<int>{19} << QByteArray("beta gamma delta");
+    QTest::newRow("backwards, the double-clicked word stays")
+        << words << 13 << QStringList{"drag"} << QList<int>{2} << QByteArray("alpha beta gamma");
+    QTest::newRow("back inside the word, the word alone")
+        << words << 8 << QStringList{"drag", "drag"} << QList<int>{19, 7} << QByteArray("beta");
+    QTest::newRow("onto the next line")
+        << QByteArray("alpha beta\r\ngamma delta") << 8 << QStringList{"drag"} << QList<int>{14}
+        << QByteArray("beta\r\ngamma");
+    QTest::newRow("shift+click after a double click snaps to words")
+        << words << 8 << QStringList{"shift"} << QList<int>{19} << QByteArray("beta gamma delta");
+    QTest::newRow("shift+click before the word keeps it")
+        << words << 8 << QStringList{"shift"} << QList<int>{2} << QByteArray("alpha beta");
+    QTest::newRow("a triple click takes the line break")
+        << QByteArray("alpha beta\r\ngamma") << 8 << QStringList{"triple"} << QList<int>{8}
+        << QByteArray("alpha beta\r\n");
+    QTest::newRow("the last line has none")
+        << QByteArray("alpha\r\nbeta gamma") << 8 << QStringList{"triple"} << QList<int>{8}
+        << QByteArray("beta gamma");
+    QTest::newRow("a drag after a triple click goes line by line")
+        << QByteArray("one\r\ntwo\r\nthree") << 1 << QStringList{"triple", "drag"}
+        << QList<int>{1, 6} << QByteArray("one\r\ntwo\r\n");
+}
+
+void SurfaceTest::mouseSelectsByWordsAndLines() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, double_at);
+    QFETCH(QStringList, then);
+    QFETCH(QList<int>, at);
+    QFETCH(QByteArray, selected);
+    TRichEdit edit;
+    edit.setFont(QFont("DejaVu Sans Mono", 10));
+    edit.resize(400, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.SetText(text.toStdString());
+    const auto point = [&](int offset) {
+        const QRect rect = edit.CaretRect(offset);
+        return QPointF(rect.left() + 1, rect.center().y());
+    };
+    // The events a real double click sends, the button left down after the second press.
+    Qt::MouseButtons held = Qt::LeftButton;
+    const auto send = [&](QEvent::Type type, QPointF where, Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, where, edit.viewport()->mapToGlobal(where),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                          modifiers);
+        QApplication::sendEvent(edit.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, point(double_at), {});
+    held = Qt::NoButton;
+    send(QEvent::MouseButtonRelease, point(double_at), {});
+    held = Qt::LeftButton;
+    send(QEvent::MouseButtonPress, point(double_at), {});
+    send(QEvent::MouseButtonDblClick, point(double_at), {});
+    for (qsizetype i = 0; i < then.size(); ++i) {
+        if (then[i] == "drag") {
+            send(QEvent::MouseMove, point(at[i]), {});
+            continue;
+        }
+        held = Qt::NoButton;
+        send(QEvent::MouseButtonRelease, point(double_at), {});
+        held = Qt::LeftButton;
+        if (then[i] == "shift") {
+            // The Shift key reaches the editor before the click does.
+            QTest::keyPress(&edit, Qt::Key_Shift);
+            send(QEvent::MouseButtonPress, point(at[i]), Qt::ShiftModifier);
+        } else {
+            send(QEvent::MouseButtonPress, point(at[i]), Qt::NoModifier);
+        }
+    }
+    held = Qt::NoButton;
+    send(QEvent::MouseButtonRelease, point(at.back()), {});
+    QCOMPARE(QByteArray::fromStdString(edit.SelText()), selected);
 }
 
 void SurfaceTest::dragSelectsAndDropInsertsText() {
@@ -368,6 +474,73 @@ void SurfaceTest::withoutWrapTheScanForTheWidestLineEnds() {
     QVERIFY2(std::abs(edit.horizontalScrollBar()->maximum() + edit.FormattingRect().width() -
                       widest) <= 2,
              qPrintable(QString::number(edit.horizontalScrollBar()->maximum())));
+}
+
+// Each row: the line that is widest, whether another is as wide, and how text is taken out of
+// it: the whole line selected and deleted, or keys that delete its end.
+void SurfaceTest::withoutWrapTheRangeFollowsTheWidestLine_data() {
+    QTest::addColumn<int>("wide_line");
+    QTest::addColumn<bool>("twin");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the widest line deleted") << 2 << false << "line";
+    QTest::newRow("the widest line, out of view, deleted") << 900 << false << "line";
+    QTest::newRow("the widest line cut short with Backspace") << 2 << false << "backspace";
+    QTest::newRow("the widest line cut short with Shift+Home, Delete") << 2 << false << "home";
+    QTest::newRow("a line as wide keeps the range") << 2 << true << "line";
+}
+
+void SurfaceTest::withoutWrapTheRangeFollowsTheWidestLine() {
+    QFETCH(int, wide_line);
+    QFETCH(bool, twin);
+    QFETCH(QString, how);
+    TRichEdit edit;
+    edit.SetWordWrap(false);
+    edit.SetScrollBars(TRichEdit::TScrollStyle::Both);
+    edit.resize(300, 200);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const std::string wide(400, 'w');
+    const std::string middle(120, 'm');
+    std::vector<std::string> lines(1000, "short");
+    lines[10] = middle;
+    lines[static_cast<std::size_t>(wide_line)] = wide;
+    if (twin) {
+        lines[500] = wide;
+    }
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    edit.SetText(text);
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    const layout::Metrics metrics = TRichEdit::MetricsOf(edit.font());
+    const auto range_for = [&](const std::string& widest) {
+        return std::max(0, static_cast<int>(layout::Width(metrics, widest) / layout::kUnit) + 1 -
+                               edit.FormattingRect().width());
+    };
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), range_for(wide));
+    // Dragged to its right end, the view shows the end of the widest line.
+    edit.horizontalScrollBar()->setValue(edit.horizontalScrollBar()->maximum());
+
+    const int start = edit.LineIndex(wide_line);
+    if (how == "line") {
+        edit.SetSelStart(start);
+        edit.SetSelLength(static_cast<int>(wide.size()) + 2);
+        edit.ClearSelection();
+    } else {
+        edit.SetSelStart(start + static_cast<int>(wide.size()));
+        if (how == "backspace") {
+            for (int i = 0; i < 390; ++i) {
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            }
+        } else {
+            QTest::keyClick(&edit, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        }
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !edit.Settling(); }, 10000));
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), range_for(twin ? wide : middle));
+    QVERIFY(edit.horizontalScrollBar()->value() <= edit.horizontalScrollBar()->maximum());
 }
 
 void SurfaceTest::chunksSpellTheText() {

@@ -75,6 +75,36 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A line and the characters a screen line holds, every character one unit wide; the starts of
+// the screen lines after the first.
+struct JointCase {
+    const char* name;
+    const char* line;
+    int room;
+    std::vector<std::uint32_t> breaks;
+};
+
+TEST(Wrap, BreaksAfterHyphensAndSlashes) {
+    const JointCase cases[] = {
+        {"a compound", "a well-known fact", 9, {7, 13}},
+        {"a path", "path/like/this", 10, {10}},
+        {"a path, narrower", "path/like/this", 6, {5, 10}},
+        {"Cyrillic", "\xEA\xF2\xEE-\xF2\xEE", 5, {4}},
+        {"a hyphen that opens a word stays with it", "ab -verbose", 6, {3, 9}},
+        {"not before a digit", "pages 10-15", 9, {6}},
+        {"after a run of hyphens", "ab--cd", 4, {4}},
+        {"a hyphen cut to a screen line's start stays with what follows", "abcd-ef", 4, {4}},
+        {"a blank still wins when it is later", "ab-cd ef", 7, {6}},
+    };
+    layout::Metrics metrics;
+    metrics.advance.fill(layout::kUnit);
+    for (const JointCase& c : cases) {
+        const layout::Fixed width = c.room * layout::kUnit;
+        EXPECT_EQ(layout::Breaks(metrics, width, c.line), c.breaks) << c.name;
+        EXPECT_EQ(ReferenceBreaks(metrics, width, c.line), c.breaks) << c.name;
+    }
+}
+
 // The counts as a plain vector, with every query answered by a walk over it.
 struct Model {
     std::vector<std::uint32_t> count;

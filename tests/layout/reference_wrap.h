@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/text_layout.h"
+#include "transform/letter_case.h"
 
 namespace reference {
 
@@ -26,13 +27,39 @@ inline bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// Word wrap as a user states it: a screen line ends after the last blank behind which its text,
-// without the blanks at its end, still fits; when not even its first word fits, it ends after
-// the most characters of that word that fit, at least one. Slow and plain on purpose.
+inline bool IsSign(char c) {
+    return c == '-' || c == '/';
+}
+
+// A letter of the code page: a byte with an upper and a lower case.
+inline bool IsLetter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return transform::LowerCaseMap()[byte] != transform::UpperCaseMap()[byte];
+}
+
+// Word wrap as a user states it: a screen line ends after the last blank, or the last hyphen or
+// slash that comes before a letter and after another character of its word on the screen line,
+// behind which its text, without the blanks at its end, still fits; when not even its first word
+// fits, it ends after the most characters of that word that fit, at least one. Slow and plain on
+// purpose.
 inline std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics,
                                                   layout::Fixed width, std::string_view line) {
     std::vector<std::uint32_t> breaks;
     std::size_t start = 0;
+    const auto may_break = [&](std::size_t b) {
+        if (IsBlank(line[b - 1])) {
+            return !IsBlank(line[b]);
+        }
+        if (!IsSign(line[b - 1]) || !IsLetter(line[b])) {
+            return false;
+        }
+        for (std::size_t k = b - 1; k > start && !IsBlank(line[k - 1]); --k) {
+            if (!IsSign(line[k - 1])) {
+                return true;
+            }
+        }
+        return false;
+    };
     const auto fits = [&](std::size_t end) {
         std::size_t trimmed = end;
         while (trimmed > start && IsBlank(line[trimmed - 1])) {
@@ -43,7 +70,7 @@ inline std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics
     while (!fits(line.size())) {
         std::size_t end = 0;
         for (std::size_t b = start + 1; b < line.size() && fits(b); ++b) {
-            if (IsBlank(line[b - 1]) && !IsBlank(line[b])) {
+            if (may_break(b)) {
                 end = b;
             }
         }
@@ -68,8 +95,24 @@ inline std::vector<std::uint32_t> ReferenceBreaks(const layout::Metrics& metrics
 }
 
 inline std::string RandomLine(std::mt19937& random, std::size_t words) {
-    static const char* const kWords[] = {
-        "a", "wrap", "\xD1\xEB\xEE\xE2\xEE", "x", "longerword", "\xDF", "mm", "iiiii", "W"};
+    static const char* const kWords[] = {"a",
+                                         "wrap",
+                                         "\xD1\xEB\xEE\xE2\xEE",
+                                         "x",
+                                         "longerword",
+                                         "\xDF",
+                                         "mm",
+                                         "iiiii",
+                                         "W",
+                                         "well-known",
+                                         "path/like/this",
+                                         "\xEA\xF2\xEE-\xF2\xEE",
+                                         "-v",
+                                         "/usr",
+                                         "10-15",
+                                         "a--b",
+                                         "x-",
+                                         "1/2"};
     std::string line;
     for (std::size_t i = 0; i < words; ++i) {
         line += kWords[random() % std::size(kWords)];
