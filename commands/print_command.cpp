@@ -72,9 +72,36 @@ std::string Bytes(const TRichEdit& memo, std::size_t begin, std::size_t end) {
     return bytes;
 }
 
-// Draws one printed line with its top at `top`, each character where the layout put it.
-void DrawLine(QPainter& painter, const PrintFont& font, std::string bytes, double page_width,
-              TRichEdit::TAlignment alignment, double top) {
+// The glyphs of a page, drawn as one run when the page is done: the PDF engine writes the state
+// of every run it is given, and a run per line made that a good part of the file.
+class PageGlyphs {
+public:
+    void Add(quint32 index, QPointF position) {
+        indexes_.append(index);
+        positions_.append(position);
+    }
+    void Draw(QPainter& painter, const QRawFont& font) {
+        if (indexes_.isEmpty()) {
+            return;
+        }
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(indexes_);
+        run.setPositions(positions_);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+        indexes_.clear();
+        positions_.clear();
+    }
+
+private:
+    QList<quint32> indexes_;
+    QList<QPointF> positions_;
+};
+
+// Draws one printed line with its top at `top`, each character where the layout put it: its
+// glyphs go to the page's run, a line with a character the font lacks is drawn at once.
+void DrawLine(QPainter& painter, const PrintFont& font, PageGlyphs& glyphs_of_page,
+              std::string bytes, double page_width, TRichEdit::TAlignment alignment, double top) {
     // The blanks at a break hang past the edge: they neither show nor move the line.
     while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\t')) {
         bytes.pop_back();
@@ -95,26 +122,18 @@ void DrawLine(QPainter& painter, const PrintFont& font, std::string bytes, doubl
     } else if (alignment == TRichEdit::TAlignment::Right) {
         left = page_width - width;
     }
-    const double baseline = top + font.ascent;
+    // Whole device pixels of the printer, a fraction of a hair at its resolution: the PDF engine
+    // writes every glyph's position, and whole numbers keep that short.
+    const double baseline = std::round(top + font.ascent);
     const auto at = [&](std::size_t i) {
         return left + static_cast<double>(xs[i]) / layout::kUnit;
     };
     if (glyphs) {
-        QList<quint32> indexes;
-        QList<QPointF> positions;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (c != ' ' && c != '\t') {
-                indexes.append(font.index[c]);
-                positions.append(QPointF(at(i), 0));
+                glyphs_of_page.Add(font.index[c], QPointF(std::round(at(i)), baseline));
             }
-        }
-        if (!indexes.isEmpty()) {
-            QGlyphRun run;
-            run.setRawFont(font.raw);
-            run.setGlyphIndexes(indexes);
-            run.setPositions(positions);
-            painter.drawGlyphRun(QPointF(0, baseline), run);
         }
         return;
     }
@@ -170,10 +189,12 @@ void PrintDocument(TForm1& form, QPrinter& printer, Output output) {
                      static_cast<layout::Fixed>(std::floor(page.width() * layout::kUnit)));
     std::size_t begin = 0;
     std::size_t end = 0;
+    PageGlyphs glyphs;
     int page_number = 1;
     int row = 0;
     while (lines.Next(begin, end)) {
         if (row == lines_per_page) {
+            glyphs.Draw(painter, font.raw);
             progress.setLabelText(view_texts::kPrintProgress.arg(page_number + 1));
             progress.setValue(static_cast<int>(static_cast<double>(lines.Position()) /
                                                static_cast<double>(length) * kProgressSteps));
@@ -195,10 +216,11 @@ void PrintDocument(TForm1& form, QPrinter& printer, Output output) {
             ++page_number;
             row = 0;
         }
-        DrawLine(painter, font, Bytes(memo, begin, end), page.width(), memo.Alignment(),
+        DrawLine(painter, font, glyphs, Bytes(memo, begin, end), page.width(), memo.Alignment(),
                  page.top() + row * font.line_height);
         ++row;
     }
+    glyphs.Draw(painter, font.raw);
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         throw std::runtime_error("the printer failed");
     }

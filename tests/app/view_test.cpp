@@ -103,7 +103,7 @@ QList<PdfWord> PdfWords(const QString& pdf, double& page_width) {
     const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
     page_width = page.match(xml).captured(1).toDouble();
     const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">"
+        "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">"
         "([^<]*)</word>"));
     QList<PdfWord> words;
     for (auto it = word.globalMatch(xml); it.hasNext();) {
