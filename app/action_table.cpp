@@ -15,6 +15,7 @@ constexpr ActionDef kActions[] = {
     {"SaveAs", "Сохранить как...", "", ""},
     {"SaveSelT", "Сохранить выделенный текст...", "", ""},
     {"PrintText", "Печать", "", ""},
+    {"PrintPreview", "Предварительный просмотр", "", ""},
     {"Exit", "Выход", "", ""},
     // Правка
     {"Cancel", "Отмена", "", "Отмена", 8},
@@ -149,6 +150,7 @@ constexpr MenuItem kMenuBar[] = {
     kEnd,
     kSep,
     A("PrintText"),
+    A("PrintPreview"),
     kSep,
     A("Exit"),
     kEnd,

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QPrinter;
@@ -62,6 +63,9 @@ public:
 
     // The print dialog over `printer`; on confirmation the printer holds what the user chose.
     virtual bool ChoosePrinter(QPrinter& printer) = 0;
+    // The print preview over `printer`, whose pages `paint` draws on the printer it is handed
+    // whenever the preview needs them; they can be printed from there.
+    virtual void PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) = 0;
     // The program dialog; on confirmation stores the chosen path and returns true.
     virtual bool ChooseProgram(ProgramDialogState& dialog) = 0;
 };

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
@@ -281,6 +282,13 @@ std::optional<QString> QtDialogs::InputText(const QString& caption, const QStrin
 bool QtDialogs::ChoosePrinter(QPrinter& printer) {
     QPrintDialog dialog(&printer, parent_);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void QtDialogs::PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    QPrintPreviewDialog dialog(&printer, parent_);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [&paint](QPrinter* shown) { paint(*shown); });
+    dialog.exec();
 }
 
 bool QtDialogs::ChooseProgram(ProgramDialogState& dialog) {

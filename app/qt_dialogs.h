@@ -23,6 +23,7 @@ public:
                                      bool secret) override;
 
     bool ChoosePrinter(QPrinter& printer) override;
+    void PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override;
     bool ChooseProgram(ProgramDialogState& dialog) override;
 
 private:

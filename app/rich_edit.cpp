@@ -414,7 +414,10 @@ void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
     const bool had_text = buffer_.Length() > 0;
     const bool has_text = !bytes.empty();
     if (undoable) {
-        Edit(0, buffer_.Length(), bytes, EditKind::Command);
+        ++own_change_depth_;
+        buffer_.ReplaceAll(bytes);
+        --own_change_depth_;
+        changed_ = true;
     } else {
         ++own_change_depth_;
         buffer_.Load(std::move(bytes));

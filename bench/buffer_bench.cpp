@@ -1,5 +1,5 @@
 // The text buffer on a 64 MiB Windows-1251 document: loading, one keystroke, line lookups, a run
-// of typing and the undo of a whole-text command.
+// of typing, the undo of a whole-text command and a whole-text command that changes one letter.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -141,6 +141,37 @@ void BM_UndoWholeTextReplace(benchmark::State& state) {
     }
 }
 
+// A whole-text command that changes one letter in the middle of 64 MiB, then its undo: as one
+// replacement of every byte, and as the replacement of what differs only.
+const std::string& OneLetterChanged() {
+    static const std::string text = [] {
+        std::string t = Document();
+        t[kSize / 2] = '#';
+        return t;
+    }();
+    return text;
+}
+
+void BM_WholeTextCommandReplacingEveryByte(benchmark::State& state) {
+    TextBuffer buffer;
+    buffer.Load(Document());
+    for (auto _ : state) {
+        buffer.Replace(0, buffer.Length(), OneLetterChanged());
+        buffer.Undo();
+        buffer.ClearUndo();
+    }
+}
+
+void BM_WholeTextCommandReplacingWhatDiffers(benchmark::State& state) {
+    TextBuffer buffer;
+    buffer.Load(Document());
+    for (auto _ : state) {
+        buffer.ReplaceAll(OneLetterChanged());
+        buffer.Undo();
+        buffer.ClearUndo();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_Load64MiB)->Unit(benchmark::kMillisecond);
@@ -150,3 +181,5 @@ BENCHMARK(BM_LineOfOffsetRandom)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineStartRandom)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Typing10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoWholeTextReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeTextCommandReplacingEveryByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeTextCommandReplacingWhatDiffers)->Unit(benchmark::kMillisecond);

@@ -20,6 +20,7 @@ public:
         return std::nullopt;
     }
     bool ChoosePrinter(QPrinter&) override { return false; }
+    void PreviewPrint(QPrinter&, const std::function<void(QPrinter&)>&) override {}
     bool ChooseProgram(ProgramDialogState&) override { return false; }
 };
 

@@ -1,6 +1,7 @@
 #include "buffer/text_buffer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "buffer/piece_tree.h"
@@ -245,6 +246,45 @@ void TextBuffer::Replace(std::size_t offset, std::size_t length, std::string_vie
     if (OnChange) {
         OnChange(Change{offset, length, bytes.size()});
     }
+}
+
+void TextBuffer::ReplaceAll(std::string_view bytes) {
+    const std::size_t length = Length();
+    const std::size_t common = std::min(length, bytes.size());
+    // The common beginning, piece by piece without a copy.
+    std::size_t prefix = 0;
+    while (prefix < common) {
+        const std::string_view chunk = ChunkAt(prefix).substr(0, common - prefix);
+        if (std::memcmp(chunk.data(), bytes.data() + prefix, chunk.size()) == 0) {
+            prefix += chunk.size();
+            continue;
+        }
+        prefix += static_cast<std::size_t>(
+            std::mismatch(chunk.begin(), chunk.end(), bytes.begin() + prefix).first -
+            chunk.begin());
+        break;
+    }
+    // The common end, within what the beginning left, in copies of a bounded size.
+    constexpr std::size_t kStep = 64 * 1024;
+    std::size_t suffix = 0;
+    std::string tail;
+    while (suffix < common - prefix) {
+        const std::size_t n = std::min(kStep, common - prefix - suffix);
+        tail = Substr(length - suffix - n, n);
+        const char* const theirs = bytes.data() + bytes.size() - suffix - n;
+        if (std::memcmp(tail.data(), theirs, n) == 0) {
+            suffix += n;
+            continue;
+        }
+        std::size_t same = 0;
+        while (tail[n - 1 - same] == theirs[n - 1 - same]) {
+            ++same;
+        }
+        suffix += same;
+        break;
+    }
+    Replace(prefix, length - prefix - suffix, bytes.substr(prefix, bytes.size() - prefix - suffix),
+            EditKind::Command);
 }
 
 void TextBuffer::BeginGroup() {

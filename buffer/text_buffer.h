@@ -84,6 +84,10 @@ public:
     // change unless it changes nothing.
     void Replace(std::size_t offset, std::size_t length, std::string_view bytes,
                  EditKind kind = EditKind::Command);
+    // Makes the bytes `bytes` as one Command step that replaces only what lies between their
+    // common beginning and end with the present bytes: a change of a little of a large text
+    // stores and reports only that little. Reports one change unless nothing differs.
+    void ReplaceAll(std::string_view bytes);
     // Opens a group: every edit until the matching EndGroup is one undo step (groups nest).
     void BeginGroup();
     // Closes the innermost group.

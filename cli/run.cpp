@@ -16,8 +16,12 @@ namespace {
 
 constexpr std::string_view kVersion = "orvanel-fx (Orvanel v1.0, build 1.06.2)\n";
 
-// Chunks of 1 MiB stay in the cache between reading, transforming and writing.
-constexpr std::size_t kChunk = 1 << 20;
+// Input is read, transformed and written a pipe's worth at a time: the buffers stay in the
+// cache, and a reader at the other end of a pipe takes one piece while the next is made.
+constexpr std::size_t kChunk = 64 << 10;
+// Nothing is written before this much input has been transformed (or the input has ended), so
+// that an input that fails early leaves nothing on standard output.
+constexpr std::size_t kHeldInput = 1 << 20;
 
 struct Invocation {
     bool help = false;
@@ -86,14 +90,22 @@ std::string ObtainCode(const Command& command, const Invocation& invocation) {
     return code;
 }
 
-// What a chunk yields is written once the next one has been taken in, so that an input that fails
-// within its first chunk, or its last, leaves no part of it on standard output.
+// What a chunk yields is written once the next one has been taken in, and nothing at all before
+// the first kHeldInput bytes, so that an input that fails within them, or within its last
+// chunk, leaves no part of that on standard output.
 void Stream(const Command& command, const CommandOptions& options, Input& input) {
     const auto transform = command.stream(options);
     std::string chunk(kChunk, '\0');
     std::string output;
     std::string held;
+    std::size_t taken = 0;
     while (const std::size_t got = input.Read(chunk.data(), chunk.size())) {
+        const bool holding = taken < kHeldInput;
+        taken += got;
+        if (holding) {
+            transform->Feed(std::string_view(chunk.data(), got), held);
+            continue;
+        }
         output.clear();
         transform->Feed(std::string_view(chunk.data(), got), output);
         WriteOut(held);

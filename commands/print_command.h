@@ -3,6 +3,10 @@
 class TForm1;
 
 // "Печать": the print dialog, then the whole document over the printer's full page area in the
-// editor's font, a new page whenever one is full, with progress the user can cancel. Any failure
-// ends in one message box.
+// editor's font, laid out as the screen lays out its lines, a new page whenever one is full,
+// with progress the user can cancel. Any failure ends in one message box.
 void PrintTextExecute(TForm1& form);
+
+// "Предварительный просмотр": the pages "Печать" would print, in the print preview, from which
+// they can be printed.
+void PrintPreviewExecute(TForm1& form);

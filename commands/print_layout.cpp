@@ -1,10 +1,13 @@
 #include "commands/print_layout.h"
 
-#include <cmath>
+#include <utility>
 
 namespace {
 
-constexpr size_t kTitleLimit = 255;
+constexpr std::size_t kTitleLimit = 255;
+// The wrapper is fed at most this much at a time, so that the breaks waiting to be given stay
+// few even in a line of many pages.
+constexpr std::size_t kPiece = 64 * 1024;
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
@@ -17,47 +20,60 @@ size_t BreakLength(std::string_view text, size_t at) {
 
 }  // namespace
 
-PrintLines::PrintLines(std::string_view text, const Advances& advances, double tab_width,
-                       double width)
-    : text_(text), advances_(advances), tab_width_(tab_width > 0 ? tab_width : 1), width_(width) {}
+PrintLines::PrintLines(Chunks chunks, std::size_t length, const layout::Metrics& metrics,
+                       layout::Fixed width)
+    : chunks_(std::move(chunks)), length_(length), metrics_(metrics), width_(width) {}
 
-bool PrintLines::Next(std::string_view& line) {
-    if (position_ >= text_.size()) {
-        return false;
-    }
-    const size_t start = position_;
-    size_t end = text_.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-        end = text_.size();
-    }
-    double x = 0;
-    size_t last_blank = std::string_view::npos;
-    for (size_t i = start; i < end; ++i) {
-        const auto c = static_cast<unsigned char>(text_[i]);
-        const double next =
-            c == '\t' ? (std::floor(x / tab_width_) + 1) * tab_width_ : x + advances_[c];
-        if (next > width_ && i > start) {
-            if (c == ' ') {
-                // A blank that does not fit ends the line and is not printed.
-                line = text_.substr(start, i - start);
-                position_ = i + 1;
-            } else if (last_blank != std::string_view::npos) {
-                line = text_.substr(start, last_blank - start);
-                position_ = last_blank + 1;
-            } else {
-                line = text_.substr(start, i - start);
-                position_ = i;
-            }
+bool PrintLines::Next(std::size_t& begin, std::size_t& end) {
+    for (;;) {
+        if (!breaks_.empty()) {
+            begin = printed_start_;
+            end = breaks_.front();
+            printed_start_ = end;
+            breaks_.pop_front();
             return true;
         }
-        if (c == ' ') {
-            last_blank = i;
+        if (wrapper_) {
+            if (!line_ended_) {
+                FeedMore();
+                continue;
+            }
+            begin = printed_start_;
+            end = fed_;
+            wrapper_.reset();
+            printed_start_ = next_line_;
+            return true;
         }
-        x = next;
+        if (printed_start_ >= length_) {
+            return false;
+        }
+        line_start_ = fed_ = printed_start_;
+        line_ended_ = false;
+        wrapper_.emplace(metrics_, width_);
     }
-    line = text_.substr(start, end - start);
-    position_ = end < text_.size() ? end + BreakLength(text_, end) : end;
-    return true;
+}
+
+void PrintLines::FeedMore() {
+    if (fed_ >= length_) {
+        line_ended_ = true;
+        next_line_ = length_;
+        return;
+    }
+    const std::string_view piece = chunks_(fed_).substr(0, kPiece);
+    const std::size_t at = piece.find_first_of("\r\n");
+    const std::string_view part = piece.substr(0, at);
+    wrapper_->Feed(part, fed_ - line_start_,
+                   [&](std::size_t p) { breaks_.push_back(line_start_ + p); });
+    fed_ += part.size();
+    if (at == std::string_view::npos) {
+        return;
+    }
+    line_ended_ = true;
+    next_line_ = fed_ + 1;
+    if (part.size() < piece.size() && piece[at] == '\r' && next_line_ < length_ &&
+        chunks_(next_line_).front() == '\n') {
+        ++next_line_;
+    }
 }
 
 std::string PrintJobTitle(std::string_view text) {

@@ -61,6 +61,7 @@ void TViewCommands::Connect() {
     actions.Connect("Simoz", [this] { SimozExecute(); });
     actions.ConnectHidden("Redo11", [this] { Redo11Click(); });
     actions.Connect("PrintText", [this] { PrintTextExecute(form_); });
+    actions.Connect("PrintPreview", [this] { PrintPreviewExecute(form_); });
     actions.Connect("AboutPrgrm", [this] { AboutClick(form_); });
 }
 

@@ -1,7 +1,11 @@
 #include "html/html_rtf.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+
+#include "transform/cp1251.h"
 
 namespace {
 
@@ -38,34 +42,70 @@ constexpr bool ContinuesBlank(unsigned char c) {
     return (c >= 1 && c <= 8) || c == 11 || c == 12 || (c >= 14 && c <= 32);
 }
 
-constexpr bool IsRtfSpecial(char c) {
+constexpr bool IsRtfSpecial(unsigned char c) {
     return c == '\\' || c == '{' || c == '}';
 }
 
-constexpr std::array<bool, 256> kRtfSpecial = [] {
-    std::array<bool, 256> special{};
-    special['\\'] = special['{'] = special['}'] = true;
-    return special;
+// The classes of a byte that the scanning loops go by: which loops it stops, and the marks a
+// token takes from its bytes, which tell the writer whether the token needs escaping.
+enum ByteClass : std::uint8_t {
+    kEndsText = 1,      // a byte below 32, "<" or "&": text stops to look
+    kEndsString = 2,    // NUL, LF, CR or a double quote
+    kEndsValue = 4,     // a byte up to 32, or ">"
+    kEndsName = 8,      // a byte up to 32, a double quote, "=" or ">"
+    kEndsBlock = 16,    // NUL, LF, CR or ">": a script or comment stops to look
+    kGoesOnBlank = 32,  // every control byte and the space but NUL, TAB, LF and CR
+    kRtfSign = 64,      // "\", "{" or "}": escaped
+    kHighByte = 128,    // above 127: escaped in the portable form
+};
+
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> classes{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        std::uint8_t k = 0;
+        k |= c < ' ' || c == '<' || c == '&' ? kEndsText : 0;
+        k |= IsLineEnd(c) || c == '"' ? kEndsString : 0;
+        k |= c <= ' ' || c == '>' ? kEndsValue : 0;
+        k |= c <= ' ' || c == '"' || c == '=' || c == '>' ? kEndsName : 0;
+        k |= IsLineEnd(c) || c == '>' ? kEndsBlock : 0;
+        k |= ContinuesBlank(c) ? kGoesOnBlank : 0;
+        k |= IsRtfSpecial(c) ? kRtfSign : 0;
+        k |= c >= 0x80 ? kHighByte : 0;
+        classes[static_cast<std::size_t>(byte)] = k;
+    }
+    return classes;
 }();
 
-// Runs over every byte of the document, and most tokens need no escaping.
-bool HasRtfSpecial(std::string_view text) {
-    bool found = false;
-    for (char c : text) {
-        found |= kRtfSpecial[static_cast<unsigned char>(c)];
-    }
-    return found;
-}
+// What each byte selects in a dispatching state.
+enum CharHandler : std::uint8_t {
+    kHandleNull,
+    kHandleSpace,
+    kHandleLineFeed,
+    kHandleReturn,
+    kHandleQuote,
+    kHandleAmpersand,
+    kHandleTagOpen,
+    kHandleEquals,
+    kHandleTagClose,
+    kHandleWord,
+};
 
-// The bytes at which the text scanner stops to look: control bytes and "<" end a text token, and
-// "&" may start an entity.
-constexpr std::array<bool, 256> kTextStop = [] {
-    std::array<bool, 256> stop{};
-    for (int byte = 0; byte < ' '; ++byte) {
-        stop[byte] = true;
+constexpr std::array<std::uint8_t, 256> CharHandlers = [] {
+    std::array<std::uint8_t, 256> handlers{};
+    handlers.fill(kHandleWord);
+    for (int byte = 1; byte <= 32; ++byte) {
+        handlers[static_cast<std::size_t>(byte)] = kHandleSpace;
     }
-    stop['<'] = stop['&'] = true;
-    return stop;
+    handlers[0] = kHandleNull;
+    handlers['\n'] = kHandleLineFeed;
+    handlers['\r'] = kHandleReturn;
+    handlers['"'] = kHandleQuote;
+    handlers['&'] = kHandleAmpersand;
+    handlers['<'] = kHandleTagOpen;
+    handlers['='] = kHandleEquals;
+    handlers['>'] = kHandleTagClose;
+    return handlers;
 }();
 
 constexpr unsigned char AsciiLower(unsigned char c) {
@@ -339,32 +379,518 @@ constexpr int kCommentColor = 2;
 constexpr int kStringColor = 6;
 constexpr int kValueColor = 10;
 
-}  // namespace
+struct TagBucket {
+    std::array<std::string_view, 3> Keywords;
+};
 
-constexpr std::array<THTMLRTF::CharHandler, 256> THTMLRTF::CharHandlers = [] {
-    std::array<CharHandler, 256> handlers{};
-    handlers.fill(&THTMLRTF::HandleWord);
-    for (int byte = 1; byte <= 32; ++byte) {
-        handlers[byte] = &THTMLRTF::HandleSpace;
-    }
-    handlers[0] = &THTMLRTF::HandleNull;
-    handlers['\n'] = &THTMLRTF::HandleLineFeed;
-    handlers['\r'] = &THTMLRTF::HandleReturn;
-    handlers['"'] = &THTMLRTF::HandleQuote;
-    handlers['&'] = &THTMLRTF::HandleAmpersand;
-    handlers['<'] = &THTMLRTF::HandleTagOpen;
-    handlers['='] = &THTMLRTF::HandleEquals;
-    handlers['>'] = &THTMLRTF::HandleTagClose;
-    return handlers;
-}();
-
-constexpr std::array<THTMLRTF::TagBucket, 244> THTMLRTF::TagNameHandlers = [] {
-    std::array<TagBucket, 244> buckets{};
+constexpr std::array<TagBucket, kBucketCount> TagNameHandlers = [] {
+    std::array<TagBucket, kBucketCount> buckets{};
     for (const TagBucketEntry& entry : kTagNameTable) {
         buckets[static_cast<std::size_t>(entry.hash)].Keywords = entry.keywords;
     }
     return buckets;
 }();
+
+// The colour codes as words, written eight bytes at a time and then advanced by their length.
+struct ColorCode {
+    char bytes[8];
+    std::size_t length;
+};
+
+constexpr std::array<ColorCode, 12> kColorWords = [] {
+    std::array<ColorCode, 12> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        for (std::size_t k = 0; k < kColorCodes[i].size(); ++k) {
+            words[i].bytes[k] = kColorCodes[i][k];
+        }
+        words[i].length = kColorCodes[i].size();
+    }
+    return words;
+}();
+
+// A line break as the editor holds it, behind its paragraph mark and colour code.
+constexpr char kParagraph[16] = "\\par\\cf5 \r\n";
+constexpr std::size_t kParagraphLength = 11;
+
+// The most bytes one byte of a token becomes: "\u" with four digits, "\'" and two hex digits.
+constexpr std::size_t kMostPerByte = 10;
+// Room kept beyond a token's bytes: the paragraph mark, the colour code and the word copies.
+constexpr std::size_t kTokenSlack = 64;
+
+// The index of the first of EntityNames, in list order, that `rest` begins with (ASCII letters
+// in either case), or -1. Out of line and free of the scanner, so that the scanner's state stays
+// in registers across it.
+[[gnu::noinline]] std::int32_t EntityAt(std::string_view rest) {
+    if (rest.size() < 4 || rest[0] != '&') {
+        return -1;
+    }
+    const std::size_t group =
+        EntityGroup(static_cast<unsigned char>(rest[1]), static_cast<unsigned char>(rest[2]),
+                    static_cast<unsigned char>(rest[3]));
+    for (std::size_t k = kEntityGroups.First[group]; k < kEntityGroups.First[group + 1]; ++k) {
+        const std::size_t index = kEntityGroups.Order[k];
+        const std::string_view name = kEntityNames[index];
+        if (rest.size() < name.size()) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t i = 1; i < name.size() && same; ++i) {
+            same = AsciiLower(static_cast<unsigned char>(rest[i])) ==
+                   AsciiLower(static_cast<unsigned char>(name[i]));
+        }
+        if (same) {
+            return static_cast<std::int32_t>(index);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+namespace {
+
+// What a byte starts in a state: one table lookup and one jump per token.
+enum Action : std::uint8_t {
+    kNullEnds,
+    kBlank,
+    kLineFeed,
+    kReturn,
+    kQuotedValue,
+    kQuotedString,
+    kAmpersand,
+    kTagOpen,
+    kEquals,
+    kTagClose,
+    kTagName,
+    kValueWord,
+    kNameWord,
+    kTextRun,
+    kScriptRun,
+    kCommentRun,
+};
+
+constexpr std::size_t kStateRows = 8;
+
+constexpr std::array<std::array<std::uint8_t, 256>, kStateRows> kActions = [] {
+    std::array<std::array<std::uint8_t, 256>, kStateRows> actions{};
+    for (std::size_t state = 0; state < kStateRows; ++state) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const auto c = static_cast<unsigned char>(byte);
+            std::uint8_t action = kNameWord;
+            switch (CharHandlers[c]) {
+                case kHandleNull:
+                    action = kNullEnds;
+                    break;
+                case kHandleSpace:
+                    action = kBlank;
+                    break;
+                case kHandleLineFeed:
+                    action = kLineFeed;
+                    break;
+                case kHandleReturn:
+                    action = kReturn;
+                    break;
+                case kHandleQuote:
+                    action = state == THTMLRTF::hsValue ? kQuotedValue : kQuotedString;
+                    break;
+                case kHandleAmpersand:
+                    action = kAmpersand;
+                    break;
+                case kHandleTagOpen:
+                    action = kTagOpen;
+                    break;
+                case kHandleEquals:
+                    action = kEquals;
+                    break;
+                case kHandleTagClose:
+                    action = kTagClose;
+                    break;
+                default:
+                    action = state == THTMLRTF::hsTagName ? kTagName
+                             : state == THTMLRTF::hsValue ? kValueWord
+                                                          : kNameWord;
+                    break;
+            }
+            // Scripts, comments and text go on at every byte but those that end them at once.
+            if (state == THTMLRTF::hsScript && !IsLineEnd(c)) {
+                action = kScriptRun;
+            } else if (state == THTMLRTF::hsComment && !IsLineEnd(c)) {
+                action = kCommentRun;
+            } else if (state == THTMLRTF::hsText && c >= ' ' && c != '<') {
+                action = kTextRun;
+            }
+            actions[state][static_cast<std::size_t>(byte)] = action;
+        }
+    }
+    return actions;
+}();
+
+constexpr int kBlankColor = 5;
+constexpr int kSymbolColor = 7;
+constexpr int kTextColor = 8;
+constexpr int kNameColor = 3;
+constexpr int kScriptColor = 1;
+
+constexpr int TypeColor(THTMLRTF::TTokenType type) {
+    return type < kTypeColors.size() ? kTypeColors[type] : kOtherTypeColor;
+}
+
+// Takes every token and writes none: what NextToken steps with.
+struct NoWriting {
+    template <class Scanner>
+    bool Plain(const Scanner&, int) {
+        return true;
+    }
+    template <class Scanner>
+    bool Checked(const Scanner&, int) {
+        return true;
+    }
+    template <class Scanner>
+    bool LineFeed(const Scanner&) {
+        return true;
+    }
+    template <class Scanner>
+    bool Return(const Scanner&) {
+        return true;
+    }
+};
+
+}  // namespace
+
+template <bool kPadded>
+class THTMLRTF::Scanner {
+public:
+    Scanner(const char* source, std::int32_t length, const Checkpoint& at)
+        : Source(reinterpret_cast<const unsigned char*>(source)),
+          SourceLength(length),
+          Run(at.Run),
+          State(at.State),
+          EntityIndex(at.EntityIndex),
+          TokenType(at.TokenType) {}
+
+    // The byte at a position; past the end of the text, the NUL that ends it.
+    [[gnu::always_inline]] unsigned char At(std::int32_t position) const {
+        if constexpr (kPadded) {
+            return Source[position];
+        } else {
+            return position < SourceLength ? Source[position] : 0;
+        }
+    }
+
+    [[gnu::always_inline]] Checkpoint Save() const {
+        return Checkpoint{Run, State, EntityIndex, TokenType};
+    }
+
+    // Takes the next token and hands it to `writing` by its kind, with its colour index; returns
+    // false at the end of the text or when `writing` asks to stop.
+    template <class Writing>
+    [[gnu::always_inline]] bool Step(Writing& writing) {
+        TokenStart = Run;
+        Marks = 0;
+        // An unknown state dispatches like the inside of a tag.
+        const std::size_t row =
+            State < kStateRows ? static_cast<std::size_t>(State) : static_cast<std::size_t>(hsTag);
+        switch (kActions[row][At(Run)]) {
+            case kNullEnds:
+                HandleNull();
+                return false;
+            case kBlank:
+                HandleSpace();
+                return writing.Plain(*this, kBlankColor);
+            case kLineFeed:
+                HandleLineFeed();
+                return writing.LineFeed(*this);
+            case kReturn:
+                HandleReturn();
+                return writing.Return(*this);
+            case kQuotedValue:
+            case kQuotedString:
+                HandleQuote();
+                return writing.Checked(*this, kStringColor);
+            case kAmpersand:
+                // With no entity the token is empty and keeps the type of the one before.
+                HandleAmpersand();
+                return writing.Plain(*this, TypeColor(TokenType));
+            case kTagOpen:
+                HandleTagOpen();
+                return writing.Plain(*this, TypeColor(TokenType));
+            case kEquals:
+                HandleEquals();
+                return writing.Plain(*this, kSymbolColor);
+            case kTagClose:
+                HandleTagClose();
+                return writing.Plain(*this, kSymbolColor);
+            case kTagName:
+                HandleTagName();
+                return writing.Plain(
+                    *this, TokenType == ttName ? SlashColor(kNameColor) : TypeColor(TokenType));
+            case kValueWord:
+                HandleValueWord();
+                return writing.Checked(*this, SlashColor(kValueColor));
+            case kNameWord:
+                HandleNameWord();
+                return writing.Checked(*this, SlashColor(kNameColor));
+            case kTextRun:
+                ScanText();
+                return writing.Checked(*this, LeadColor(kTextColor));
+            case kScriptRun:
+                ScanToCloser(ttScript, "%>");
+                return writing.Checked(*this, LeadColor(kScriptColor));
+            default:
+                ScanToCloser(ttComment, "-->");
+                return writing.Checked(*this, kCommentColor);
+        }
+    }
+
+    [[gnu::always_inline]] void NextToken() {
+        NoWriting none;
+        Step(none);
+    }
+
+    // Finds the first of EntityNames, in list order, that the text at Run spells (ASCII letters
+    // in either case) and remembers its index.
+    [[gnu::always_inline]] bool EntityAtRun() {
+        const std::int32_t index =
+            EntityAt(std::string_view(reinterpret_cast<const char*>(Source) + Run,
+                                      static_cast<std::size_t>(SourceLength - Run)));
+        if (index < 0) {
+            return false;
+        }
+        EntityIndex = index;
+        return true;
+    }
+
+    const unsigned char* Source;
+    std::int32_t SourceLength;
+    std::int32_t Run;
+    TState State;
+    std::int32_t EntityIndex;
+    TTokenType TokenType;
+    std::int32_t TokenStart = 0;
+    // The classes of the token's bytes that may need escaping, or'ed together.
+    std::uint8_t Marks = 0;
+
+private:
+    // A token that starts with "//" shows in the comment colour.
+    [[gnu::always_inline]] int SlashColor(int color) const {
+        return Run - TokenStart >= 2 && At(TokenStart) == '/' && At(TokenStart + 1) == '/'
+                   ? kCommentColor
+                   : color;
+    }
+    // The same after leading blanks, for the tokens that may begin with blanks.
+    [[gnu::always_inline]] int LeadColor(int color) const {
+        if (Run == TokenStart || At(TokenStart) > ' ') {
+            return SlashColor(color);
+        }
+        return DisplayColor(color,
+                            std::string_view(reinterpret_cast<const char*>(Source) + TokenStart,
+                                             static_cast<std::size_t>(Run - TokenStart)));
+    }
+
+    // Advances Run while the byte there stops nothing of `ends`, noting the marks of the bytes
+    // passed. Every class of ends holds NUL, so the loop stops at the end of the text.
+    template <std::uint8_t kEnds>
+    [[gnu::always_inline]] void Skip() {
+        for (;;) {
+            const std::uint8_t k = kByteClass[At(Run)];
+            if (k & kEnds) {
+                return;
+            }
+            Marks |= k;
+            ++Run;
+        }
+    }
+    // Takes the byte at Run into the token.
+    [[gnu::always_inline]] void Take() {
+        Marks |= kByteClass[At(Run)];
+        ++Run;
+    }
+
+    [[gnu::always_inline]] void HandleNull() { TokenType = ttEnd; }
+
+    [[gnu::always_inline]] void HandleLineFeed() {
+        TokenType = ttBlank;
+        ++Run;
+    }
+
+    [[gnu::always_inline]] void HandleReturn() {
+        TokenType = ttBlank;
+        ++Run;
+        if (At(Run) == '\n') {
+            ++Run;
+        }
+    }
+
+    [[gnu::always_inline]] void HandleSpace() {
+        ++Run;
+        TokenType = ttBlank;
+        while (kByteClass[At(Run)] & kGoesOnBlank) {
+            ++Run;
+        }
+    }
+
+    [[gnu::always_inline]] void HandleQuote() {
+        if (State == hsValue) {
+            State = hsTag;
+            TokenType = ttValue;
+        } else {
+            TokenType = ttString;
+        }
+        ++Run;
+        Skip<kEndsString>();
+        if (At(Run) == '"') {
+            ++Run;
+        }
+    }
+
+    [[gnu::always_inline]] void HandleAmpersand() {
+        if (EntityIndex >= 0 && EntityIndex < static_cast<std::int32_t>(kEntityNames.size())) {
+            TokenType = ttEntity;
+            Run += static_cast<std::int32_t>(
+                kEntityNames[static_cast<std::size_t>(EntityIndex)].size());
+        }
+        EntityIndex = -1;
+        State = hsText;
+    }
+
+    [[gnu::always_inline]] void HandleTagOpen() {
+        ++Run;
+        if (At(Run) == '!' && At(Run + 1) == '-' && At(Run + 2) == '-') {
+            State = hsComment;
+            TokenType = ttComment;
+            Run += 3;
+        } else if (At(Run) == '%') {
+            State = hsScript;
+            TokenType = ttScript;
+            ++Run;
+        } else {
+            State = hsTagName;
+            TokenType = ttSymbol;
+        }
+    }
+
+    [[gnu::always_inline]] void HandleEquals() {
+        State = hsValue;
+        TokenType = ttSymbol;
+        ++Run;
+    }
+
+    [[gnu::always_inline]] void HandleTagClose() {
+        State = hsText;
+        TokenType = ttSymbol;
+        ++Run;
+    }
+
+    // The three cases of HandleWord, by state: a tag name after "<", a value after "=", a name
+    // anywhere else.
+    [[gnu::always_inline]] void HandleTagName() {
+        State = hsTag;
+        TokenType = ClassifyTagName(Run);
+        Run += WordLength;
+    }
+
+    [[gnu::always_inline]] void HandleValueWord() {
+        State = hsTag;
+        TokenType = ttValue;
+        Take();
+        Skip<kEndsValue>();
+    }
+
+    [[gnu::always_inline]] void HandleNameWord() {
+        TokenType = ttName;
+        Take();
+        Skip<kEndsName>();
+    }
+
+    // A script or comment token, from a byte that is no line end, up to its closer or the end of
+    // the line. The closer ends in ">": the signs before it are looked for behind the ">" found,
+    // and may be those of the opening itself.
+    [[gnu::always_inline]] void ScanToCloser(TTokenType type, std::string_view closer) {
+        TokenType = type;
+        const auto behind = static_cast<std::int32_t>(closer.size() - 1);
+        for (;;) {
+            const unsigned char c = At(Run);
+            if (c == '>') {
+                if (Run >= behind &&
+                    std::string_view(reinterpret_cast<const char*>(Source) + Run - behind,
+                                     closer.size() - 1) == closer.substr(0, closer.size() - 1)) {
+                    State = hsText;
+                    ++Run;
+                    return;
+                }
+                ++Run;
+            } else if (IsLineEnd(c)) {
+                return;
+            } else {
+                Skip<kEndsBlock>();
+            }
+        }
+    }
+
+    // Text from a byte of 32 or more other than "<": up to a control byte or "<", or up to an
+    // entity, which the next token takes.
+    [[gnu::always_inline]] void ScanText() {
+        TokenType = ttText;
+        for (;;) {
+            Skip<kEndsText>();
+            if (At(Run) != '&') {
+                return;
+            }
+            if (EntityAtRun()) {
+                State = hsEntity;
+                return;
+            }
+            ++Run;
+        }
+    }
+
+    [[gnu::always_inline]] TTokenType ClassifyTagName(std::int32_t p) {
+        WordStart = p;
+        const std::int64_t hash = WordHash(p);
+        if (hash >= kBucketCount) {
+            return ttName;
+        }
+        for (std::string_view keyword : TagNameHandlers[static_cast<std::size_t>(hash)].Keywords) {
+            if (!keyword.empty() && WordEquals(keyword)) {
+                return ttKnownTag;
+            }
+        }
+        return ttUnknownTag;
+    }
+
+    [[gnu::always_inline]] std::int64_t WordHash(std::int32_t p) {
+        std::int32_t q = p;
+        std::int64_t sum = 0;
+        while (IsWordLetter(At(q))) {
+            sum += LetterWeight[At(q)];
+            ++q;
+        }
+        while (IsDigit(At(q))) {
+            sum += At(q) - '0';
+            ++q;
+        }
+        WordLength = q - p;
+        return sum;
+    }
+
+    [[gnu::always_inline]] bool WordEquals(std::string_view keyword) {
+        if (static_cast<std::int32_t>(keyword.size()) != WordLength) {
+            return false;
+        }
+        CompareCursor = WordStart;
+        for (char c : keyword) {
+            if (LetterWeight[At(CompareCursor)] != LetterWeight[static_cast<unsigned char>(c)]) {
+                return false;
+            }
+            ++CompareCursor;
+        }
+        return true;
+    }
+
+    std::int32_t CompareCursor = 0;
+    std::int32_t WordLength = 0;
+    std::int32_t WordStart = 0;
+};
 
 THTMLRTF::THTMLRTF() {
     BuildColorTable(kPalette, 10);
@@ -374,29 +900,237 @@ std::span<const Color> THTMLRTF::Palette() {
     return kPalette;
 }
 
-void THTMLRTF::WriteBody(RtfSink& sink) {
-    WriteBodyOf(*this, sink);
+namespace {
+
+// Appends the token's bytes with the RTF signs escaped, and in the portable form every byte
+// above 127 as its Unicode character followed by the byte in the declared code page (every
+// character of the code page lies below U+8000, where \u counts unsigned).
+char* WriteEscaped(const unsigned char* text, std::size_t length, bool portable, char* out) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = text[i];
+        if (IsRtfSpecial(c)) {
+            *out++ = '\\';
+            *out++ = static_cast<char>(c);
+        } else if (portable && c >= 0x80) {
+            *out++ = '\\';
+            *out++ = 'u';
+            char digits[8];
+            int n = 0;
+            for (unsigned code = cp1251::ToUnicode(c); code != 0 || n == 0; code /= 10) {
+                digits[n++] = static_cast<char>('0' + code % 10);
+            }
+            while (n > 0) {
+                *out++ = digits[--n];
+            }
+            *out++ = '\\';
+            *out++ = '\'';
+            *out++ = kDigits[c >> 4];
+            *out++ = kDigits[c & 15];
+        } else {
+            *out++ = static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
-THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::int32_t limit, RtfBuffer& body,
-                                               TokenRecode recode, const Checkpoint& from) {
-    Checkpoint settled = from;
-    std::string escaped;
-    std::string recoded;
-    while (!AtEnd() && Run <= limit) {
-        const int color_index = TokenColor();
-        std::string_view text = EscapeToken(TokenText(), escaped);
-        if (recode != nullptr) {
-            text = recode(text, recoded);
-        }
-        if (IsParagraphBreak(text)) {
-            body.Append("\\par");
-        }
-        FormatToken(color_index, text, body);
-        settled = SaveCheckpoint();
-        NextToken();
+}  // namespace
+
+// Writes each token behind its colour code straight into the output, while the tokens end at or
+// before a limit and the output stays under a budget (the token that reaches it is written).
+template <bool kPadded, THTMLRTF::Writing kWriting>
+class THTMLRTF::Writer {
+public:
+    Writer(std::string& out, std::int32_t limit, std::size_t budget, const Checkpoint& settled)
+        : out_(out), start_(out.size()), limit_(limit), budget_(budget), settled_(settled) {
+        const std::size_t room =
+            std::min(budget, 3 * static_cast<std::size_t>(std::max(0, limit - settled.Run))) +
+            kTokenSlack;
+        out.resize(start_ + room);
+        o_ = out.data() + start_;
+        end_ = out.data() + out.size();
     }
-    return settled;
+
+    [[gnu::always_inline]] bool Plain(const Scanner<kPadded>& s, int color) {
+        if (!Begin(s)) {
+            return false;
+        }
+        Code(color);
+        Copy(s);
+        return Settle(s);
+    }
+
+    [[gnu::always_inline]] bool Checked(const Scanner<kPadded>& s, int color) {
+        if (!Begin(s)) {
+            return false;
+        }
+        Code(color);
+        if (s.Marks & kEscaped) {
+            o_ = WriteEscaped(s.Source + s.TokenStart, Length(s), kWriting == Writing::kPortable,
+                              o_);
+        } else {
+            Copy(s);
+        }
+        return Settle(s);
+    }
+
+    [[gnu::always_inline]] bool LineFeed(const Scanner<kPadded>& s) {
+        if constexpr (kEditorBreaks) {
+            return Return(s);
+        } else {
+            return Plain(s, kBlankColor);
+        }
+    }
+
+    [[gnu::always_inline]] bool Return(const Scanner<kPadded>& s) {
+        if (!Begin(s)) {
+            return false;
+        }
+        if constexpr (kEditorBreaks) {
+            std::memcpy(o_, kParagraph, sizeof kParagraph);
+            o_ += kParagraphLength;
+        } else {
+            std::memcpy(o_, "\\par", 4);
+            o_ += 4;
+            Code(kBlankColor);
+            Copy(s);
+        }
+        return Settle(s);
+    }
+
+    // Cuts the output to what was written; returns the checkpoint after the last token written.
+    Checkpoint Finish() {
+        out_.resize(static_cast<std::size_t>(o_ - out_.data()));
+        return settled_;
+    }
+
+private:
+    static constexpr bool kEditorBreaks = kWriting != Writing::kAsItIs;
+    static constexpr std::uint8_t kEscaped =
+        kWriting == Writing::kPortable ? kRtfSign | kHighByte : kRtfSign;
+
+    static std::size_t Length(const Scanner<kPadded>& s) {
+        return static_cast<std::size_t>(s.Run - s.TokenStart);
+    }
+
+    // Whether the token is settled, with room made for it.
+    [[gnu::always_inline]] bool Begin(const Scanner<kPadded>& s) {
+        if (s.Run > limit_) {
+            return false;
+        }
+        const std::size_t need = kTokenSlack + kMostPerByte * Length(s);
+        if (static_cast<std::size_t>(end_ - o_) < need) {
+            const auto used = static_cast<std::size_t>(o_ - out_.data());
+            out_.resize(std::max(2 * out_.size(), used + need));
+            o_ = out_.data() + used;
+            end_ = out_.data() + out_.size();
+        }
+        return true;
+    }
+
+    [[gnu::always_inline]] void Code(int color) {
+        const ColorCode& code = kColorWords[static_cast<std::size_t>(color)];
+        std::memcpy(o_, code.bytes, sizeof code.bytes);
+        o_ += code.length;
+    }
+
+    [[gnu::always_inline]] void Copy(const Scanner<kPadded>& s) {
+        const std::size_t length = Length(s);
+        const unsigned char* text = s.Source + s.TokenStart;
+        if (kPadded && length <= 16) {
+            // The text is followed by padding and the output by room: one word copy.
+            std::memcpy(o_, text, 16);
+        } else {
+            std::memcpy(o_, text, length);
+        }
+        o_ += length;
+    }
+
+    [[gnu::always_inline]] bool Settle(const Scanner<kPadded>& s) {
+        settled_ = s.Save();
+        return static_cast<std::size_t>(o_ - out_.data()) - start_ < budget_;
+    }
+
+    std::string& out_;
+    std::size_t start_;
+    std::int32_t limit_;
+    std::size_t budget_;
+    Checkpoint settled_;
+    char* o_;
+    char* end_;
+};
+
+template <bool kPadded, THTMLRTF::Writing kWriting>
+THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t limit,
+                                           std::size_t budget, const Checkpoint& settled,
+                                           std::string& out) {
+    // Local copies, whose addresses never escape: the bytes written through the output cannot
+    // alias them, so they live in registers.
+    Scanner<kPadded> scanner = state;
+    Writer<kPadded, kWriting> writer(out, limit, budget, settled);
+    while (scanner.Step(writer)) {
+    }
+    state = scanner;
+    return writer.Finish();
+}
+
+void THTMLRTF::WriteBody(RtfSink& sink) {
+    // The body goes to the sink in pieces of about this size: the tokens are a few bytes each,
+    // and one call of the sink per token would cost more than the tokens themselves.
+    constexpr std::size_t kBodyPiece = 1 << 15;
+    if (AtEnd()) {
+        sink.Write({});
+        return;
+    }
+    // The current token was taken before the writing began: it is written as FormatToken
+    // writes it, the rest by the fast writer.
+    std::string piece;
+    std::string escaped;
+    const std::string_view text = EscapeToken(TokenText(), escaped);
+    if (IsParagraphBreak(text)) {
+        piece += "\\par";
+    }
+    piece += kColorCodes[static_cast<std::size_t>(DisplayColor(TokenColor(), text))];
+    piece += text;
+    Scanner<false> scanner(Source, SourceLength, SaveCheckpoint());
+    do {
+        WriteTokens<false, Writing::kAsItIs>(scanner, SourceLength, kBodyPiece, SaveCheckpoint(),
+                                             piece);
+        sink.Write(piece);
+        piece.clear();
+    } while (scanner.TokenType != ttEnd);
+    TokenStart = Run = scanner.Run;
+    State = scanner.State;
+    EntityIndex = scanner.EntityIndex;
+    TokenType = ttEnd;
+}
+
+THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::string_view text, const Checkpoint& from,
+                                               std::int32_t limit, Writing writing,
+                                               std::string& out) {
+    if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        throw std::length_error("the text is too long to colour: 2 GiB or more");
+    }
+    const auto length = static_cast<std::int32_t>(text.size());
+    if (from.Run < 0 || from.Run > length) {
+        throw std::invalid_argument("the checkpoint lies beyond the end of the text");
+    }
+    // Resumed as Resume does it: the entity is looked up again.
+    Scanner<true> scanner(text.data(), length, from);
+    scanner.EntityIndex = -1;
+    if (from.EntityIndex >= 0) {
+        scanner.EntityAtRun();
+    }
+    constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
+    switch (writing) {
+        case Writing::kAsItIs:
+            return WriteTokens<true, Writing::kAsItIs>(scanner, limit, kAll, from, out);
+        case Writing::kEditorText:
+            return WriteTokens<true, Writing::kEditorText>(scanner, limit, kAll, from, out);
+        case Writing::kPortable:
+            break;
+    }
+    return WriteTokens<true, Writing::kPortable>(scanner, limit, kAll, from, out);
 }
 
 void THTMLRTF::ResetColors() {
@@ -429,7 +1163,9 @@ void THTMLRTF::Resume(std::string_view text, const Checkpoint& checkpoint) {
     // must not carry Run past what is there now.
     EntityIndex = -1;
     if (checkpoint.EntityIndex >= 0) {
-        EntityAtRun();
+        Scanner<false> scanner(Source, SourceLength, SaveCheckpoint());
+        scanner.EntityAtRun();
+        EntityIndex = scanner.EntityIndex;
     }
     NextToken();
 }
@@ -439,21 +1175,13 @@ THTMLRTF::Checkpoint THTMLRTF::SaveCheckpoint() const {
 }
 
 void THTMLRTF::NextToken() {
-    TokenStart = Run;
-    switch (State) {
-        case hsScript:
-            ScanScript();
-            break;
-        case hsComment:
-            ScanComment();
-            break;
-        case hsText:
-            ScanText();
-            break;
-        default:
-            Dispatch();
-            break;
-    }
+    Scanner<false> scanner(Source, SourceLength, SaveCheckpoint());
+    scanner.NextToken();
+    Run = scanner.Run;
+    State = scanner.State;
+    EntityIndex = scanner.EntityIndex;
+    TokenType = scanner.TokenType;
+    TokenStart = scanner.TokenStart;
 }
 
 bool THTMLRTF::AtEnd() const {
@@ -478,7 +1206,7 @@ namespace {
 [[gnu::noinline]] std::string_view Escaped(std::string_view text, std::string& escaped) {
     escaped.clear();
     for (char c : text) {
-        if (IsRtfSpecial(c)) {
+        if (IsRtfSpecial(static_cast<unsigned char>(c))) {
             escaped += '\\';
         }
         escaped += c;
@@ -489,7 +1217,12 @@ namespace {
 }  // namespace
 
 std::string_view THTMLRTF::EscapeToken(std::string_view text, std::string& escaped) {
-    return HasRtfSpecial(text) ? Escaped(text, escaped) : text;
+    for (const char c : text) {
+        if (IsRtfSpecial(static_cast<unsigned char>(c))) {
+            return Escaped(text, escaped);
+        }
+    }
+    return text;
 }
 
 int THTMLRTF::DisplayColor(int color_index, std::string_view text) {
@@ -514,239 +1247,4 @@ void THTMLRTF::FormatToken(int color_index, std::string_view text, RtfBuffer& ou
     } else {
         TRTFSyntax::FormatToken(index, text, out);
     }
-}
-
-void THTMLRTF::HandleNull() {
-    TokenType = ttEnd;
-}
-
-void THTMLRTF::HandleLineFeed() {
-    TokenType = ttBlank;
-    ++Run;
-}
-
-void THTMLRTF::HandleReturn() {
-    TokenType = ttBlank;
-    ++Run;
-    if (At(Run) == '\n') {
-        ++Run;
-    }
-}
-
-void THTMLRTF::HandleSpace() {
-    ++Run;
-    TokenType = ttBlank;
-    while (ContinuesBlank(At(Run))) {
-        ++Run;
-    }
-}
-
-void THTMLRTF::HandleQuote() {
-    if (State == hsValue) {
-        State = hsTag;
-        TokenType = ttValue;
-    } else {
-        TokenType = ttString;
-    }
-    ++Run;
-    while (!IsLineEnd(At(Run)) && At(Run) != '"') {
-        ++Run;
-    }
-    if (At(Run) == '"') {
-        ++Run;
-    }
-}
-
-void THTMLRTF::HandleAmpersand() {
-    if (EntityIndex >= 0 && EntityIndex < static_cast<std::int32_t>(kEntityNames.size())) {
-        TokenType = ttEntity;
-        Run +=
-            static_cast<std::int32_t>(kEntityNames[static_cast<std::size_t>(EntityIndex)].size());
-    }
-    EntityIndex = -1;
-    State = hsText;
-}
-
-void THTMLRTF::HandleTagOpen() {
-    ++Run;
-    if (At(Run) == '!' && At(Run + 1) == '-' && At(Run + 2) == '-') {
-        State = hsComment;
-        TokenType = ttComment;
-        Run += 3;
-    } else if (At(Run) == '%') {
-        State = hsScript;
-        TokenType = ttScript;
-        ++Run;
-    } else {
-        State = hsTagName;
-        TokenType = ttSymbol;
-    }
-}
-
-void THTMLRTF::HandleEquals() {
-    State = hsValue;
-    TokenType = ttSymbol;
-    ++Run;
-}
-
-void THTMLRTF::HandleTagClose() {
-    State = hsText;
-    TokenType = ttSymbol;
-    ++Run;
-}
-
-void THTMLRTF::HandleWord() {
-    switch (State) {
-        case hsTagName:
-            State = hsTag;
-            TokenType = ClassifyTagName(Source + Run);
-            Run += WordLength;
-            break;
-        case hsValue:
-            State = hsTag;
-            TokenType = ttValue;
-            ++Run;
-            while (At(Run) > ' ' && At(Run) != '>') {
-                ++Run;
-            }
-            break;
-        default:
-            TokenType = ttName;
-            ++Run;
-            while (At(Run) > ' ' && At(Run) != '"' && At(Run) != '=' && At(Run) != '>') {
-                ++Run;
-            }
-            break;
-    }
-}
-
-void THTMLRTF::ScanScript() {
-    ScanToCloser(ttScript, "%>");
-}
-
-void THTMLRTF::ScanComment() {
-    ScanToCloser(ttComment, "-->");
-}
-
-void THTMLRTF::ScanToCloser(TTokenType type, std::string_view closer) {
-    TokenType = type;
-    if (IsLineEnd(At(Run))) {
-        Dispatch();
-        return;
-    }
-    // The closer ends in ">": the signs before it are looked for behind the ">" found.
-    const auto behind = static_cast<std::int32_t>(closer.size() - 1);
-    for (;;) {
-        if (At(Run) == '>' && Run >= behind &&
-            std::string_view(Source + Run - behind, closer.size() - 1) ==
-                closer.substr(0, closer.size() - 1)) {
-            State = hsText;
-            ++Run;
-            return;
-        }
-        ++Run;
-        if (IsLineEnd(At(Run))) {
-            return;
-        }
-    }
-}
-
-void THTMLRTF::ScanText() {
-    const unsigned char first = At(Run);
-    if (first < ' ' || first == '<') {
-        Dispatch();
-        return;
-    }
-    TokenType = ttText;
-    const char* const end = Source + SourceLength;
-    const char* p = Source + Run;
-    for (;;) {
-        while (p < end && !kTextStop[static_cast<unsigned char>(*p)]) {
-            ++p;
-        }
-        if (p == end || *p != '&') {
-            break;
-        }
-        Run = static_cast<std::int32_t>(p - Source);
-        if (EntityAtRun()) {
-            State = hsEntity;
-            return;
-        }
-        ++p;
-    }
-    Run = static_cast<std::int32_t>(p - Source);
-}
-
-// Finds the first of EntityNames, in list order, that the text at Run spells (ASCII letters in
-// either case) and remembers its index.
-bool THTMLRTF::EntityAtRun() {
-    const std::string_view rest(Source + Run, static_cast<std::size_t>(SourceLength - Run));
-    if (rest.size() < 4 || rest[0] != '&') {
-        return false;
-    }
-    const std::size_t group =
-        EntityGroup(static_cast<unsigned char>(rest[1]), static_cast<unsigned char>(rest[2]),
-                    static_cast<unsigned char>(rest[3]));
-    for (std::size_t k = kEntityGroups.First[group]; k < kEntityGroups.First[group + 1]; ++k) {
-        const std::size_t index = kEntityGroups.Order[k];
-        const std::string_view name = kEntityNames[index];
-        if (rest.size() < name.size()) {
-            continue;
-        }
-        bool same = true;
-        for (std::size_t i = 1; i < name.size() && same; ++i) {
-            same = AsciiLower(static_cast<unsigned char>(rest[i])) ==
-                   AsciiLower(static_cast<unsigned char>(name[i]));
-        }
-        if (same) {
-            EntityIndex = static_cast<std::int32_t>(index);
-            return true;
-        }
-    }
-    return false;
-}
-
-THTMLRTF::TTokenType THTMLRTF::ClassifyTagName(const char* p) {
-    WordStart = p;
-    const std::int64_t hash = WordHash(p);
-    if (hash >= kBucketCount) {
-        return ttName;
-    }
-    for (std::string_view keyword : TagNameHandlers[static_cast<std::size_t>(hash)].Keywords) {
-        if (!keyword.empty() && WordEquals(keyword)) {
-            return ttKnownTag;
-        }
-    }
-    return ttUnknownTag;
-}
-
-std::int64_t THTMLRTF::WordHash(const char* p) {
-    const char* const end = Source + SourceLength;
-    const char* q = p;
-    std::int64_t sum = 0;
-    while (q < end && IsWordLetter(static_cast<unsigned char>(*q))) {
-        sum += LetterWeight[static_cast<unsigned char>(*q)];
-        ++q;
-    }
-    while (q < end && IsDigit(static_cast<unsigned char>(*q))) {
-        sum += *q - '0';
-        ++q;
-    }
-    WordLength = static_cast<std::int32_t>(q - p);
-    return sum;
-}
-
-bool THTMLRTF::WordEquals(std::string_view keyword) {
-    if (static_cast<std::int32_t>(keyword.size()) != WordLength) {
-        return false;
-    }
-    CompareCursor = WordStart;
-    for (char c : keyword) {
-        if (LetterWeight[static_cast<unsigned char>(*CompareCursor)] !=
-            LetterWeight[static_cast<unsigned char>(c)]) {
-            return false;
-        }
-        ++CompareCursor;
-    }
-    return true;
 }

@@ -9,8 +9,9 @@
 #include "html/rtf_syntax.h"
 
 // The HTML half of the colouring engine: a tokenizer driven by a table of character handlers, with
-// a small hash for tag names, and the palette the tokens are shown in. The inherited WriteRtf is
-// one consumer of its tokens; the editor reads the same stream through CurrentToken.
+// a small hash for tag names, and the palette the tokens are shown in. WriteRtf and the streaming
+// writer consume its tokens in one loop each; the editor reads the same stream through
+// CurrentToken.
 class THTMLRTF final : public TRTFSyntax {
 public:
     enum TState : std::uint8_t {
@@ -74,15 +75,20 @@ public:
     // Tokenizes text from the checkpoint on; the current token is the one after the checkpoint.
     void Resume(std::string_view text, const Checkpoint& checkpoint);
 
-    // How a writer may change each token's escaped text before it is formatted; it returns text
-    // itself or what it built in `scratch`.
-    using TokenRecode = std::string_view (*)(std::string_view text, std::string& scratch);
-    // Writes the current token and the ones after it into body, as WriteRtf writes the body
-    // (escaped, recoded when `recode` is given, formatted), while a token ends at or before
-    // `limit`; stops at the end of the text or at the first token that ends beyond. Returns the
-    // checkpoint after the last token written, or `from` when none was.
-    Checkpoint WriteTokensUpTo(std::int32_t limit, RtfBuffer& body, TokenRecode recode,
-                               const Checkpoint& from);
+    // What the fast writer below does with a token's bytes besides escaping the RTF signs:
+    // kAsItIs writes them as WriteRtf does; kEditorText writes every line break (CR LF, a lone CR
+    // or a lone LF) as the editor's CR LF, so that a page can be written as the editor would hold
+    // it without copying it into that form first; kPortable does the same and writes every byte
+    // above 127 as an escape.
+    enum class Writing { kAsItIs, kEditorText, kPortable };
+    // The zero bytes WriteTokensUpTo needs after the end of the text it is given.
+    static constexpr std::size_t kPadding = 32;
+    // Writes the tokens after `from` in `text` into `out`, as WriteRtf writes the body, while a
+    // token ends at or before `limit`; stops at the end of the text or at the first token that
+    // ends beyond. The text holds no zero byte and is followed by kPadding zero bytes. Returns
+    // the checkpoint after the last token written, or `from` when none was.
+    static Checkpoint WriteTokensUpTo(std::string_view text, const Checkpoint& from,
+                                      std::int32_t limit, Writing writing, std::string& out);
 
     // The colours of indexes 1 to 11.
     static std::span<const Color> Palette();
@@ -91,48 +97,26 @@ public:
     static int DisplayColor(int color_index, std::string_view text);
 
 private:
-    using CharHandler = void (THTMLRTF::*)();
-    struct TagBucket {
-        std::array<std::string_view, 3> Keywords;
-    };
+    // The tokenizer proper, over a copy of the fields above kept in registers: NextToken runs it
+    // for one token, the writers for a whole text. kPadded reads the text without bounds checks,
+    // for a text followed by kPadding zero bytes.
+    template <bool kPadded>
+    class Scanner;
+    template <bool kPadded, Writing kWriting>
+    class Writer;
+    // Writes the tokens after the scanner's position, as WriteTokensUpTo; stops also once the
+    // output has grown by `budget`. Returns the checkpoint after the last token written.
+    template <bool kPadded, Writing kWriting>
+    static Checkpoint WriteTokens(Scanner<kPadded>& scanner, std::int32_t limit, std::size_t budget,
+                                  const Checkpoint& settled, std::string& out);
 
-    static const std::array<CharHandler, 256> CharHandlers;
-    static const std::array<TagBucket, 244> TagNameHandlers;
-
-    unsigned char At(std::int32_t position) const {
-        return position < SourceLength ? static_cast<unsigned char>(Source[position]) : 0;
-    }
-    void Dispatch() { (this->*CharHandlers[At(Run)])(); }
     void AttachSource(std::string_view text);
-
-    void HandleNull();
-    void HandleSpace();
-    void HandleLineFeed();
-    void HandleReturn();
-    void HandleQuote();
-    void HandleAmpersand();
-    void HandleTagOpen();
-    void HandleEquals();
-    void HandleTagClose();
-    void HandleWord();
-    void ScanScript();
-    void ScanComment();
-    // A script or comment token up to its closer or the end of the line.
-    void ScanToCloser(TTokenType type, std::string_view closer);
-    void ScanText();
-    bool EntityAtRun();
-    TTokenType ClassifyTagName(const char* p);
-    std::int64_t WordHash(const char* p);
-    bool WordEquals(std::string_view keyword);
 
     std::int32_t EntityIndex = -1;
     TState State = hsEntity;
     const char* Source = "";
     std::int32_t SourceLength = 0;
     std::int32_t Run = 0;
-    const char* CompareCursor = nullptr;
-    std::int32_t WordLength = 0;
-    const char* WordStart = nullptr;
     std::int32_t TokenStart = 0;
     TTokenType TokenType = ttEntity;
 };

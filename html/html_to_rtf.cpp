@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "transform/cp1251.h"
-
 void WriteHtmlRtf(std::string_view text, RtfSink& sink) {
     THTMLRTF engine;
     engine.SetText(text);
@@ -31,34 +29,9 @@ constexpr std::string_view kPortableFontTable =
     "{\\fonttbl{\\f0\\fmodern\\fcharset204 Courier New;}}\r\n";
 constexpr std::string_view kPortableDocumentStart = "\\deflang1049\\pard\\plain\\f0\\fs20\\f0 ";
 
-// The token with every byte above 127 as an escape: its Unicode character, for the readers that
-// go by those alone, followed by the byte in the declared code page, for the readers that do not
-// know them. Readers that take the document's own bytes as Latin-1 or drop them see neither.
-std::string_view PortableText(std::string_view text, std::string& portable) {
-    constexpr char kDigits[] = "0123456789abcdef";
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
-        return text;
-    }
-    portable.clear();
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            portable += c;
-        } else {
-            // Every character of the code page lies below U+8000, where \u counts unsigned.
-            portable += "\\u";
-            portable += std::to_string(cp1251::ToUnicode(byte));
-            portable += "\\'";
-            portable += kDigits[byte >> 4];
-            portable += kDigits[byte & 15];
-        }
-    }
-    return portable;
-}
-
 }  // namespace
 
-HtmlRtfStream::HtmlRtfStream(Form form) : form_(form) {}
+HtmlRtfStream::HtmlRtfStream(Form form) : form_(form), text_(THTMLRTF::kPadding, '\0') {}
 
 void HtmlRtfStream::TakeText(std::string_view input) {
     if (zero_seen_) {
@@ -68,28 +41,9 @@ void HtmlRtfStream::TakeText(std::string_view input) {
         input = input.substr(0, zero);
         zero_seen_ = true;
     }
-    const char* p = input.data();
-    const char* const end = p + input.size();
-    while (p < end) {
-        if (carriage_return_) {
-            carriage_return_ = false;
-            text_ += "\r\n";
-            p += *p == '\n';
-            continue;
-        }
-        const char* const line_end =
-            std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
-        text_.append(p, line_end);
-        if (line_end == end) {
-            break;
-        }
-        if (*line_end == '\r') {
-            carriage_return_ = true;
-        } else {
-            text_ += "\r\n";
-        }
-        p = line_end + 1;
-    }
+    text_.resize(Length());
+    text_.append(input);
+    text_.append(THTMLRTF::kPadding, '\0');
 }
 
 void HtmlRtfStream::WriteStart(std::string& output) {
@@ -113,17 +67,16 @@ void HtmlRtfStream::WriteStart(std::string& output) {
 }
 
 void HtmlRtfStream::WriteTokens(bool at_end, std::string& output) {
-    engine_.Resume(text_, checkpoint_);
+    const std::size_t length = Length();
     // A token is settled once it ends far enough before the end of the text seen so far.
-    std::int32_t limit = static_cast<std::int32_t>(text_.size());
+    std::int32_t limit = static_cast<std::int32_t>(length);
     if (!at_end) {
-        limit =
-            text_.size() > kLookAhead ? static_cast<std::int32_t>(text_.size() - kLookAhead) : -1;
+        limit = length > kLookAhead ? static_cast<std::int32_t>(length - kLookAhead) : -1;
     }
-    THTMLRTF::Checkpoint settled = engine_.WriteTokensUpTo(
-        limit, body_, form_ == Form::kPortable ? PortableText : nullptr, checkpoint_);
-    output.append(body_.View());
-    body_.Clear();
+    THTMLRTF::Checkpoint settled = THTMLRTF::WriteTokensUpTo(
+        std::string_view(text_.data(), length), checkpoint_, limit,
+        form_ == Form::kPortable ? THTMLRTF::Writing::kPortable : THTMLRTF::Writing::kEditorText,
+        output);
     // Only the text from a little before the first unwritten token on is kept.
     const std::int32_t keep_from = std::max(0, settled.Run - kLookBehind);
     text_.erase(0, static_cast<std::size_t>(keep_from));
@@ -131,23 +84,19 @@ void HtmlRtfStream::WriteTokens(bool at_end, std::string& output) {
     checkpoint_ = settled;
     // A token longer than the pieces is tried again only once the text has doubled, so that it is
     // not scanned anew for every piece.
-    next_try_ = std::max(kLookAhead, 2 * text_.size());
+    next_try_ = std::max(kLookAhead, 2 * Length());
 }
 
 void HtmlRtfStream::Feed(std::string_view input, std::string& output) {
     WriteStart(output);
     TakeText(input);
-    if (text_.size() > next_try_) {
+    if (Length() > next_try_) {
         WriteTokens(false, output);
     }
 }
 
 void HtmlRtfStream::Finish(std::string& output) {
     WriteStart(output);
-    if (carriage_return_) {
-        carriage_return_ = false;
-        text_ += "\r\n";
-    }
     WriteTokens(true, output);
     if (form_ == Form::kEditor) {
         StringSink sink(output);

@@ -34,21 +34,22 @@ public:
     void Finish(std::string& output) override;
 
 private:
-    // Appends the bytes as the editor's text: nothing after a zero byte, CR LF for every line
-    // break.
+    // Keeps the bytes up to a zero byte. They are tokenized as they come: the writer turns each
+    // line break into the editor's CR LF as it writes it.
     void TakeText(std::string_view input);
     void WriteStart(std::string& output);
     // Writes the tokens that are settled: all of them at the end of the text.
     void WriteTokens(bool at_end, std::string& output);
+    // The bytes kept, without the padding that follows them.
+    std::size_t Length() const { return text_.size() - THTMLRTF::kPadding; }
 
     Form form_;
     THTMLRTF engine_;
     bool started_ = false;
     bool zero_seen_ = false;
-    bool carriage_return_ = false;  // a CR whose LF may be in the next piece
-    // The text from a little before the first token not yet written; checkpoint_ points into it.
+    // The text from a little before the first token not yet written, followed by the zero bytes
+    // the writer reads past its end; checkpoint_ points into it.
     std::string text_;
     THTMLRTF::Checkpoint checkpoint_{0, THTMLRTF::hsEntity, -1, THTMLRTF::ttEntity};
     std::size_t next_try_ = 0;
-    RtfBuffer body_{1 << 16};
 };

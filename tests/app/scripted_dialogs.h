@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPrinter>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -127,6 +128,19 @@ public:
         const auto answer = printers.front();
         printers.pop_front();
         return answer(printer);
+    }
+
+    // Print previews: their pages are drawn into this PDF file.
+    QString preview_pdf;
+    int print_previews = 0;
+    void PreviewPrint(QPrinter& printer, const std::function<void(QPrinter&)>& paint) override {
+        ++print_previews;
+        if (preview_pdf.isEmpty()) {
+            throw std::logic_error("unscripted print preview");
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(preview_pdf);
+        paint(printer);
     }
 
     // Program dialogs: the paths chosen, in order; an empty path cancels.

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
@@ -88,6 +90,30 @@ std::function<bool(QPrinter&)> PrintTo(const QString& path) {
 
 const QString kPrintError = "Нельзя напечатать текст: возможно, принтер не установлен";
 
+struct PdfWord {
+    QString text;
+    double left = 0;
+    double right = 0;
+    double top = 0;
+};
+
+// The words of a PDF file with their boxes in points, and the width of its first page.
+QList<PdfWord> PdfWords(const QString& pdf, double& page_width) {
+    const QString xml = Poppler("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    page_width = page.match(xml).captured(1).toDouble();
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"(-?[0-9.]+)\" yMin=\"(-?[0-9.]+)\" xMax=\"(-?[0-9.]+)\" yMax=\"-?[0-9.]+\">"
+        "([^<]*)</word>"));
+    QList<PdfWord> words;
+    for (auto it = word.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(),
+                      m.captured(2).toDouble()});
+    }
+    return words;
+}
+
 }  // namespace
 
 class ViewTest : public QObject {
@@ -112,6 +138,8 @@ private slots:
     void printFailureShowsTheBox_data();
     void printFailureShowsTheBox();
     void printCancelledFromItsProgress();
+    void printedTabsStandHalfAnInchApart();
+    void previewShowsThePagesPrintPrints();
     void realPrintAndProgramDialogs();
 };
 
@@ -524,6 +552,77 @@ void ViewTest::printCancelledFromItsProgress() {
     QVERIFY(cancelled);
     QVERIFY(app.dialogs.asked.isEmpty());
     QVERIFY(form.findChild<QProgressDialog*>() == nullptr);
+    // What was printed before the cancel would open as a complete document of fewer pages.
+    QVERIFY(!QFile::exists(app.Path("out.pdf")));
+}
+
+// Tabs stop every half inch on paper, and a line of tabs breaks where its text would leave the
+// page, so that nothing is cut off.
+void ViewTest::printedTabsStandHalfAnInchApart() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    AppFixture app;
+    TForm1& form = app.Start();
+    QFont font = form.Memo1->font();
+    font.setFamily("DejaVu Sans");
+    font.setPointSize(10);
+    form.Memo1->setFont(font);
+    std::string columns;
+    for (int i = 1; i <= 40; ++i) {
+        columns += "\tc" + std::to_string(i);
+    }
+    form.Memo1->SetText("A\tB\tC\tD\r\n" + columns);
+    const QString pdf = app.Path("tabs.pdf");
+    app.dialogs.printers.push_back(PrintTo(pdf));
+    Trigger(form, "PrintText");
+    QVERIFY(app.dialogs.asked.isEmpty());
+
+    double page_width = 0;
+    QList<PdfWord> words = PdfWords(pdf, page_width);
+    // In the order of reading: line by line, each from the left.
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return std::round(a.top) != std::round(b.top) ? a.top < b.top : a.left < b.left;
+    });
+    QVERIFY(page_width > 500);
+    QVERIFY(words.size() >= 4);
+    const QStringList first{"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(words[i].text, first[i]);
+        // Half an inch is 36 points; the line starts at the paper's edge.
+        QVERIFY2(std::abs(words[i].left - 36.0 * i) < 1.0,
+                 qPrintable(QString::number(words[i].left)));
+    }
+    QStringList printed;
+    for (const PdfWord& word : words.mid(4)) {
+        printed.append(word.text);
+        QVERIFY2(word.right <= page_width, qPrintable(word.text));
+    }
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i) {
+        expected.append(QString("c%1").arg(i));
+    }
+    QCOMPARE(printed, expected);
+    QVERIFY(words.last().top > words[4].top);
+}
+
+// The preview lays the pages out as printing does.
+void ViewTest::previewShowsThePagesPrintPrints() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.Memo1->SetText(NumberedLines(120) + "\r\na\tb c");
+    app.dialogs.printers.push_back(PrintTo(app.Path("printed.pdf")));
+    Trigger(form, "PrintText");
+    app.dialogs.preview_pdf = app.Path("preview.pdf");
+    Trigger(form, "PrintPreview");
+    QCOMPARE(app.dialogs.print_previews, 1);
+    QVERIFY(app.dialogs.asked.isEmpty());
+    const QString printed = Poppler("pdftotext", {"-layout", app.Path("printed.pdf"), "-"});
+    QVERIFY(printed.contains("Строка 120"));
+    QCOMPARE(Poppler("pdftotext", {"-layout", app.dialogs.preview_pdf, "-"}), printed);
 }
 
 void ViewTest::realPrintAndProgramDialogs() {
@@ -539,6 +638,28 @@ void ViewTest::realPrintAndProgramDialogs() {
     });
     Trigger(form, "PrintText");
     QVERIFY(print_dialog);
+
+    // The real print preview shows the document's pages.
+    form.Memo1->SetText(NumberedLines(300));
+    // The preview draws its pages before its own loop runs, with the events of the progress
+    // box: it is looked for until it is the modal window.
+    int pages = 0;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        look.stop();
+        if (auto* view = dialog->findChild<QPrintPreviewWidget*>()) {
+            pages = view->pageCount();
+        }
+        dialog->reject();
+    });
+    look.start();
+    Trigger(form, "PrintPreview");
+    QVERIFY(pages >= 2);
 
     // The program dialog opens in the system's programs and lists only what may be executed.
     app.Write("tool", "#!/bin/sh\n");

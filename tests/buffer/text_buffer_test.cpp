@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -246,3 +247,61 @@ TEST(TextBufferLines, QueriesFollowCrLf) {
 }
 
 }  // namespace
+
+struct ReplaceAllCase {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::optional<Change> change;  // what is replaced and reported; none when nothing differs
+};
+
+class ReplaceAll : public testing::TestWithParam<ReplaceAllCase> {};
+
+// A whole-text command replaces only what differs, as one undo step that gives the text back.
+TEST_P(ReplaceAll, ReplacesOnlyTheMiddleThatDiffers) {
+    const ReplaceAllCase& c = GetParam();
+    TextBuffer b;
+    b.Load(c.before);
+    std::vector<Change> changes;
+    b.OnChange = [&](const Change& change) { changes.push_back(change); };
+    b.ReplaceAll(c.after);
+    EXPECT_TRUE(b.Equals(c.after));
+    if (!c.change) {
+        EXPECT_TRUE(changes.empty());
+        EXPECT_FALSE(b.CanUndo());
+        return;
+    }
+    EXPECT_EQ(changes, std::vector<Change>{*c.change});
+    ASSERT_TRUE(b.Undo().has_value());
+    EXPECT_TRUE(b.Equals(c.before));
+    EXPECT_FALSE(b.CanUndo());
+}
+
+std::string Big(std::size_t size, std::size_t at, char c) {
+    std::string text;
+    for (std::size_t i = 0; i < size; ++i) {
+        text += static_cast<char>('a' + i % 23);
+    }
+    text[at] = c;
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextBuffer, ReplaceAll,
+    testing::Values(ReplaceAllCase{"Same", "abc\r\ndef", "abc\r\ndef", std::nullopt},
+                    ReplaceAllCase{"BothEmpty", "", "", std::nullopt},
+                    ReplaceAllCase{"MiddleLetter", "abcdef", "abXdef", Change{2, 1, 1}},
+                    ReplaceAllCase{"AllDifferent", "abc", "xyz", Change{0, 3, 3}},
+                    ReplaceAllCase{"FromEmpty", "", "abc", Change{0, 0, 3}},
+                    ReplaceAllCase{"ToEmpty", "abc", "", Change{0, 3, 0}},
+                    ReplaceAllCase{"AppendedLine", "one\r\n", "one\r\ntwo\r\n", Change{5, 0, 5}},
+                    ReplaceAllCase{"FirstLetterUpper", "hello", "Hello", Change{0, 1, 1}},
+                    // The common end never reaches into the common beginning.
+                    ReplaceAllCase{"RepeatGrows", "aaaa", "aaaaa", Change{4, 0, 1}},
+                    ReplaceAllCase{"RepeatShrinks", "abab", "ab", Change{2, 2, 0}},
+                    // Across many pieces and beyond one step of the comparison from the end.
+                    ReplaceAllCase{"OneByteOfThreeMiB", Big(3 << 20, 1234567, '#'),
+                                   Big(3 << 20, 1234567, '$'), Change{1234567, 1, 1}},
+                    ReplaceAllCase{"LastByteOfThreeMiB", Big(3 << 20, (3 << 20) - 1, '#'),
+                                   Big(3 << 20, (3 << 20) - 1, '$'), Change{(3 << 20) - 1, 1, 1}}),
+    [](const testing::TestParamInfo<ReplaceAllCase>& info) { return info.param.name; });

@@ -111,6 +111,91 @@ TEST(HtmlRtfStream, GivesTheEditorsDocumentForLongPagesAndTokens) {
     }
 }
 
+// FNV-1a: a fingerprint of a document that is the same on every machine.
+std::uint64_t Fingerprint(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    return hash;
+}
+
+// A page of a few hundred kilobytes from the pieces whose tokens look ahead, behind or across
+// lines, in an order fixed by the seed (the generator's raw numbers are the same everywhere).
+std::string TrickyLongPage() {
+    static const std::array<std::string_view, 44> kPieces{
+        "<",
+        ">",
+        "=",
+        "\"",
+        "&amp;",
+        "&AMP;",
+        "&",
+        "&#9;",
+        "&#",
+        "<!--",
+        "-->",
+        "--",
+        "<%",
+        "%>",
+        "%",
+        "\r\n",
+        "\n",
+        "\r",
+        " ",
+        "\t",
+        "\x01",
+        "\\",
+        "{",
+        "}",
+        "a",
+        "B",
+        "/",
+        "//",
+        "  // x",
+        "H1",
+        "!",
+        "/A",
+        "?",
+        "zzzzzzzzzz",
+        "x.html",
+        "href",
+        "&divide;",
+        "&nbsp",
+        "&frac14;",
+        "\xC0\xFF",
+        "<b>",
+        "</input>",
+        "<!DOCTYPE html>",
+        std::string_view("\xCF\xF0\xE8\xE2\xE5\xF2 text text text"),
+    };
+    std::mt19937 random(27);
+    std::string page;
+    while (page.size() < 300000) {
+        page += kPieces[random() % kPieces.size()];
+    }
+    return page;
+}
+
+// The documents of a page full of tricky pieces, whole and streamed in both forms, are byte for
+// byte those the writer gave before its scanner was rewritten for speed.
+TEST(HtmlRtfStream, GivesTheSameBytesAsTheWriterBeforeTheFastScanner) {
+    constexpr std::uint64_t kAsItIs = 15411334337849981692u;
+    constexpr std::uint64_t kEditor = 18034193681202876262u;
+    constexpr std::uint64_t kPortable = 7290173465278426536u;
+    const std::string page = TrickyLongPage();
+    EXPECT_EQ(Fingerprint(HtmlToRtf(page)), kAsItIs) << "whole, as it is";
+    EXPECT_EQ(Fingerprint(HtmlToRtf(transform::AsEditorText(page))), kEditor) << "whole, editor's";
+    std::mt19937 random(5);
+    for (const std::size_t largest : {1, 17, 4096, 1 << 20}) {
+        const auto piece = [&] { return 1 + random() % largest; };
+        EXPECT_EQ(Fingerprint(Streamed(page, HtmlRtfStream::Form::kEditor, piece)), kEditor)
+            << "editor's, pieces up to " << largest;
+        EXPECT_EQ(Fingerprint(Streamed(page, HtmlRtfStream::Form::kPortable, piece)), kPortable)
+            << "portable, pieces up to " << largest;
+    }
+}
+
 TEST(HtmlToRtf, GoldenPage) {
     const std::filesystem::path golden = SourceDir() / "tests/html/golden";
     EXPECT_EQ(HtmlToRtf(ReadFile(golden / "page.html")), ReadFile(golden / "page.rtf"));

@@ -45,7 +45,16 @@ testing_tools::ToolResult Fx(const std::string& arguments, std::string_view inpu
     return RunTool("setsid -w '" + kFx + "' " + arguments, input);
 }
 
-// More than three of the tool's 1 MiB chunks, so that every carried state crosses a boundary.
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += piece;
+    }
+    return all;
+}
+
+// Beyond the first MiB that the tool holds back, and many of its pieces, so that every carried
+// state crosses a boundary.
 const std::string& BigInput() {
     static const std::string bytes = RandomBytes((3 << 20) + 12345, 99);
     return bytes;
@@ -165,6 +174,9 @@ TEST(OrvanelFx, FailuresExitWithTheirStatusAndAClearMessage) {
         {"MIME length not a multiple of four", "mime-decode", "YWJj\r\n", 1,
          "not a multiple of four"},
         {"uuencode length sign outside the alphabet", "uue-decode", "abc", 1, "not a length sign"},
+        // Several of the pieces the tool reads and writes at a time, all held back.
+        {"MIME fault after 240 KB of good groups", "mime-decode",
+         Repeated("QUFB", 60000) + "YWJj\r\n", 1, "not a multiple of four"},
         {"no command", "", "", 2, "no command"},
         {"unknown command", "rot13", "", 2, "rot13"},
         {"missing file", "hex /nonexistent/text.txt", "", 2,
