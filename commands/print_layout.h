@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text_layout.h"
+#include "layout/text_layout.h"
 
 // How a document falls into printed lines: the editor's own wrapper over the page's width, fed
 // from the document piece by piece, so that no copy of the text is made. Each line break (CR LF,
