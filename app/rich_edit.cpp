@@ -26,6 +26,7 @@
 #include <tuple>
 
 #include "app/file_io.h"
+#include "app/scroll_bar.h"
 #include "html/rtf_reader.h"
 #include "transform/cp1251.h"
 #include "transform/line_breaks.h"
@@ -250,6 +251,13 @@ TRichEdit::TRichEdit(QWidget* parent) : QAbstractScrollArea(parent), lines_(*thi
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     buffer_.OnChange = [this](const buffer::Change& change) { BufferChanged(change); };
+    setVerticalScrollBar(new TScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBar(new TScrollBar(Qt::Horizontal, this));
+    // Each bar's policy is always on or always off, so a new range never shows or hides one;
+    // the scroll area's own answer to it would lay its children out again and repaint both bars
+    // at every keystroke that widens the widest line.
+    disconnect(verticalScrollBar(), &QScrollBar::rangeChanged, this, nullptr);
+    disconnect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, nullptr);
     display_font_ = font();
     UpdateMetrics();
     SetScrollBars(TScrollStyle::Vertical);
@@ -445,14 +453,16 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
 
     const bool may_narrow = MayNarrow(first, removed, change);
     std::optional<LineLayout> relaid;
-    // An edit inside one line that keeps its screen lines repaints that line alone.
+    // An edit inside one line that keeps its screen lines repaints that line alone; of a long
+    // line laid out again from the edit, only the screen lines whose text moved.
     const bool in_one_line = removed == 1 && inserted == 1;
     const std::uint32_t rows_before = in_one_line ? screen_.At(first) : 0;
+    std::pair<std::uint32_t, std::uint32_t> changed_rows{0, rows_before - 1};
     if (removed == 1 && inserted == 1) {
         const auto cached = layouts_.find(first);
         if (cached != layouts_.end() &&
             (cached->second.breaks.size() > kRelayFrom || cached->second.xs.size() > 1)) {
-            relaid = Relaid(std::move(cached->second), first, change);
+            relaid = Relaid(std::move(cached->second), first, change, changed_rows);
         }
     }
     // A text replaced whole is laid out afresh.
@@ -562,7 +572,19 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (in_one_line && screen_.At(first) == rows_before && first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
-        UpdateRows(row, row + rows_before - 1);
+        UpdateRows(row + changed_rows.first, row + changed_rows.second);
+        // The caret and the selection as they stood, before the caller moves them on.
+        const auto moved = [&](std::size_t at) {
+            if (at <= change.offset) {
+                return at;
+            }
+            return at < change.offset + change.removed ? change.offset
+                                                       : at - change.removed + change.inserted;
+        };
+        const std::size_t was_caret = std::min(moved(caret_), length);
+        const std::size_t was_anchor = std::min(moved(anchor_), length);
+        UpdateRows(RowInView(std::min(was_caret, was_anchor)),
+                   RowInView(std::max(was_caret, was_anchor)));
     } else {
         viewport()->update();
     }
@@ -771,28 +793,36 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
 }
 
 TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
-                                        const buffer::Change& change) const {
+                                        const buffer::Change& change,
+                                        std::pair<std::uint32_t, std::uint32_t>& rows) const {
     const std::size_t begin = buffer_.LineStart(line);
     const std::size_t end = buffer_.LineEnd(line);
     const std::size_t edit = change.offset - begin;
+    rows = {0, 0};
     if (!wrap_) {
         FillCheckpoints(old, begin, end, edit / kStride);
         return old;
     }
     // A break is decided by the text from the screen line before it up to the character that
     // overflowed, on the line it starts: the breaks up to the one before the edit's screen
-    // line stay.
-    const std::vector<std::uint32_t>& before = old.breaks;
+    // line stay where they are, and the old ones after the edit are kept aside to be taken
+    // again once a new break meets one.
+    std::vector<std::uint32_t>& breaks = old.breaks;
     const auto first_after = static_cast<std::size_t>(
-        std::upper_bound(before.begin(), before.end(), edit) - before.begin());
+        std::upper_bound(breaks.begin(), breaks.end(), edit) - breaks.begin());
     const std::size_t keep = first_after >= 1 ? first_after - 1 : 0;
-    const std::size_t restart = keep > 0 ? before[keep - 1] : 0;
-    LineLayout laid;
-    laid.breaks.assign(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(keep));
+    const std::size_t restart = keep > 0 ? breaks[keep - 1] : 0;
+    const auto after_edit =
+        std::max(keep, static_cast<std::size_t>(
+                           std::lower_bound(breaks.begin(), breaks.end(), edit + change.removed) -
+                           breaks.begin()));
+    const std::vector<std::uint32_t> before(
+        breaks.begin() + static_cast<std::ptrdiff_t>(after_edit), breaks.end());
+    breaks.resize(keep);
     const auto delta =
         static_cast<std::int64_t>(change.inserted) - static_cast<std::int64_t>(change.removed);
-    std::size_t old_at = static_cast<std::size_t>(
-        std::lower_bound(before.begin(), before.end(), edit + change.removed) - before.begin());
+    std::size_t old_at = 0;
+    bool met = false;
     const auto on_break = [&](std::size_t p) {
         if (p >= edit + change.inserted) {
             while (old_at < before.size() && static_cast<std::int64_t>(before[old_at]) + delta <
@@ -801,13 +831,17 @@ TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
             }
             if (old_at < before.size() &&
                 static_cast<std::int64_t>(before[old_at]) + delta == static_cast<std::int64_t>(p)) {
+                // The screen line that starts here holds the same text as before, but may
+                // hold the caret now.
+                rows.second = static_cast<std::uint32_t>(breaks.size() + 1);
+                met = true;
                 for (std::size_t k = old_at; k < before.size(); ++k) {
-                    laid.breaks.push_back(static_cast<std::uint32_t>(before[k] + delta));
+                    breaks.push_back(static_cast<std::uint32_t>(before[k] + delta));
                 }
                 return false;
             }
         }
-        laid.breaks.push_back(static_cast<std::uint32_t>(p));
+        breaks.push_back(static_cast<std::uint32_t>(p));
         return true;
     };
     layout::Wrapper wrapper(metrics_, WrapWidth(), restart);
@@ -818,7 +852,11 @@ TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
         }
         at += chunk.size();
     }
-    return laid;
+    rows.first = static_cast<std::uint32_t>(keep);
+    if (!met) {
+        rows.second = static_cast<std::uint32_t>(breaks.size());
+    }
+    return old;
 }
 
 std::size_t TRichEdit::ScreenLinesOf(std::size_t line) const {
@@ -1049,20 +1087,68 @@ void TRichEdit::ScrollToScreenLine(std::uint64_t screen_line) {
     auto [line, sub] = screen_.Find(screen_line);
     EnsureCounted(line);
     std::tie(line, sub) = screen_.Find(screen_line);
+    const std::size_t old_line = top_line_;
+    const std::uint32_t old_sub = top_sub_;
     top_line_ = line;
     top_sub_ = sub;
     UpdateScrollBars();
-    viewport()->update();
+    ShowScrolledFrom(old_line, old_sub);
 }
 
-void TRichEdit::scrollContentsBy(int, int) {
+void TRichEdit::scrollContentsBy(int dx, int) {
     if (in_scroll_update_) {
         return;
     }
+    const std::size_t old_line = top_line_;
+    const std::uint32_t old_sub = top_sub_;
     const auto [line, sub] = screen_.Find(static_cast<std::uint64_t>(verticalScrollBar()->value()));
     top_line_ = line;
     top_sub_ = sub;
-    viewport()->update();
+    if (dx != 0) {
+        viewport()->update();
+        return;
+    }
+    ShowScrolledFrom(old_line, old_sub);
+}
+
+std::optional<std::int64_t> TRichEdit::RowsFrom(std::size_t line, std::uint32_t sub,
+                                                std::int64_t limit) const {
+    // Counted over the screen lines as they are laid out for painting, which an estimate of a
+    // line not yet laid out may differ from.
+    const bool down = std::tie(top_line_, top_sub_) >= std::tie(line, sub);
+    std::size_t from_line = down ? line : top_line_;
+    std::int64_t rows = -static_cast<std::int64_t>(down ? sub : top_sub_);
+    const std::size_t to_line = down ? top_line_ : line;
+    for (; from_line < to_line; ++from_line) {
+        rows += static_cast<std::int64_t>(ScreenLinesOf(from_line));
+        if (rows > limit) {
+            return std::nullopt;
+        }
+    }
+    rows += static_cast<std::int64_t>(down ? top_sub_ : sub);
+    if (rows > limit) {
+        return std::nullopt;
+    }
+    return down ? rows : -rows;
+}
+
+void TRichEdit::ShowScrolledFrom(std::size_t line, std::uint32_t sub) {
+    const QRect area = TextArea().intersected(viewport()->rect());
+    const auto full_rows = static_cast<std::int64_t>(area.height() / line_height_);
+    const std::optional<std::int64_t> rows = RowsFrom(line, sub, full_rows - 1);
+    if (!rows || *rows <= -full_rows || area.isEmpty()) {
+        viewport()->update();
+        return;
+    }
+    if (*rows == 0) {
+        return;
+    }
+    // The pixels on screen move; only the rows that come into view are painted.
+    viewport()->scroll(0, static_cast<int>(-*rows) * line_height_, area);
+    if (*rows > 0 && area.height() % line_height_ != 0) {
+        // The row the bottom edge cut off shows its hidden part now.
+        UpdateRows(full_rows - *rows, full_rows - *rows);
+    }
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* event) {
@@ -2155,6 +2241,10 @@ void TRichEdit::RestartBlink() {
 }
 
 bool TRichEdit::event(QEvent* event) {
+    // What one event changes in the bars is painted once, as it ends up: typing at the end of
+    // a long line widens the range and then follows it with the value.
+    const TScrollBar::Hold hold_vertical(verticalScrollBar());
+    const TScrollBar::Hold hold_horizontal(horizontalScrollBar());
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         using Key = QKeySequence::StandardKey;

@@ -360,8 +360,10 @@ private:
     layout::Fixed XOf(std::size_t line, std::size_t offset) const;
     // The layout of a long line after an edit inside it, from its layout before: the screen
     // lines before the edit stay, and after it the old ones are taken again from the first
-    // break that falls where an old one fell.
-    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change) const;
+    // break that falls where an old one fell. `rows` is set to the first and the last of its
+    // screen lines that may show something else now.
+    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change,
+                      std::pair<std::uint32_t, std::uint32_t>& rows) const;
     std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
     // The screen line that holds `offset`: its logical line and index within it.
@@ -371,6 +373,12 @@ private:
     QRect TextArea() const;
     void UpdateScrollBars();
     void ScrollToScreenLine(std::uint64_t screen_line);
+    // How many screen lines the top of the view moved down since it stood at screen line `sub`
+    // of `line` (negative: up), or nothing when that is more than `limit` either way.
+    std::optional<std::int64_t> RowsFrom(std::size_t line, std::uint32_t sub,
+                                         std::int64_t limit) const;
+    // Repaints the view after its top moved from screen line `sub` of `line`.
+    void ShowScrolledFrom(std::size_t line, std::uint32_t sub);
     std::uint64_t TopScreenLine() const;
     // One screen line placed in the viewport: its bytes and where each character boundary
     // stands, from the glyph table, or from the text engine when the font lacks a character.

@@ -72,7 +72,10 @@ void TStatusBar::LayOutPanels() {
     const int h = height();
     for (int i = 0; i < 3; ++i) {
         const int w = std::max(0, PanelWidth(i));
-        panels_[i]->setGeometry(x, 1, w, h - 2);
+        // A panel of fixed size takes a new text without laying the bar out again, which the
+        // caret read-out does at every keystroke.
+        panels_[i]->setFixedSize(w, std::max(0, h - 2));
+        panels_[i]->move(x, 1);
         x += w;
     }
 }
