@@ -7,12 +7,13 @@ ORVANEL_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
-# pdftotext), the freedesktop tools of the help, association and install tests, a display for the
-# installed editor, and font families with known face names for the layout and font-dialog tests.
+# pdftotext), the freedesktop tools of the help, association and install tests, a display and a
+# window manager for the installed editor and the dialogs' placement, and font families with known
+# face names for the layout and font-dialog tests.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf pandoc poppler-utils
   xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux
-  xvfb xdotool
+  xvfb xdotool openbox x11-utils
   fonts-dejavu-core fonts-liberation
 )
 # The libFuzzer targets (scripts/fuzz.sh): clang and its fuzzer runtime.
