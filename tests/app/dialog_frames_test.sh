@@ -6,21 +6,36 @@ set -euo pipefail
 program=$1
 work=$(mktemp -d)
 fail() { echo "dialog_frames_test: $*" >&2; exit 1; }
-for tool in Xvfb openbox xdotool xwininfo; do
+for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "dialog_frames_test: $tool is not installed"; exit 77; }
 done
 # The program keeps main.ini beside itself: a copy of its own in the temporary directory.
 cp "$program" "$work/orvanel"
 
+# A display of its own: the one ORVANEL_TEST_DISPLAY names (":301"), else the first free one.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xvfb.log" 2>&1 &
+if [ -n "${ORVANEL_TEST_DISPLAY:-}" ]; then
+    Xvfb "$ORVANEL_TEST_DISPLAY" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    echo "${ORVANEL_TEST_DISPLAY#:}" >&"$display_fd"
+else
+    Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xvfb.log" 2>&1 &
+fi
 xvfb=$!
 pids=("$xvfb")
-trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 read -r -t 10 display <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display"
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
 HOME=$work openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=("$!")
+# A window mapped before the window manager has taken over the screen is never shown.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 HOME=$work XDG_RUNTIME_DIR=$work "$work/orvanel" >"$work/orvanel.log" 2>&1 &
 pids+=("$!")
 
