@@ -116,7 +116,7 @@ private:
     bool Load(std::size_t begin, std::size_t need, std::size_t want, bool whole_piece);
 
     const RegexPattern& pattern_;
-    const transform::ChunkedText& text_;
+    transform::ChunkedText text_;
     pcre2_match_data* match_data_ = nullptr;
     std::string buffer_;
     std::string_view subject_;
