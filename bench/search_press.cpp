@@ -1,15 +1,18 @@
 // Opens a file the way start-up does (offscreen), then presses find-next for a word from the
 // start of the document and reports how long each press took until the match was selected, then
-// replaces every occurrence of the word with its capitals:
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/search_press FILE WORD
+// replaces every occurrence of the word with its capitals (with "regex", WORD is a regular
+// expression and each match is put in brackets):
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/search_press FILE WORD [regex]
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +26,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: search_press FILE WORD\n");
+        std::fprintf(stderr, "usage: search_press FILE WORD [regex]\n");
         return 2;
     }
     QTemporaryDir program_dir;
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
 
+    const bool regex = argc > 3 && std::strcmp(argv[3], "regex") == 0;
+    form.FindDialog1->RegexBox->setChecked(regex);
+    form.ReplaceDialog1->RegexBox->setChecked(regex);
     form.FindDialog1->SetFindText(QString::fromLocal8Bit(argv[2]));
     QAction* find_next = form.ActionManager1->Action("FindNextT");
     std::vector<double> presses;
@@ -64,7 +70,8 @@ int main(int argc, char** argv) {
 
     // "Заменить все" of the word with its upper-case form: one new text, set as one change.
     form.ReplaceDialog1->FindEdit->setText(QString::fromLocal8Bit(argv[2]));
-    form.ReplaceDialog1->ReplaceEdit->setText(QString::fromLocal8Bit(argv[2]).toUpper());
+    form.ReplaceDialog1->ReplaceEdit->setText(regex ? QStringLiteral("[$0]")
+                                                    : QString::fromLocal8Bit(argv[2]).toUpper());
     QElapsedTimer timer;
     timer.start();
     form.ReplaceDialog1->ReplaceAllButton->click();

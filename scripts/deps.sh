@@ -9,12 +9,12 @@ ORVANEL_BUILD_PACKAGES=(
 )
 # What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
 # pdftotext), the freedesktop tools of the help, association and install tests, lintian for the
-# package, a display for the installed editor, and font families with known face names for the
-# layout and font-dialog tests.
+# package, a display and a window manager for the installed editor and the dialogs' placement, and
+# font families with known face names for the layout and font-dialog tests.
 ORVANEL_TEST_PACKAGES=(
   libc-bin sharutils unrtf pandoc poppler-utils
   xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux lintian
-  xvfb xdotool
+  xvfb xdotool openbox x11-utils
   fonts-dejavu-core fonts-liberation
   hunspell-ru hunspell-en-us
 )

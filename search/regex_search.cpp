@@ -12,6 +12,9 @@ namespace {
 // as soon as it finds a match.
 constexpr std::size_t kBackwardWindow = std::size_t{1} << 20;
 
+// The longest window a search that finds nothing grows to.
+constexpr std::size_t kMaxWindow = std::size_t{4} << 20;
+
 // Deep patterns over long lines need more than the JIT's default 32 KiB of stack.
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMax = 8 * 1024 * 1024;
@@ -103,22 +106,22 @@ RegexScanner::~RegexScanner() {
     pcre2_match_data_free(match_data_);
 }
 
-void RegexScanner::Load(std::size_t begin, std::size_t end, bool whole_piece) {
-    end = std::min(end, text_.length);
-    const std::size_t subject_end = subject_begin_ + subject_.size();
-    if (loaded_ && subject_begin_ <= begin && (subject_end >= end)) {
-        return;
+bool RegexScanner::Load(std::size_t begin, std::size_t need, std::size_t want, bool whole_piece) {
+    need = std::min(need, text_.length);
+    if (loaded_ && subject_begin_ <= begin && subject_begin_ + subject_.size() >= need) {
+        return false;
     }
     loaded_ = true;
     subject_begin_ = begin;
     const std::string_view piece = text_.chunk_at(begin);
-    if (begin + piece.size() >= end) {
-        subject_ = whole_piece ? piece : piece.substr(0, end - begin);
-        return;
+    if (begin + piece.size() >= need) {
+        subject_ = whole_piece ? piece : piece.substr(0, std::max(want, need) - begin);
+        return false;
     }
     buffer_.clear();
-    AppendRange(text_, begin, end, buffer_);
+    AppendRange(text_, begin, std::min(std::max(want, need), text_.length), buffer_);
     subject_ = buffer_;
+    return true;
 }
 
 std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
@@ -128,17 +131,20 @@ std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
         return std::nullopt;
     }
     const bool bounded = last_start != kUnset;
-    const std::size_t window = pattern_.Window();
     std::size_t pos = from;
-    std::size_t want = window;  // bytes wanted from `pos` on
+    // The subject must reach past `need`. Where one piece holds it, the piece is the subject as it
+    // lies; else a window is copied up to `want`, which a window without a match doubles, so that
+    // a text of short pieces costs few copies.
+    std::size_t need = pos + 1;
+    std::size_t window = pattern_.Window();
+    std::size_t want = pos + window;
     while (true) {
         const std::size_t begin = pos - std::min(pos, pattern_.Context());
-        std::size_t end = pos + want;
         if (bounded) {
             // One subject for all the starts up to the bound, for the searches that follow.
-            end = std::max(end, last_start + window);
+            want = std::max(want, last_start + pattern_.Window());
         }
-        Load(begin, end, !bounded);
+        const bool copied = Load(begin, need, want, !bounded);
         const std::size_t subject_end = subject_begin_ + subject_.size();
         uint32_t options = 0;
         if (subject_begin_ > 0) {
@@ -179,8 +185,9 @@ std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
                 return std::nullopt;
             }
             // Again from where the partial match began, over at least twice as much.
-            want = std::max(2 * (subject_end - partial), window);
             pos = partial;
+            need = subject_end + 1;
+            want = partial + std::max(2 * (subject_end - partial), window);
             continue;
         }
         if (rc == PCRE2_ERROR_NOMATCH) {
@@ -188,7 +195,10 @@ std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
                 return std::nullopt;
             }
             pos = subject_end;
-            want = window;
+            need = pos + 1;
+            window = copied ? std::min(2 * window, std::max(kMaxWindow, pattern_.Window()))
+                            : pattern_.Window();
+            want = pos + window;
             continue;
         }
         throw std::runtime_error(ErrorMessage(rc));
@@ -221,9 +231,12 @@ std::optional<RegexMatch> FindBackward(const RegexPattern& pattern,
     }
 }
 
-std::string ExpandReplacement(std::string_view replacement, const transform::ChunkedText& text,
-                              const RegexMatch& match) {
-    std::string out;
+namespace {
+
+// The replacement for a match, its groups read through `append_range(start, end, out)`.
+template <class AppendRange>
+void Expand(std::string_view replacement, const RegexMatch& match, std::string& out,
+            AppendRange&& append_range) {
     for (std::size_t i = 0; i < replacement.size(); ++i) {
         const char c = replacement[i];
         const char next = i + 1 < replacement.size() ? replacement[i + 1] : '\0';
@@ -233,13 +246,31 @@ std::string ExpandReplacement(std::string_view replacement, const transform::Chu
         } else if (c == '$' && next >= '0' && next <= '9') {
             const Span& group = match.groups[static_cast<std::size_t>(next - '0')];
             if (group.start != kUnset) {
-                AppendRange(text, group.start, group.end, out);
+                append_range(group.start, group.end, out);
             }
             ++i;
         } else {
             out.push_back(c);
         }
     }
+}
+
+}  // namespace
+
+void RegexScanner::AppendText(std::size_t start, std::size_t end, std::string& out) const {
+    if (loaded_ && start >= subject_begin_ && end <= subject_begin_ + subject_.size()) {
+        out.append(subject_.substr(start - subject_begin_, end - start));
+    } else {
+        AppendRange(text_, start, end, out);
+    }
+}
+
+std::string ExpandReplacement(std::string_view replacement, const transform::ChunkedText& text,
+                              const RegexMatch& match) {
+    std::string out;
+    Expand(replacement, match, out, [&text](std::size_t start, std::size_t end, std::string& to) {
+        AppendRange(text, start, end, to);
+    });
     return out;
 }
 
@@ -261,13 +292,16 @@ transform::Replaced ReplaceAll(const RegexPattern& pattern, const transform::Chu
             }
             // One character on; a CR LF is one line break.
             std::string two;
-            AppendRange(text, pos, std::min(pos + 2, text.length), two);
+            scanner.AppendText(pos, std::min(pos + 2, text.length), two);
             pos += two == "\r\n" ? 2 : 1;
             after_empty = false;
             continue;
         }
-        AppendRange(text, copied, match->Start(), out.text);
-        out.text += ExpandReplacement(replacement, text, *match);
+        scanner.AppendText(copied, match->Start(), out.text);
+        Expand(replacement, *match, out.text,
+               [&scanner](std::size_t start, std::size_t end, std::string& to) {
+                   scanner.AppendText(start, end, to);
+               });
         ++out.count;
         copied = std::max(copied, match->End());
         pos = match->End();

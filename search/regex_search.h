@@ -64,9 +64,10 @@ struct MatchFrom {
 // one). Lines end at CR LF: "^" and "$" match at every line, and "." does not match a line break.
 class RegexPattern {
 public:
-    // The least number of bytes a search copies into one window where the document's pieces are
-    // shorter; tests make it small, so that window ends fall inside matches.
-    static constexpr std::size_t kDefaultWindow = std::size_t{1} << 18;
+    // How many bytes a search copies at first into a window where a piece of the document ends
+    // (it copies more as it goes on); tests make it small, so that window ends fall inside
+    // matches.
+    static constexpr std::size_t kDefaultWindow = 256;
 
     // Throws PatternError for a pattern the library refuses.
     RegexPattern(std::string_view pattern, RegexOptions options,
@@ -90,10 +91,10 @@ private:
 };
 
 // Searches with one pattern over a text that does not change meanwhile. The text is read through
-// its pieces: a piece that holds the whole window is matched where it lies, shorter ones are
-// copied into a window. A match that runs past a window's end is seen by the library as partial,
-// and is matched again over a window that reaches further, so that every search finds what a
-// search of the whole text in one piece finds.
+// its pieces: each piece is matched where it lies, and only around the place where one piece
+// ends and the next begins is a window copied. A match that runs past a window's end is seen by the
+// library as partial, and is matched again over a window that reaches further, so that every search
+// finds what a search of the whole text in one piece finds.
 class RegexScanner {
 public:
     RegexScanner(const RegexPattern& pattern, const transform::ChunkedText& text);
@@ -105,12 +106,17 @@ public:
     std::optional<RegexMatch> Find(std::size_t from, MatchFrom how = {},
                                    std::size_t last_start = kUnset);
 
+    // Appends the text from `start` to `end`: from the window at hand when it holds it.
+    void AppendText(std::size_t start, std::size_t end, std::string& out) const;
+
 private:
-    // Makes the document from `begin` to at least `end` (or to its end) one subject.
-    void Load(std::size_t begin, std::size_t end, bool whole_piece);
+    // Makes the document from `begin` past `need` one subject: the one there is when it covers
+    // that, else the piece that holds `begin` (up to `want` unless `whole_piece`) when it reaches
+    // `need`, else a copy up to `want`. Returns whether it copied.
+    bool Load(std::size_t begin, std::size_t need, std::size_t want, bool whole_piece);
 
     const RegexPattern& pattern_;
-    const transform::ChunkedText& text_;
+    transform::ChunkedText text_;
     pcre2_match_data* match_data_ = nullptr;
     std::string buffer_;
     std::string_view subject_;
