@@ -146,15 +146,25 @@ std::int32_t PieceTree::Merge(std::int32_t a, std::int32_t b) {
 }
 
 void PieceTree::Split(std::int32_t t, std::size_t offset, std::int32_t& a, std::int32_t& b) {
+    Piece rest;
+    SplitNodes(t, offset, a, b, rest);
+    if (rest.length > 0) {
+        // The cut-off rest joins at the top, where merging keeps the heap order of priorities.
+        b = Merge(NewNode(rest), b);
+    }
+}
+
+void PieceTree::SplitNodes(std::int32_t t, std::size_t offset, std::int32_t& a, std::int32_t& b,
+                           Piece& rest) {
     if (t == 0) {
         a = b = 0;
         return;
     }
     const std::size_t left_length = nodes_[nodes_[t].left].length;
     if (offset <= left_length) {
-        std::int32_t rest;
-        Split(nodes_[t].left, offset, a, rest);
-        nodes_[t].left = rest;
+        std::int32_t right_part;
+        SplitNodes(nodes_[t].left, offset, a, right_part, rest);
+        nodes_[t].left = right_part;
         Update(t);
         b = t;
         return;
@@ -162,25 +172,20 @@ void PieceTree::Split(std::int32_t t, std::size_t offset, std::int32_t& a, std::
     offset -= left_length;
     const Piece piece = nodes_[t].piece;
     if (offset >= piece.length) {
-        std::int32_t first;
-        Split(nodes_[t].right, offset - piece.length, first, b);
-        nodes_[t].right = first;
+        std::int32_t left_part;
+        SplitNodes(nodes_[t].right, offset - piece.length, left_part, b, rest);
+        nodes_[t].right = left_part;
         Update(t);
         a = t;
         return;
     }
-    const auto [first, rest] = Cut(piece, offset);
-    const std::int32_t right = nodes_[t].right;
-    const std::uint32_t priority = nodes_[t].priority;
+    const auto [first, cut_off] = Cut(piece, offset);
+    b = nodes_[t].right;
     nodes_[t].piece = first;
     nodes_[t].right = 0;
     Update(t);
     a = t;
-    // The rest takes the priority of the node it was cut from: the subtree it heads may end up
-    // under that node's ancestors, and a random priority could outrank them and unbalance the tree.
-    const std::int32_t tail = NewNode(rest);
-    nodes_[tail].priority = priority;
-    b = Merge(tail, right);
+    rest = cut_off;
 }
 
 std::int32_t PieceTree::Build(const std::vector<Piece>& pieces) {

@@ -95,6 +95,10 @@ private:
     void Update(std::int32_t n);
     std::int32_t Merge(std::int32_t a, std::int32_t b);
     void Split(std::int32_t t, std::size_t offset, std::int32_t& a, std::int32_t& b);
+    // Split by nodes alone: a piece cut by `offset` stays in `a` with its first part, and its
+    // rest is handed back to be merged in at the top.
+    void SplitNodes(std::int32_t t, std::size_t offset, std::int32_t& a, std::int32_t& b,
+                    Piece& rest);
     std::int32_t Build(const std::vector<Piece>& pieces);
     void Collect(std::int32_t t, std::vector<Piece>& out);
     // Lengthens the last piece of subtree `t` to take `piece`, which continues it in its block.

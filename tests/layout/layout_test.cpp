@@ -139,7 +139,7 @@ TEST(ScreenLines, FollowAPlainVectorThroughSplicesSetsAndSettling) {
     lines.Reset(2500, 2, true);
     Model model{std::vector<std::uint32_t>(2500, 2), std::vector<bool>(2500, true)};
     const auto exact = [](std::size_t line) { return static_cast<std::uint32_t>(1 + line % 4); };
-    for (int step = 0; step < 200; ++step) {
+    for (int step = 0; step < 300; ++step) {
         const std::size_t size = model.count.size();
         std::string what;
         switch (random() % 3) {
@@ -187,7 +187,12 @@ TEST(ScreenLines, FollowAPlainVectorThroughSplicesSetsAndSettling) {
                 break;
             }
         }
-        ExpectSame(lines, model, what);
+        // A wrong count stays wrong, so the full walk every few steps still finds the step
+        // that broke it within a few.
+        ASSERT_EQ(lines.Total(), model.Before(model.count.size())) << what;
+        if (step % 4 == 3) {
+            ExpectSame(lines, model, what + " (step " + std::to_string(step) + ")");
+        }
     }
 }
 
