@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
@@ -78,10 +79,10 @@ void TDocuments::SaveFile(const QString& path) {
 }
 
 void TDocuments::ShowName() {
-    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.CurrentFileName));
-    form_.DocumentModified = false;
+    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.Document().FileName()));
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaptionWithFile +
-                         DisplayFileName(QFileInfo(form_.CurrentFileName).fileName()));
+                         DisplayFileName(QFileInfo(form_.Document().FileName()).fileName()));
 }
 
 bool TDocuments::IsReadOnlyFile(const QString& path) const {
@@ -89,8 +90,8 @@ bool TDocuments::IsReadOnlyFile(const QString& path) const {
 }
 
 void TDocuments::WarnIfReadOnly() {
-    if (IsReadOnlyFile(form_.CurrentFileName)) {
-        form_.Ask().Message(ReadOnlyWarning(form_.CurrentFileName), kReadOnlyCaption,
+    if (IsReadOnlyFile(form_.Document().FileName())) {
+        form_.Ask().Message(ReadOnlyWarning(form_.Document().FileName()), kReadOnlyCaption,
                             MessageIcon::Information, MessageButtons::Ok);
     }
 }
@@ -98,18 +99,18 @@ void TDocuments::WarnIfReadOnly() {
 void TDocuments::ClearToNew() {
     form_.Memo1->Clear();
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.CurrentFileName.clear();
-    form_.DocumentModified = false;
+    form_.Document().SetFileName(QString());
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
 }
 
 void TDocuments::CreateExecute() {
-    if (!form_.DocumentModified) {
+    if (!form_.Document().Modified()) {
         form_.Memo1->Clear();
         form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-        form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-        form_.CurrentFileName.clear();
-        form_.DocumentModified = false;
+        form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+        form_.Document().SetFileName(QString());
+        form_.Document().SetModified(false);
         form_.setWindowTitle(texts::kCaption);
         return;
     }
@@ -117,10 +118,10 @@ void TDocuments::CreateExecute() {
     if (answer == MessageAnswer::Cancel) {
         return;
     }
-    const bool named = !form_.CurrentFileName.isEmpty();
+    const bool named = !form_.Document().FileName().isEmpty();
     if (answer == MessageAnswer::Yes) {
         if (named) {
-            SaveFile(form_.CurrentFileName);
+            SaveFile(form_.Document().FileName());
             ClearToNew();
             return;
         }
@@ -135,30 +136,30 @@ void TDocuments::CreateExecute() {
     }
     form_.Memo1->Clear();
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-    form_.DocumentModified = false;
+    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
 }
 
 void TDocuments::Open1Click() {
-    if (form_.DocumentModified) {
+    if (form_.Document().Modified()) {
         switch (SaveChangesPrompt()) {
             case MessageAnswer::Yes:
-                if (!form_.CurrentFileName.isEmpty()) {
-                    SaveFile(form_.CurrentFileName);
-                    form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+                if (!form_.Document().FileName().isEmpty()) {
+                    SaveFile(form_.Document().FileName());
+                    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
                 } else {
                     if (!form_.Ask().Execute(form_.SaveDialog1)) {
                         return;
                     }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
-                    SaveFile(form_.CurrentFileName);
+                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
+                    SaveFile(form_.Document().FileName());
                 }
                 form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-                form_.DocumentModified = false;
+                form_.Document().SetModified(false);
                 break;
             case MessageAnswer::No:
-                form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+                form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
                 break;
             default:
                 return;
@@ -175,19 +176,19 @@ void TDocuments::OpenWithDialog() {
     // leave the old text bound to the other file, where the next save would overwrite it.
     const QString path = form_.OpenDialog1.file_name;
     LoadFile(path);
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::Save1Click() {
-    if (form_.CurrentFileName.isEmpty()) {
+    if (form_.Document().FileName().isEmpty()) {
         if (!form_.Ask().Execute(form_.SaveDialog1)) {
             return;
         }
-        form_.CurrentFileName = form_.SaveDialog1.file_name;
+        form_.Document().SetFileName(form_.SaveDialog1.file_name);
     }
-    SaveFile(form_.CurrentFileName);
+    SaveFile(form_.Document().FileName());
     ShowName();
 }
 
@@ -195,8 +196,8 @@ void TDocuments::SaveAs1Click() {
     if (!form_.Ask().Execute(form_.SaveDialog1)) {
         return;
     }
-    form_.CurrentFileName = form_.SaveDialog1.file_name;
-    SaveFile(form_.CurrentFileName);
+    form_.Document().SetFileName(form_.SaveDialog1.file_name);
+    SaveFile(form_.Document().FileName());
     ShowName();
 }
 
@@ -227,18 +228,18 @@ void TDocuments::Quit1Click() {
 }
 
 bool TDocuments::FormCloseQuery() {
-    if (!form_.DocumentModified) {
+    if (!form_.Document().Modified()) {
         return true;
     }
     switch (SaveChangesPrompt()) {
         case MessageAnswer::Yes:
-            if (form_.CurrentFileName.isEmpty()) {
+            if (form_.Document().FileName().isEmpty()) {
                 if (!form_.Ask().Execute(form_.SaveDialog1)) {
                     return false;
                 }
-                form_.CurrentFileName = form_.SaveDialog1.file_name;
+                form_.Document().SetFileName(form_.SaveDialog1.file_name);
             }
-            SaveFile(form_.CurrentFileName);
+            SaveFile(form_.Document().FileName());
             return true;
         case MessageAnswer::No:
             return true;
@@ -259,22 +260,22 @@ void TDocuments::OpenDroppedFile(const QString& path) {
 
 void TDocuments::LoadAndShow(const QString& path) {
     LoadFile(path);
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::OpenAskingToSave(const QString& path) {
-    if (form_.DocumentModified) {
+    if (form_.Document().Modified()) {
         switch (SaveChangesPrompt()) {
             case MessageAnswer::Yes:
-                if (form_.CurrentFileName.isEmpty()) {
+                if (form_.Document().FileName().isEmpty()) {
                     if (!form_.Ask().Execute(form_.SaveDialog1)) {
                         return;
                     }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
+                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
                 }
-                SaveFile(form_.CurrentFileName);
+                SaveFile(form_.Document().FileName());
                 break;
             case MessageAnswer::No:
                 break;
@@ -286,10 +287,10 @@ void TDocuments::OpenAskingToSave(const QString& path) {
 }
 
 void TDocuments::OpenCommandLineFile(const QString& path) {
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
     LoadFile(path);
-    form_.DocumentModified = false;
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();
 }
@@ -304,7 +305,7 @@ void TDocuments::FullInfo1Click() {
 }
 
 void TDocuments::SetAttrRO1Click() {
-    const QString& path = form_.CurrentFileName;
+    const QString& path = form_.Document().FileName();
     if (!platform::FileExists(path)) {
         form_.Ask().Message(kAttributeError, kAttributeErrorCaption, MessageIcon::Error,
                             MessageButtons::Ok);

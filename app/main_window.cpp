@@ -13,6 +13,7 @@
 
 #include "app/action_manager.h"
 #include "app/color_number.h"
+#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/editor_events.h"
 #include "app/exception_guard.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(const StartOptions& options) {
     } else {
         dialogs_ = options.dialogs;
     }
+    document_ = new TDocumentState(this);
     BuildWindow();
     CreateHandlers(options);
     FormCreate(options);
@@ -171,8 +173,8 @@ void TForm1::FormCreate(const StartOptions& options) {
                 documents_->OpenCommandLineFile(options.command_line_file);
             } else {
                 StatusBar1->SetPanelText(1, texts::kNewDocument);
-                CurrentFileName.clear();
-                DocumentModified = false;
+                document_->SetFileName(QString());
+                document_->SetModified(false);
             }
         });
         recent_->LoadAtStartUp();

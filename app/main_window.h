@@ -13,6 +13,7 @@ class QMenuBar;
 class QToolBar;
 class TActionManager;
 class TDocuments;
+class TDocumentState;
 class TEditorEvents;
 class TRecentList;
 class TRichEdit;
@@ -61,9 +62,7 @@ public:
     explicit TForm1(const StartOptions& options);
     ~TForm1() override;
 
-    // Application state.
-    QString CurrentFileName;
-    bool DocumentModified = false;
+    // Application state; the document's name, modified flag and file format live in Document().
     bool HtmlHighlightOn = false;
     QString ProgramDir;
     QStringList RecentFiles;
@@ -94,6 +93,7 @@ public:
     TReplaceDialog* ReplaceDialog1 = nullptr;
 
     Dialogs& Ask() { return *dialogs_; }
+    TDocumentState& Document() { return *document_; }
     TDocuments& Documents() { return *documents_; }
     TRecentList& Recent() { return *recent_; }
     TViewCommands& View() { return *view_commands_; }
@@ -130,6 +130,7 @@ private:
 
     std::unique_ptr<Dialogs> own_dialogs_;
     Dialogs* dialogs_ = nullptr;
+    TDocumentState* document_ = nullptr;
     std::unique_ptr<TDocuments> documents_;
     std::unique_ptr<TRecentList> recent_;
     std::unique_ptr<TEditorEvents> editor_events_;

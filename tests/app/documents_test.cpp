@@ -15,6 +15,7 @@
 
 #include "app/action_manager.h"
 #include "app/application.h"
+#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/qt_dialogs.h"
 #include "app/rich_edit.h"
@@ -101,17 +102,17 @@ void DocumentsTest::fourStatesShowInTitleAndPanel() {
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
     form.Memo1->SetText("typed");
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     app.dialogs.answers.push_back(MessageAnswer::No);
     app.dialogs.files.push_back(app.Path("a.txt"));
     Trigger(form, "Openq");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
     QCOMPARE(form.StatusBar1->PanelText(1), app.Path("a.txt"));
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     QCOMPARE(form.Memo1->Text(), "text"s);
     form.Memo1->SetSelText("more ");
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
     QCOMPARE(app.dialogs.file_dialog_titles, QStringList({"Открытие документа..."}));
 }
@@ -128,7 +129,7 @@ void DocumentsTest::newOnModifiedUnnamedAnsweredNo() {
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(form.RecentFiles, QStringList({""}));
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)"}));
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
@@ -136,7 +137,7 @@ void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
     app.Write("a.txt", "a");
     TForm1& form = app.Start(app.Path("a.txt"));
     Trigger(form, "Create");
-    form.CurrentFileName = app.Path("a.txt");
+    form.Document().SetFileName(app.Path("a.txt"));
     Trigger(form, "Create");
     QCOMPARE(form.RecentFiles, QStringList({app.Path("a.txt"), app.Path("a.txt")}));
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt"), app.Path("a.txt")}));
@@ -153,7 +154,7 @@ void DocumentsTest::newOnModifiedNamedAnsweredYesSavesWithoutListing() {
     app.dialogs.answers.push_back(MessageAnswer::Yes);
     Trigger(form, "Create");
     QCOMPARE(app.Read("a.txt"), "new\r\n"s);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().FileName().isEmpty());
     QVERIFY(form.RecentFiles.isEmpty());
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
 }
@@ -170,8 +171,8 @@ void DocumentsTest::openOnModifiedNamedYesThenCancel() {
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt")}));
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
-    QVERIFY(!form.DocumentModified);
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::openOnCleanDocumentLeavesTheRecentList() {
@@ -193,7 +194,7 @@ void DocumentsTest::failedOpenKeepsTheDocumentAndItsName() {
     Trigger(form, "Openq");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), "mine"s);
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
 }
 
@@ -212,7 +213,7 @@ void DocumentsTest::droppedFilesOpenTheFirstAsDropped() {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.Memo1->viewport(), &drop);
     QCOMPARE(form.Memo1->Text(), "first"s);
-    QCOMPARE(form.CurrentFileName, app.Path("Readme.TXT"));
+    QCOMPARE(form.Document().FileName(), app.Path("Readme.TXT"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Readme.TXT");
     QVERIFY(form.RecentFiles.isEmpty());
 }
@@ -226,12 +227,12 @@ void DocumentsTest::dropOnModifiedNamedDocument() {
     app.dialogs.answers.push_back(MessageAnswer::Cancel);
     form.Documents().WMDropFiles({app.Path("b.txt")});
     QCOMPARE(form.Memo1->Text(), "edited a"s);
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
     app.dialogs.answers.push_back(MessageAnswer::Yes);
     form.Documents().WMDropFiles({app.Path("b.txt")});
     QCOMPARE(app.Read("a.txt"), "edited a\r\n"s);
     QCOMPARE(form.Memo1->Text(), "b"s);
-    QCOMPARE(form.CurrentFileName, app.Path("b.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("b.txt"));
 }
 
 void DocumentsTest::readOnlyWarningAndToggle() {
@@ -247,7 +248,7 @@ void DocumentsTest::readOnlyWarningAndToggle() {
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions().last(), "Ошибка");
     QCOMPARE(app.Read("ro.txt"), "locked"s);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -255,7 +256,7 @@ void DocumentsTest::readOnlyWarningAndToggle() {
     QVERIFY(!platform::IsReadOnly(app.Path("ro.txt")));
     QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
     QVERIFY(platform::IsReadOnly(app.Path("ro.txt")));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void DocumentsTest::selectionCommands() {
@@ -269,14 +270,14 @@ void DocumentsTest::selectionCommands() {
     QCOMPARE(app.dialogs.asked.back().caption, "Просмотр выделенного текста");
 
     form.Memo1->SetText("one\r\ntwo\r\nthree");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     form.Memo1->SetSelStart(2);
     form.Memo1->SetSelLength(9);
     app.dialogs.files.push_back(app.Path("sel.txt"));
     Trigger(form, "SaveSelT");
     QCOMPARE(app.Read("sel.txt"), "e\r\ntwo\r\nt\r\n"s);
-    QVERIFY(!form.DocumentModified);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(!form.Document().Modified());
+    QVERIFY(form.Document().FileName().isEmpty());
 
     form.Documents().SetAttrRO1Click();
     QCOMPARE(app.dialogs.asked.back().text,
@@ -289,12 +290,12 @@ void DocumentsTest::insertTextFromFile() {
     app.Write("part.txt", "x\ny\n");
     TForm1& form = app.Start();
     form.Memo1->SetText("top");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     app.dialogs.files.push_back(app.Path("part.txt"));
     Trigger(form, "PaseFromFile");
     QCOMPARE(form.Memo1->Text(), "top\r\n" + std::string(36, '_') + "\r\nx\r\ny");
-    QVERIFY(form.DocumentModified);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().Modified());
+    QVERIFY(form.Document().FileName().isEmpty());
 }
 
 void DocumentsTest::closeQueryBranches() {
@@ -322,7 +323,7 @@ void DocumentsTest::commandLineFile() {
     TForm1& form = app.Start(app.Path("missing.txt"));
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), ""s);
-    QCOMPARE(form.CurrentFileName, app.Path("missing.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("missing.txt"));
     QCOMPARE(form.StatusBar1->PanelText(1), app.Path("missing.txt"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("exists.txt")}));
@@ -339,7 +340,7 @@ void DocumentsTest::commandLineFileWithZeroByteWarns() {
     QCOMPARE(app.dialogs.asked.size(), 1);
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
     QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::failedSaveKeepsTheOldFile() {
@@ -359,7 +360,7 @@ void DocumentsTest::failedSaveKeepsTheOldFile() {
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(app.Read("a.txt"), "precious"s);
     QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
@@ -397,7 +398,7 @@ void DocumentsTest::fullDiskKeepsEveryFileAndTheDocumentModified() {
     form.Memo1->SetText(std::string(16 << 10, 'x'));
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(app.Read("doc.txt"), "precious"s);
     form.Memo1->SetSelStart(0);
     form.Memo1->SetSelLength(100);
@@ -474,7 +475,7 @@ void DocumentsTest::realMessageBoxAnswersNew() {
     clicker.buttons.sort();
     QCOMPARE(clicker.buttons, QStringList({"Да", "Нет", "Отмена"}));
     QCOMPARE(form.Memo1->Text(), ""s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::realMessageBoxCancelsClose() {

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/find_dialog.h"
@@ -350,7 +351,7 @@ void SearchTest::replaceAllIsOneChangeAndOneUndoStep() {
     AppFixture app;
     TForm1& form = app.Start();
     SetDocument(form, text);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     const std::shared_ptr<int> changes = CountChanges(form);
     Trigger(form, "SearchReplace1");
     form.ReplaceDialog1->FindEdit->setText("A");
@@ -358,7 +359,7 @@ void SearchTest::replaceAllIsOneChangeAndOneUndoStep() {
     QTest::mouseClick(form.ReplaceDialog1->ReplaceAllButton, Qt::LeftButton);
     QCOMPARE(Document(form), result);
     QCOMPARE(*changes, 1);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     Trigger(form, "Cancel");
     QCOMPARE(Document(form), text);
 }

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/about_box.h"
@@ -122,7 +123,7 @@ void ViewTest::autoScrollMovesTheViewOnly() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->SetText(NumberedLines(200));
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     const int top = form.Memo1->FirstVisibleLine();
     Select(form, 12, 3);
     QTimer& timer = *form.View().Timer1;
@@ -137,7 +138,7 @@ void ViewTest::autoScrollMovesTheViewOnly() {
     QTRY_COMPARE_WITH_TIMEOUT(form.Memo1->FirstVisibleLine(), top + 1, 5000);
     QCOMPARE(form.Memo1->SelStart(), 12);
     QCOMPARE(form.Memo1->SelLength(), 3);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     // Ctrl+T is the hidden item's key for the same switch.
     QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
     QVERIFY(!timer.isActive());
@@ -179,7 +180,7 @@ void ViewTest::signsReplaceTheSelection() {
     Trigger(form, action.toLatin1().constData());
     QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
     QCOMPARE(form.Memo1->SelStart(), 2);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void ViewTest::openInWritesTheTemporaryFile_data() {
@@ -264,14 +265,14 @@ void ViewTest::repeatEncloseUsesTheDialogsFields() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->SetText("hello world");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Select(form, 6, 5);
     // Before the dialog was ever used its fields are empty: the selection is put back as it was.
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(form.Memo1->Text(), "hello world"s);
     QCOMPARE(form.Memo1->SelStart(), 11);
     QCOMPARE(form.Memo1->SelLength(), 0);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QVERIFY(!form.GString->isVisible());
 
     form.GString->Edit1->setText("<b>");
@@ -477,7 +478,7 @@ void ViewTest::printFailureShowsTheBox() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("text");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     if (case_name == "printer") {
         app.dialogs.printers.push_back([](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::NativeFormat);
@@ -493,7 +494,7 @@ void ViewTest::printFailureShowsTheBox() {
     QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
     QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Error);
     QCOMPARE(form.Memo1->Text(), "text"s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 
     // The dialog cancelled: nothing printed, nothing said.
     app.dialogs.printers.push_back([](QPrinter&) { return false; });
