@@ -173,6 +173,8 @@ void TActionManager::Fill(Top* top, std::span<const actions::MenuItem> items) {
                                             : open.back()->addMenu(ToQString(item.text));
                 if (item.text == actions::kRecentSubmenu) {
                     recent_menu_ = sub;
+                } else if (item.text == actions::kEncodingSubmenu) {
+                    encoding_menu_ = sub;
                 }
                 open.append(sub);
                 break;

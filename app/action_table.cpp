@@ -146,6 +146,8 @@ constexpr MenuItem kMenuBar[] = {
     Sub(kRecentSubmenu),
     {Entry::Label, kAllFilesItem},
     kEnd,
+    Sub(kEncodingSubmenu),
+    kEnd,
     kSep,
     A("PrintText"),
     kSep,

@@ -56,5 +56,7 @@ std::span<const ShortcutItem> HiddenItems();
 // The submenu of recent documents and the one item it holds by design.
 inline constexpr std::string_view kRecentSubmenu = "Недавние документы";
 inline constexpr std::string_view kAllFilesItem = "(Все файлы)";
+// The submenu of the document's file format, filled by its owner from the list of encodings.
+inline constexpr std::string_view kEncodingSubmenu = "Кодировка";
 
 }  // namespace actions

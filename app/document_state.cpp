@@ -14,10 +14,12 @@ void TDocumentState::SetModified(bool modified) {
     }
 }
 
-void TDocumentState::SetFormat(const transform::FileFormat& format, bool mixed_breaks) {
-    if (format != format_ || mixed_breaks != mixed_breaks_) {
+void TDocumentState::SetFormat(const transform::FileFormat& format, bool mixed_breaks,
+                               const QString& note) {
+    if (format != format_ || mixed_breaks != mixed_breaks_ || note != format_note_) {
         format_ = format;
         mixed_breaks_ = mixed_breaks;
+        format_note_ = note;
         emit Changed();
     }
 }

@@ -20,10 +20,13 @@ public:
     const transform::FileFormat& Format() const { return format_; }
     // The file's breaks were of more than one kind; Format() holds the most frequent.
     bool MixedBreaks() const { return mixed_breaks_; }
+    // Why the file was read as its bytes, when it was; empty otherwise.
+    const QString& FormatNote() const { return format_note_; }
 
     void SetFileName(const QString& path);
     void SetModified(bool modified);
-    void SetFormat(const transform::FileFormat& format, bool mixed_breaks = false);
+    void SetFormat(const transform::FileFormat& format, bool mixed_breaks = false,
+                   const QString& note = QString());
 
 signals:
     // The name, the flag or the format changed.
@@ -34,4 +37,5 @@ private:
     bool modified_ = false;
     transform::FileFormat format_;
     bool mixed_breaks_ = false;
+    QString format_note_;
 };

@@ -4,8 +4,10 @@
 #include <QFileInfo>
 
 #include "app/ansi.h"
+#include "app/document_file.h"
 #include "app/document_state.h"
 #include "app/file_io.h"
+#include "app/format_commands.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -53,29 +55,28 @@ MessageAnswer TDocuments::SaveChangesPrompt() {
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path) {
-    TRichEditStrings::LoadResult result;
+void TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding> encoding) {
+    DocumentFile file;
     {
         BusyCursor busy;
+        file = ReadDocumentFile(path, encoding);
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
         try {
-            result = lines.LoadFromFile(path);
+            lines.LoadText(std::move(file.text));
         } catch (...) {
             lines.EndUpdate();
             throw;
         }
         lines.EndUpdate();
     }
-    if (result.cut_at_zero) {
-        form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(path)), texts::kMessageCaption,
-                            MessageIcon::Warning, MessageButtons::Ok);
-    }
+    form_.Formats().Loaded(file);
 }
 
 void TDocuments::SaveFile(const QString& path) {
+    form_.Formats().ConfirmEncodable();
     BusyCursor busy;
-    form_.Memo1->Lines().SaveToFile(path);
+    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
 }
 
 void TDocuments::ShowName() {
@@ -98,6 +99,7 @@ void TDocuments::WarnIfReadOnly() {
 
 void TDocuments::ClearToNew() {
     form_.Memo1->Clear();
+    form_.Document().SetFormat(transform::FileFormat());
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
     form_.Document().SetFileName(QString());
     form_.Document().SetModified(false);
@@ -107,6 +109,7 @@ void TDocuments::ClearToNew() {
 void TDocuments::CreateExecute() {
     if (!form_.Document().Modified()) {
         form_.Memo1->Clear();
+        form_.Document().SetFormat(transform::FileFormat());
         form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
         form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
         form_.Document().SetFileName(QString());
@@ -135,6 +138,7 @@ void TDocuments::CreateExecute() {
         return;
     }
     form_.Memo1->Clear();
+    form_.Document().SetFormat(transform::FileFormat());
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
     form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
     form_.Document().SetModified(false);
@@ -205,15 +209,20 @@ void TDocuments::SVT1Click() {
     if (!form_.Ask().Execute(form_.SaveDialog1)) {
         return;
     }
+    const std::string selected = form_.Memo1->SelText();
+    form_.Formats().ConfirmEncodable(selected, form_.Memo1->SelStart());
+    // Every line of the selection ends with a break, the last one too.
+    transform::FileFormat format = form_.Document().Format();
+    format.final_break = true;
     WriteWholeFile(form_.SaveDialog1.file_name,
-                   TRichEditStrings::AsFileText(form_.Memo1->SelText()));
+                   selected.empty() ? std::string() : EncodeDocumentText(selected, format));
 }
 
 void TDocuments::TextFromFileClick() {
     if (!form_.Ask().Execute(form_.OpenDialog1)) {
         return;
     }
-    const std::string bytes = ReadWholeFile(form_.OpenDialog1.file_name);
+    const std::string bytes = ReadDocumentFile(form_.OpenDialog1.file_name).text;
     TRichEditStrings& lines = form_.Memo1->Lines();
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));

@@ -17,6 +17,7 @@
 #include "app/documents.h"
 #include "app/editor_events.h"
 #include "app/exception_guard.h"
+#include "app/format_commands.h"
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -231,6 +232,7 @@ void TForm1::ApplySettings() {
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(*this);
     recent_ = std::make_unique<TRecentList>(*this);
+    format_commands_ = std::make_unique<TFormatCommands>(*this);
     editor_events_ = std::make_unique<TEditorEvents>(*this);
     const Clock* clock = options.clock;
     if (clock == nullptr) {

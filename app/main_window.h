@@ -14,6 +14,7 @@ class QToolBar;
 class TActionManager;
 class TDocuments;
 class TDocumentState;
+class TFormatCommands;
 class TEditorEvents;
 class TRecentList;
 class TRichEdit;
@@ -94,6 +95,7 @@ public:
 
     Dialogs& Ask() { return *dialogs_; }
     TDocumentState& Document() { return *document_; }
+    TFormatCommands& Formats() { return *format_commands_; }
     TDocuments& Documents() { return *documents_; }
     TRecentList& Recent() { return *recent_; }
     TViewCommands& View() { return *view_commands_; }
@@ -133,6 +135,7 @@ private:
     TDocumentState* document_ = nullptr;
     std::unique_ptr<TDocuments> documents_;
     std::unique_ptr<TRecentList> recent_;
+    std::unique_ptr<TFormatCommands> format_commands_;
     std::unique_ptr<TEditorEvents> editor_events_;
     std::unique_ptr<Clock> own_clock_;
     std::unique_ptr<TTransformCommands> transform_commands_;

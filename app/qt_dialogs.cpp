@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/format_texts.h"
 #include "app/picture_preview.h"
 
 namespace {
@@ -143,10 +145,15 @@ QWidget* QtDialogs::Owner() const {
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
     QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, Owner());
-    if (buttons == MessageButtons::YesNoCancel) {
+    if (buttons != MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+        if (buttons == MessageButtons::SaveSelectCancel) {
+            box.button(QMessageBox::Yes)->setText(format_texts::kSaveWithQuestionMarks);
+            box.button(QMessageBox::No)->setText(format_texts::kSelectFirst);
+            box.setDefaultButton(QMessageBox::Cancel);
+        }
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

@@ -17,7 +17,23 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
         panel->setFrameShadow(QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
     }
+    format_panel_ = new QToolButton(this);
+    format_panel_->setObjectName(QStringLiteral("FormatPanel"));
+    format_panel_->setAutoRaise(true);
+    format_panel_->setPopupMode(QToolButton::InstantPopup);
+    format_panel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    format_panel_->setFocusPolicy(Qt::NoFocus);
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
+}
+
+void TStatusBar::SetFormatText(const QString& text, const QString& hint) {
+    format_panel_->setText(text);
+    format_panel_->setToolTip(hint);
+    LayOutPanels();
+}
+
+void TStatusBar::SetFormatMenu(QMenu* menu) {
+    format_panel_->setMenu(menu);
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
@@ -64,9 +80,21 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::LayOutPanels() {
     int x = 0;
     const int h = height();
+    // The format panel is as wide as its text, and never takes all of the name's panel.
+    const int format_width =
+        format_panel_->text().isEmpty()
+            ? 0
+            : std::min(std::max(0, PanelWidth(1) / 2), format_panel_->sizeHint().width() + 8);
     for (int i = 0; i < 3; ++i) {
-        const int w = std::max(0, PanelWidth(i));
+        int w = std::max(0, PanelWidth(i));
+        if (i == 1) {
+            w = std::max(0, w - format_width);
+        }
         panels_[i]->setGeometry(x, 1, w, h - 2);
         x += w;
+        if (i == 1) {
+            format_panel_->setGeometry(x, 1, format_width, h - 2);
+            x += format_width;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/action_manager.h"
+#include "app/document_file.h"
 #include "app/document_state.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
@@ -38,7 +39,7 @@ void TBrowserPreview::BrShowClick() {
         return;
     }
     const QString path = form_.ProgramDir + kPreviewName;
-    form_.Memo1->Lines().SaveToFile(path);
+    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
     shell_open_(path);
 }
 

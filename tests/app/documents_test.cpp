@@ -85,7 +85,7 @@ private slots:
     void insertTextFromFile();
     void closeQueryBranches();
     void commandLineFile();
-    void commandLineFileWithZeroByteWarns();
+    void commandLineFileWithZeroBytesIsLoadedWholeAndSavedBack();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
     void fullDiskKeepsEveryFileAndTheDocumentModified();
@@ -148,7 +148,7 @@ void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
 
 void DocumentsTest::newOnModifiedNamedAnsweredYesSavesWithoutListing() {
     AppFixture app;
-    app.Write("a.txt", "old");
+    app.Write("a.txt", "old\r\n");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("new");
     app.dialogs.answers.push_back(MessageAnswer::Yes);
@@ -161,7 +161,7 @@ void DocumentsTest::newOnModifiedNamedAnsweredYesSavesWithoutListing() {
 
 void DocumentsTest::openOnModifiedNamedYesThenCancel() {
     AppFixture app;
-    app.Write("a.txt", "old");
+    app.Write("a.txt", "old\r\n");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("changed");
     app.dialogs.answers.push_back(MessageAnswer::Yes);
@@ -220,7 +220,7 @@ void DocumentsTest::droppedFilesOpenTheFirstAsDropped() {
 
 void DocumentsTest::dropOnModifiedNamedDocument() {
     AppFixture app;
-    app.Write("a.txt", "a");
+    app.Write("a.txt", "a\r\n");
     app.Write("b.txt", "b");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("edited a");
@@ -332,15 +332,17 @@ void DocumentsTest::commandLineFile() {
     QCOMPARE(app.Read("missing.txt"), "now\r\n"s);
 }
 
-void DocumentsTest::commandLineFileWithZeroByteWarns() {
+// A zero byte used to end the loaded text, and the next save cut the file there.
+void DocumentsTest::commandLineFileWithZeroBytesIsLoadedWholeAndSavedBack() {
     AppFixture app;
-    app.Write("zero.bin", "before\0after"s);
+    const std::string bytes = "before\0after\nline \0\0 two\n"s;
+    app.Write("zero.bin", bytes);
     TForm1& form = app.Start(app.Path("zero.bin"));
-    QCOMPARE(form.Memo1->Text(), "before"s);
-    QCOMPARE(app.dialogs.asked.size(), 1);
-    QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
-    QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
+    QCOMPARE(form.Memo1->Text(), "before\0after\r\nline \0\0 two\r\n"s);
+    QVERIFY(app.dialogs.asked.isEmpty());
     QVERIFY(!form.Document().Modified());
+    Trigger(form, "Save");
+    QCOMPARE(app.Read("zero.bin"), bytes);
 }
 
 void DocumentsTest::failedSaveKeepsTheOldFile() {
@@ -365,7 +367,7 @@ void DocumentsTest::failedSaveKeepsTheOldFile() {
 
 void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
     AppFixture app;
-    app.Write("target.txt", "old");
+    app.Write("target.txt", "old\r\n");
     QFile::setPermissions(app.Path("target.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup);
     QVERIFY(QFile::link(app.Path("target.txt"), app.Path("link.txt")));
@@ -425,10 +427,10 @@ void DocumentsTest::nameThatIsNotUtf8IsSavedUnderItsOwnBytes() {
         std::ifstream in(bytes, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    std::ofstream(bytes, std::ios::binary) << "old";
+    std::ofstream(bytes, std::ios::binary) << "old\r\n";
     app.Write("Links.txt", bytes + "\r\n");
     TForm1& form = app.Start(platform::FileNameFromBytes(QByteArray::fromStdString(bytes)));
-    QCOMPARE(form.Memo1->Text(), "old"s);
+    QCOMPARE(form.Memo1->Text(), "old\r\n"s);
     const QString shown = app.Path("Привет.txt");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Привет.txt");
     QCOMPARE(form.StatusBar1->PanelText(1), shown);
