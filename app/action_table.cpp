@@ -137,7 +137,7 @@ constexpr MenuItem kSep{Entry::Separator, ""};
 constexpr MenuItem kEnd{Entry::End, ""};
 
 constexpr MenuItem kMenuBar[] = {
-    Sub("Файл"),
+    Sub(kFileMenu),
     A("Create"),
     A("Openq"),
     A("Save"),

@@ -23,6 +23,8 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
     format_panel_->setPopupMode(QToolButton::InstantPopup);
     format_panel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     format_panel_->setFocusPolicy(Qt::NoFocus);
+    // The panel reads as a panel: its menu is known from the "Файл" menu, no arrow needed.
+    format_panel_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
 }
 
