@@ -341,9 +341,11 @@ bool BreakCount::Mixed() const {
 // ---------------------------------------------------------------------------------------------
 // FileDecoder
 
-FileDecoder::FileDecoder(Encoding encoding, bool skip_byte_order_mark, OnLoss on_loss)
+FileDecoder::FileDecoder(Encoding encoding, bool skip_byte_order_mark, OnLoss on_loss,
+                         bool keep_breaks)
     : encoding_(encoding),
       on_loss_(on_loss),
+      keep_breaks_(keep_breaks),
       mark_left_(skip_byte_order_mark ? ByteOrderMark(encoding).size() : 0) {}
 
 bool FileDecoder::Lose(Loss loss, std::size_t offset, std::string& output) {
@@ -554,6 +556,11 @@ void FileDecoder::Finish(std::string& output) {
 
 void FileDecoder::Normalize(std::string_view text, std::string& output) {
     if (text.empty()) {
+        return;
+    }
+    if (keep_breaks_) {
+        output.append(text);
+        last_ = text.back();
         return;
     }
     const char* p = text.data();

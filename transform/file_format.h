@@ -91,7 +91,10 @@ class FileDecoder : public ChunkTransform {
 public:
     enum class OnLoss { kStop, kReplace };
 
-    FileDecoder(Encoding encoding, bool skip_byte_order_mark, OnLoss on_loss = OnLoss::kStop);
+    // With `keep_breaks` the breaks stay as the file has them, for a conversion from file to file;
+    // otherwise they become CR LF.
+    FileDecoder(Encoding encoding, bool skip_byte_order_mark, OnLoss on_loss = OnLoss::kStop,
+                bool keep_breaks = false);
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
@@ -117,6 +120,7 @@ private:
 
     Encoding encoding_;
     OnLoss on_loss_;
+    bool keep_breaks_;
     std::size_t mark_left_;  // bytes of the mark still to skip
     std::size_t consumed_ = 0;
     std::string carry_;  // a character cut by the end of the last piece
