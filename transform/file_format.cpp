@@ -1,6 +1,7 @@
 #include "transform/file_format.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "transform/byte_map.h"
@@ -40,9 +41,14 @@ SingleByte MakeSingleByte(const std::array<char16_t, 256>& to_unicode) {
         }
         const unsigned char win = cp1251::FromUnicode(c);
         page.to_win[static_cast<std::size_t>(b)] = win;
-        page.decodes[static_cast<std::size_t>(b)] = true;
         page.from_win[win] = static_cast<unsigned char>(b);
         page.encodes[win] = true;
+    }
+    // A byte decodes only when it is encoded back to itself.
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char win = page.to_win[static_cast<std::size_t>(b)];
+        page.decodes[static_cast<std::size_t>(b)] =
+            page.encodes[win] && page.from_win[win] == static_cast<unsigned char>(b);
     }
     return page;
 }
@@ -132,6 +138,24 @@ const std::array<std::array<char, 4>, 256>& Utf8Forms() {
     return forms;
 }
 
+// The Windows-1251 byte of every code point that UTF-8 writes in two bytes (up to U+07FF), where
+// that byte is written back as the same code point; -1 where not. Decoding through it encodes
+// back and compares at once.
+const std::array<std::int16_t, 0x800>& TwoByteCharacters() {
+    static const auto table = [] {
+        std::array<std::int16_t, 0x800> bytes{};
+        bytes.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = cp1251::ToUnicode(static_cast<unsigned char>(b));
+            if (c >= 0x80 && c < 0x800) {
+                bytes[c] = static_cast<std::int16_t>(b);
+            }
+        }
+        return bytes;
+    }();
+    return table;
+}
+
 // Windows-1251 text in an encoding, line breaks as they are.
 void EncodeText(Encoding encoding, std::string_view text, std::string& output, std::size_t& lost) {
     switch (encoding) {
@@ -175,6 +199,25 @@ void EncodeText(Encoding encoding, std::string_view text, std::string& output, s
             return;
         }
     }
+}
+
+// The first CR or LF from `p` on, eight bytes at a time: lines are long beside their breaks.
+const char* FindBreak(const char* p, const char* end) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; p + 8 <= end; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        if ((((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf)) & kHighs) {
+            break;
+        }
+    }
+    while (p < end && *p != '\r' && *p != '\n') {
+        ++p;
+    }
+    return p;
 }
 
 char ToLowerAscii(char c) {
@@ -348,7 +391,7 @@ FileDecoder::FileDecoder(Encoding encoding, bool skip_byte_order_mark, OnLoss on
       keep_breaks_(keep_breaks),
       mark_left_(skip_byte_order_mark ? ByteOrderMark(encoding).size() : 0) {}
 
-bool FileDecoder::Lose(Loss loss, std::size_t offset, std::string& output) {
+bool FileDecoder::Lose(Loss loss, std::size_t offset) {
     if (on_loss_ == OnLoss::kStop) {
         if (loss_ == Loss::kNone) {
             loss_ = loss;
@@ -360,56 +403,85 @@ bool FileDecoder::Lose(Loss loss, std::size_t offset, std::string& output) {
         throw DecodeError(offset, IsUtf16(encoding_) ? "is not UTF-16: an unpaired surrogate"
                                                      : "is not UTF-8: an invalid sequence");
     }
-    output.push_back('?');
     ++lost_;
     return true;
+}
+
+// Every character is decoded and encoded back at once, and taken only when its bytes come back:
+// the decoding proves, as it goes, that an unchanged save gives the file again.
+std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, std::size_t to,
+                                         std::size_t offset, char*& out) {
+    const auto& bytes = cp1251::FromUnicodeOrQuestionTable();
+    const auto& forms = Utf8Forms();
+    const std::int16_t* const two = TwoByteCharacters().data();
+    while (i < to) {
+        // ASCII and two-byte characters (all of Cyrillic among them) without a branch between
+        // them, which the blanks between words would keep mispredicting. The table holds only
+        // characters whose byte is written back as the same two bytes.
+        char* o = out;  // a local, which the stores cannot alias
+        while (i + 1 < to) {
+            const unsigned char b0 = s[i];
+            const unsigned char b1 = s[i + 1];
+            const std::int16_t byte = two[((b0 & 0x1F) << 6) | (b1 & 0x3F)];
+            const bool ascii = b0 < 0x80;
+            const bool pair = (b0 & 0xE0) == 0xC0 && (b1 & 0xC0) == 0x80 && byte >= 0;
+            if (!(ascii | pair)) {
+                break;
+            }
+            *o++ = static_cast<char>(ascii ? b0 : byte);
+            i += ascii ? 1 : 2;
+        }
+        out = o;
+        if (i == to) {
+            break;
+        }
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            *out++ = static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8Length(lead);
+        if (length == 0) {
+            if (!Lose(Loss::kInvalid, offset + i)) {
+                break;
+            }
+            continue;
+        }
+        if (i + length > to) {
+            break;
+        }
+        const long code = Utf8CodePoint(s + i, length);
+        if (code < 0) {
+            if (!Lose(Loss::kInvalid, offset + i)) {
+                break;
+            }
+            continue;
+        }
+        const unsigned char byte = code <= 0xFFFF ? bytes[static_cast<std::size_t>(code)] : '?';
+        const auto& form = forms[byte];
+        if (static_cast<std::size_t>(form[3]) != length ||
+            std::memcmp(form.data(), s + i, length)) {
+            if (!Lose(Loss::kOutside, offset + i)) {
+                break;
+            }
+            *out++ = '?';
+        } else {
+            *out++ = static_cast<char>(byte);
+        }
+        i += length;
+    }
+    return i;
 }
 
 std::size_t FileDecoder::DecodeUtf8(std::string_view input, std::size_t offset,
                                     std::string& output) {
     const auto* s = reinterpret_cast<const unsigned char*>(input.data());
     const std::size_t n = input.size();
-    const auto& bytes = cp1251::FromUnicodeOrQuestionTable();
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t run = i;
-        while (run < n && s[run] < 0x80) {
-            ++run;
-        }
-        output.append(input.data() + i, run - i);
-        i = run;
-        if (i == n) {
-            break;
-        }
-        const std::size_t length = Utf8Length(s[i]);
-        if (length == 0) {
-            if (!Lose(Loss::kInvalid, offset + i, output)) {
-                return i;
-            }
-            ++i;
-            continue;
-        }
-        if (i + length > n) {
-            break;
-        }
-        const long code = Utf8CodePoint(s + i, length);
-        if (code < 0) {
-            if (!Lose(Loss::kInvalid, offset + i, output)) {
-                return i;
-            }
-            ++i;
-            continue;
-        }
-        const unsigned char byte = code <= 0xFFFF ? bytes[static_cast<std::size_t>(code)] : '?';
-        if (byte == '?' && code != '?') {
-            if (!Lose(Loss::kOutside, offset + i, output)) {
-                return i;
-            }
-        } else {
-            output.push_back(static_cast<char>(byte));
-        }
-        i += length;
-    }
+    // A character is never longer in Windows-1251 than in UTF-8.
+    char* out = Extend(output, n);
+    const std::size_t i = DecodeUtf8Range(s, 0, n, offset, out);
+    TrimTo(output, out);
     return i;
 }
 
@@ -422,6 +494,8 @@ std::size_t FileDecoder::DecodeUtf16(std::string_view input, std::size_t offset,
         return static_cast<char16_t>(le ? s[at] | (s[at + 1] << 8) : (s[at] << 8) | s[at + 1]);
     };
     const auto& bytes = cp1251::FromUnicodeOrQuestionTable();
+    const auto& back = cp1251::ToUnicodeTable();
+    char* out = Extend(output, n / 2);
     std::size_t i = 0;
     while (i + 2 <= n) {
         const char16_t c = unit(i);
@@ -430,22 +504,25 @@ std::size_t FileDecoder::DecodeUtf16(std::string_view input, std::size_t offset,
                 break;
             }
             const bool paired = c <= 0xDBFF && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF;
-            if (!Lose(paired ? Loss::kOutside : Loss::kInvalid, offset + i, output)) {
-                return i;
+            if (!Lose(paired ? Loss::kOutside : Loss::kInvalid, offset + i)) {
+                break;
             }
+            *out++ = '?';
             i += paired ? 4 : 2;
             continue;
         }
         const unsigned char byte = bytes[c];
-        if (byte == '?' && c != u'?') {
-            if (!Lose(Loss::kOutside, offset + i, output)) {
-                return i;
+        if (back[byte] != c) {
+            if (!Lose(Loss::kOutside, offset + i)) {
+                break;
             }
+            *out++ = '?';
         } else {
-            output.push_back(static_cast<char>(byte));
+            *out++ = static_cast<char>(byte);
         }
         i += 2;
     }
+    TrimTo(output, out);
     return i;
 }
 
@@ -460,38 +537,16 @@ std::size_t FileDecoder::DecodeUnits(std::string_view input, std::size_t offset,
     const SingleByte& page = PageOf(encoding_);
     std::size_t good = input.size();
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (!page.decodes[static_cast<unsigned char>(input[i])]) {
-            if (on_loss_ == OnLoss::kStop) {
-                good = i;
-                break;
-            }
-            ++lost_;
+        if (!page.decodes[static_cast<unsigned char>(input[i])] &&
+            !Lose(Loss::kOutside, offset + i)) {
+            good = i;
+            break;
         }
     }
     const std::size_t at = output.size();
     output.resize(at + good);
     ApplyByteMap(page.to_win, input.data(), good, output.data() + at);
-    if (good < input.size()) {
-        Lose(Loss::kOutside, offset + good, output);
-    }
     return good;
-}
-
-void FileDecoder::Verify(std::string_view source, std::string_view decoded, std::size_t offset) {
-    if (on_loss_ != OnLoss::kStop || loss_ != Loss::kNone) {
-        return;
-    }
-    check_.clear();
-    std::size_t unused = 0;
-    EncodeText(encoding_, decoded, check_, unused);
-    if (check_ != source) {
-        const auto differs =
-            std::mismatch(source.begin(), source.end(), check_.begin(), check_.end());
-        if (loss_ == Loss::kNone) {
-            loss_ = Loss::kInvalid;
-            loss_offset_ = offset + static_cast<std::size_t>(differs.first - source.begin());
-        }
-    }
 }
 
 void FileDecoder::Feed(std::string_view input, std::string& output) {
@@ -520,15 +575,12 @@ void FileDecoder::Feed(std::string_view input, std::string& output) {
             consumed_ += input.size();
             return;
         }
-        Verify(std::string_view(joined).substr(0, done), decoded_, start);
         used = done > carry_.size() ? done - carry_.size() : 0;
         carry_.clear();
     }
     if (loss_ == Loss::kNone || on_loss_ == OnLoss::kReplace) {
-        const std::size_t from = decoded_.size();
         const std::string_view rest = input.substr(used);
         const std::size_t done = DecodeUnits(rest, consumed_ + used, decoded_);
-        Verify(rest.substr(0, done), std::string_view(decoded_).substr(from), consumed_ + used);
         if (loss_ == Loss::kNone || on_loss_ == OnLoss::kReplace) {
             carry_.assign(rest.substr(done));
         }
@@ -577,11 +629,11 @@ void FileDecoder::Normalize(std::string_view text, std::string& output) {
     }
     const char* run = p;
     while (p < end) {
-        const char c = *p;
-        if (c != '\r' && c != '\n') {
-            ++p;
-            continue;
+        p = FindBreak(p, end);
+        if (p == end) {
+            break;
         }
+        const char c = *p;
         output.append(run, static_cast<std::size_t>(p - run));
         if (c == '\n') {
             ++breaks_.lf;

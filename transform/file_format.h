@@ -81,8 +81,8 @@ enum class Loss {
     kOutside,  // a character that Windows-1251 lacks (an emoji, CJK, box drawing)
 };
 
-// A file's bytes to the editor's text. Each piece is decoded, encoded back and compared with the
-// bytes it came from, so `loss()` tells, once the input is finished, whether saving the text
+// A file's bytes to the editor's text. Each character is decoded, encoded back and compared with
+// the bytes it came from, so `loss()` tells, once the input is finished, whether saving the text
 // unchanged would give the same bytes back (line breaks aside, which `breaks()` counts).
 // In the editor's use (`kStop`) the first loss ends the decoding: the file is then read as it is.
 // In the tool's use (`kReplace`) a character without a Windows-1251 form becomes "?" and is
@@ -112,10 +112,12 @@ private:
     // whole input) and return how many bytes they took; a loss in `kStop` ends them.
     std::size_t DecodeUnits(std::string_view input, std::size_t offset, std::string& output);
     std::size_t DecodeUtf8(std::string_view input, std::size_t offset, std::string& output);
+    // From `i` up to `to`, writing at `out`; where it stopped.
+    std::size_t DecodeUtf8Range(const unsigned char* s, std::size_t i, std::size_t to,
+                                std::size_t offset, char*& out);
     std::size_t DecodeUtf16(std::string_view input, std::size_t offset, std::string& output);
     // Whether decoding goes on after the loss.
-    bool Lose(Loss loss, std::size_t offset, std::string& output);
-    void Verify(std::string_view input, std::string_view decoded, std::size_t offset);
+    bool Lose(Loss loss, std::size_t offset);
     void Normalize(std::string_view text, std::string& output);
 
     Encoding encoding_;
@@ -125,7 +127,6 @@ private:
     std::size_t consumed_ = 0;
     std::string carry_;  // a character cut by the end of the last piece
     std::string decoded_;
-    std::string check_;
     Loss loss_ = Loss::kNone;
     std::size_t loss_offset_ = 0;
     std::size_t lost_ = 0;
