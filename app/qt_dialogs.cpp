@@ -150,7 +150,7 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
         if (buttons == MessageButtons::SaveSelectCancel) {
-            // The answers are no yes and no: their own words, without the icons of those.
+            // These answers are not yes and no: their own words, without those icons.
             box.button(QMessageBox::Yes)->setText(format_texts::kSaveWithQuestionMarks);
             box.button(QMessageBox::Yes)->setIcon(QIcon());
             box.button(QMessageBox::No)->setText(format_texts::kSelectFirst);
