@@ -38,6 +38,7 @@ for file in utf8 win; do
         [ "$editor" = kate ] && args=(-n)
         for ((i = 0; i < runs; i++)); do
             KEYS=0 PAGES=0 "$here/surface_x11.sh" "$display" "$work/$file.txt" "$editor" "${args[@]}"
-        done | sort -k3 -n | sed -n "$(((runs + 1) / 2))p" | sed "s/^/$file.txt  /"
+        done | sort -k3 -n | sed -n "$(((runs + 1) / 2))p" |
+            sed -E "s/ +key .* page +[^ ]+ ms//; s/^/$file.txt  /"
     done
 done
