@@ -63,14 +63,14 @@ int main(int argc, char** argv) {
         memo->Lines().LoadText(std::move(file.text));
         opens.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         if (run == 0) {
-            std::printf("%s: %s, decoded %.1f MiB\n", argv[1],
-                        ReadDocumentFile(path).taken_as_is == transform::Loss::kNone ? "decoded"
-                                                                                     : "as is",
-                        static_cast<double>(text) / (1 << 20));
-            std::printf("memory of the decoding beyond the decoded text: %.1f MiB\n",
-                        (static_cast<double>(decoded_peak - before) * 1024 -
-                         static_cast<double>(text)) /
-                            (1 << 20));
+            std::printf(
+                "%s: %s, decoded %.1f MiB\n", argv[1],
+                ReadDocumentFile(path).taken_as_is == transform::Loss::kNone ? "decoded" : "as is",
+                static_cast<double>(text) / (1 << 20));
+            std::printf(
+                "memory of the decoding beyond the decoded text: %.1f MiB\n",
+                (static_cast<double>(decoded_peak - before) * 1024 - static_cast<double>(text)) /
+                    (1 << 20));
         }
     }
     std::printf("decode, median of %d: %.0f ms\n", runs, Median(decodes));
