@@ -420,6 +420,26 @@ std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, 
         // characters whose byte is written back as the same two bytes.
         char* o = out;  // a local, which the stores cannot alias
         while (i + 1 < to) {
+            // Eight bytes that are four Cyrillic letters (leads D0/D1), looked up side by side.
+            if (i + 8 <= to) {
+                std::uint64_t word;
+                std::memcpy(&word, s + i, 8);
+                if ((word & 0xC0FEC0FEC0FEC0FEULL) == 0x80D080D080D080D0ULL) {
+                    const std::int16_t c0 = two[((s[i] & 0x1F) << 6) | (s[i + 1] & 0x3F)];
+                    const std::int16_t c1 = two[((s[i + 2] & 0x1F) << 6) | (s[i + 3] & 0x3F)];
+                    const std::int16_t c2 = two[((s[i + 4] & 0x1F) << 6) | (s[i + 5] & 0x3F)];
+                    const std::int16_t c3 = two[((s[i + 6] & 0x1F) << 6) | (s[i + 7] & 0x3F)];
+                    if ((c0 | c1 | c2 | c3) >= 0) {
+                        o[0] = static_cast<char>(c0);
+                        o[1] = static_cast<char>(c1);
+                        o[2] = static_cast<char>(c2);
+                        o[3] = static_cast<char>(c3);
+                        o += 4;
+                        i += 8;
+                        continue;
+                    }
+                }
+            }
             const unsigned char b0 = s[i];
             const unsigned char b1 = s[i + 1];
             const std::int16_t byte = two[((b0 & 0x1F) << 6) | (b1 & 0x3F)];
