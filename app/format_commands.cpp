@@ -86,7 +86,7 @@ TFormatCommands::TFormatCommands(TForm1& form) : form_(form) {
         save_group->addAction(save);
         QObject::connect(save, &QAction::triggered, &form_,
                          [this, encoding] { RunGuarded([&] { SaveIn(encoding); }); });
-        save_in_[IndexOf(encoding)] = save;
+        save_in_.push_back(save);
     }
     save_menu->addSeparator();
     mark_ = save_menu->addAction(format_texts::kByteOrderMark);
@@ -100,7 +100,7 @@ TFormatCommands::TFormatCommands(TForm1& form) : form_(form) {
         breaks_group->addAction(item);
         QObject::connect(item, &QAction::triggered, &form_,
                          [this, breaks] { RunGuarded([&] { SetLineBreaks(breaks); }); });
-        breaks_[IndexOf(breaks)] = item;
+        breaks_.push_back(item);
     }
     form_.StatusBar1->SetFormatMenu(menu);
     QObject::connect(&form_.Document(), &TDocumentState::Changed, &form_, [this] { ShowFormat(); });

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <array>
-#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "transform/file_format.h"
 
@@ -47,7 +46,8 @@ private:
 
     TForm1& form_;
     QMenu* reopen_menu_ = nullptr;
-    std::array<QAction*, 7> save_in_{};
+    // In the order of the core's lists of encodings and breaks.
+    std::vector<QAction*> save_in_;
     QAction* mark_ = nullptr;
-    std::array<QAction*, 3> breaks_{};
+    std::vector<QAction*> breaks_;
 };
