@@ -173,6 +173,9 @@ void TActionManager::Fill(Top* top, std::span<const actions::MenuItem> items) {
                                             : open.back()->addMenu(ToQString(item.text));
                 if (item.text == actions::kRecentSubmenu) {
                     recent_menu_ = sub;
+                } else if (item.text == actions::kEncodingSubmenu && open.size() == 1 &&
+                           open.front()->title() == ToQString(actions::kFileMenu)) {
+                    encoding_menu_ = sub;
                 }
                 open.append(sub);
                 break;

@@ -36,6 +36,8 @@ public:
     // The "(Все файлы)" item of the recent-documents submenu, and that submenu.
     QAction* AllFilesItem() const { return all_files_item_; }
     QMenu* RecentMenu() const { return recent_menu_; }
+    // The "Кодировка" submenu of the "Файл" menu.
+    QMenu* EncodingMenu() const { return encoding_menu_; }
 
 private:
     QAction* Make(const actions::ActionDef& def);
@@ -47,4 +49,5 @@ private:
     QHash<QString, QAction*> hidden_;
     QAction* all_files_item_ = nullptr;
     QMenu* recent_menu_ = nullptr;
+    QMenu* encoding_menu_ = nullptr;
 };

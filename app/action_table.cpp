@@ -139,7 +139,7 @@ constexpr MenuItem kSep{Entry::Separator, ""};
 constexpr MenuItem kEnd{Entry::End, ""};
 
 constexpr MenuItem kMenuBar[] = {
-    Sub("Файл"),
+    Sub(kFileMenu),
     A("Create"),
     A("Openq"),
     A("Save"),
@@ -147,6 +147,8 @@ constexpr MenuItem kMenuBar[] = {
     A("SaveSelT"),
     Sub(kRecentSubmenu),
     {Entry::Label, kAllFilesItem},
+    kEnd,
+    Sub(kEncodingSubmenu),
     kEnd,
     kSep,
     A("PrintText"),

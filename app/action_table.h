@@ -56,5 +56,9 @@ std::span<const ShortcutItem> HiddenItems();
 // The submenu of recent documents and the one item it holds by design.
 inline constexpr std::string_view kRecentSubmenu = "Недавние документы";
 inline constexpr std::string_view kAllFilesItem = "(Все файлы)";
+// The submenu of the document's file format in the "Файл" menu, filled by its owner from the list
+// of encodings (the "&FX" menu has a submenu of the same caption, for the conversion commands).
+inline constexpr std::string_view kFileMenu = "Файл";
+inline constexpr std::string_view kEncodingSubmenu = "Кодировка";
 
 }  // namespace actions

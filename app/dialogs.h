@@ -12,7 +12,8 @@ class QPrinter;
 // Every modal question the main window asks goes through this interface: the program shows Qt's
 // dialogs, tests answer from a script.
 enum class MessageIcon { Information, Question, Warning, Error };
-enum class MessageButtons { Ok, YesNoCancel };
+// SaveSelectCancel: "Сохранить с \"?\"" answers Yes, "Выделить первый" No, "Отмена" Cancel.
+enum class MessageButtons { Ok, YesNoCancel, SaveSelectCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 // The state of one of the window's file dialogs, kept between showings: the file name and the

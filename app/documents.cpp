@@ -4,7 +4,10 @@
 #include <QFileInfo>
 
 #include "app/ansi.h"
+#include "app/document_file.h"
+#include "app/document_state.h"
 #include "app/file_io.h"
+#include "app/format_commands.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -53,36 +56,35 @@ MessageAnswer TDocuments::SaveChangesPrompt() {
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path) {
-    TRichEditStrings::LoadResult result;
+void TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding> encoding) {
+    DocumentFile file;
     {
         BusyCursor busy;
+        file = ReadDocumentFile(path, encoding);
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
         try {
-            result = lines.LoadFromFile(path);
+            lines.LoadText(std::move(file.text));
         } catch (...) {
             lines.EndUpdate();
             throw;
         }
         lines.EndUpdate();
     }
-    if (result.cut_at_zero) {
-        form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(path)), texts::kMessageCaption,
-                            MessageIcon::Warning, MessageButtons::Ok);
-    }
+    form_.Formats().Loaded(file);
 }
 
 void TDocuments::SaveFile(const QString& path) {
+    form_.Formats().ConfirmEncodable();
     BusyCursor busy;
-    form_.Memo1->Lines().SaveToFile(path);
+    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
 }
 
 void TDocuments::ShowName() {
-    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.CurrentFileName));
-    form_.DocumentModified = false;
+    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.Document().FileName()));
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaptionWithFile +
-                         DisplayFileName(QFileInfo(form_.CurrentFileName).fileName()));
+                         DisplayFileName(QFileInfo(form_.Document().FileName()).fileName()));
 }
 
 bool TDocuments::IsReadOnlyFile(const QString& path) const {
@@ -90,27 +92,29 @@ bool TDocuments::IsReadOnlyFile(const QString& path) const {
 }
 
 void TDocuments::WarnIfReadOnly() {
-    if (IsReadOnlyFile(form_.CurrentFileName)) {
-        form_.Ask().Message(ReadOnlyWarning(form_.CurrentFileName), kReadOnlyCaption,
+    if (IsReadOnlyFile(form_.Document().FileName())) {
+        form_.Ask().Message(ReadOnlyWarning(form_.Document().FileName()), kReadOnlyCaption,
                             MessageIcon::Information, MessageButtons::Ok);
     }
 }
 
 void TDocuments::ClearToNew() {
     form_.Memo1->Clear();
+    form_.Document().SetFormat(transform::FileFormat());
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.CurrentFileName.clear();
-    form_.DocumentModified = false;
+    form_.Document().SetFileName(QString());
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
 }
 
 void TDocuments::CreateExecute() {
-    if (!form_.DocumentModified) {
+    if (!form_.Document().Modified()) {
         form_.Memo1->Clear();
+        form_.Document().SetFormat(transform::FileFormat());
         form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-        form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-        form_.CurrentFileName.clear();
-        form_.DocumentModified = false;
+        form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+        form_.Document().SetFileName(QString());
+        form_.Document().SetModified(false);
         form_.setWindowTitle(texts::kCaption);
         return;
     }
@@ -118,10 +122,10 @@ void TDocuments::CreateExecute() {
     if (answer == MessageAnswer::Cancel) {
         return;
     }
-    const bool named = !form_.CurrentFileName.isEmpty();
+    const bool named = !form_.Document().FileName().isEmpty();
     if (answer == MessageAnswer::Yes) {
         if (named) {
-            SaveFile(form_.CurrentFileName);
+            SaveFile(form_.Document().FileName());
             ClearToNew();
             return;
         }
@@ -135,31 +139,32 @@ void TDocuments::CreateExecute() {
         return;
     }
     form_.Memo1->Clear();
+    form_.Document().SetFormat(transform::FileFormat());
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-    form_.DocumentModified = false;
+    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
 }
 
 void TDocuments::Open1Click() {
-    if (form_.DocumentModified) {
+    if (form_.Document().Modified()) {
         switch (SaveChangesPrompt()) {
             case MessageAnswer::Yes:
-                if (!form_.CurrentFileName.isEmpty()) {
-                    SaveFile(form_.CurrentFileName);
-                    form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+                if (!form_.Document().FileName().isEmpty()) {
+                    SaveFile(form_.Document().FileName());
+                    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
                 } else {
                     if (!form_.Ask().Execute(form_.SaveDialog1)) {
                         return;
                     }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
-                    SaveFile(form_.CurrentFileName);
+                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
+                    SaveFile(form_.Document().FileName());
                 }
                 form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-                form_.DocumentModified = false;
+                form_.Document().SetModified(false);
                 break;
             case MessageAnswer::No:
-                form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+                form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
                 break;
             default:
                 return;
@@ -176,19 +181,19 @@ void TDocuments::OpenWithDialog() {
     // leave the old text bound to the other file, where the next save would overwrite it.
     const QString path = form_.OpenDialog1.file_name;
     LoadFile(path);
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::Save1Click() {
-    if (form_.CurrentFileName.isEmpty()) {
+    if (form_.Document().FileName().isEmpty()) {
         if (!form_.Ask().Execute(form_.SaveDialog1)) {
             return;
         }
-        form_.CurrentFileName = form_.SaveDialog1.file_name;
+        form_.Document().SetFileName(form_.SaveDialog1.file_name);
     }
-    SaveFile(form_.CurrentFileName);
+    SaveFile(form_.Document().FileName());
     ShowName();
 }
 
@@ -196,8 +201,8 @@ void TDocuments::SaveAs1Click() {
     if (!form_.Ask().Execute(form_.SaveDialog1)) {
         return;
     }
-    form_.CurrentFileName = form_.SaveDialog1.file_name;
-    SaveFile(form_.CurrentFileName);
+    form_.Document().SetFileName(form_.SaveDialog1.file_name);
+    SaveFile(form_.Document().FileName());
     ShowName();
 }
 
@@ -205,15 +210,20 @@ void TDocuments::SVT1Click() {
     if (!form_.Ask().Execute(form_.SaveDialog1)) {
         return;
     }
+    const std::string selected = form_.Memo1->SelText();
+    form_.Formats().ConfirmEncodable(selected, form_.Memo1->SelStart());
+    // Every line of the selection ends with a break, the last one too.
+    transform::FileFormat format = form_.Document().Format();
+    format.final_break = true;
     WriteWholeFile(form_.SaveDialog1.file_name,
-                   TRichEditStrings::AsFileText(form_.Memo1->SelText()));
+                   selected.empty() ? std::string() : EncodeDocumentText(selected, format));
 }
 
 void TDocuments::TextFromFileClick() {
     if (!form_.Ask().Execute(form_.OpenDialog1)) {
         return;
     }
-    const std::string bytes = ReadWholeFile(form_.OpenDialog1.file_name);
+    const std::string bytes = ReadDocumentFile(form_.OpenDialog1.file_name).text;
     TRichEditStrings& lines = form_.Memo1->Lines();
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));
@@ -228,18 +238,18 @@ void TDocuments::Quit1Click() {
 }
 
 bool TDocuments::FormCloseQuery() {
-    if (!form_.DocumentModified) {
+    if (!form_.Document().Modified()) {
         return true;
     }
     switch (SaveChangesPrompt()) {
         case MessageAnswer::Yes:
-            if (form_.CurrentFileName.isEmpty()) {
+            if (form_.Document().FileName().isEmpty()) {
                 if (!form_.Ask().Execute(form_.SaveDialog1)) {
                     return false;
                 }
-                form_.CurrentFileName = form_.SaveDialog1.file_name;
+                form_.Document().SetFileName(form_.SaveDialog1.file_name);
             }
-            SaveFile(form_.CurrentFileName);
+            SaveFile(form_.Document().FileName());
             return true;
         case MessageAnswer::No:
             return true;
@@ -260,22 +270,22 @@ void TDocuments::OpenDroppedFile(const QString& path) {
 
 void TDocuments::LoadAndShow(const QString& path) {
     LoadFile(path);
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::OpenAskingToSave(const QString& path) {
-    if (form_.DocumentModified) {
+    if (form_.Document().Modified()) {
         switch (SaveChangesPrompt()) {
             case MessageAnswer::Yes:
-                if (form_.CurrentFileName.isEmpty()) {
+                if (form_.Document().FileName().isEmpty()) {
                     if (!form_.Ask().Execute(form_.SaveDialog1)) {
                         return;
                     }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
+                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
                 }
-                SaveFile(form_.CurrentFileName);
+                SaveFile(form_.Document().FileName());
                 break;
             case MessageAnswer::No:
                 break;
@@ -290,10 +300,10 @@ void TDocuments::OpenCommandLineFile(const QString& given) {
     // A relative name means nothing to the browser of a preview, nor to the recent list at a later
     // start from another directory.
     const QString path = platform::AbsoluteFileName(given);
-    form_.CurrentFileName = path;
+    form_.Document().SetFileName(path);
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
     LoadFile(path);
-    form_.DocumentModified = false;
+    form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();
 }
@@ -308,7 +318,7 @@ void TDocuments::FullInfo1Click() {
 }
 
 void TDocuments::SetAttrRO1Click() {
-    const QString& path = form_.CurrentFileName;
+    const QString& path = form_.Document().FileName();
     if (!platform::FileExists(path)) {
         form_.Ask().Message(kAttributeError, kAttributeErrorCaption, MessageIcon::Error,
                             MessageButtons::Ok);

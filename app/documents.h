@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 #include "app/dialogs.h"
+#include "transform/file_format.h"
 
 class TForm1;
 
@@ -32,7 +34,8 @@ public:
 
     // Shared steps.
     MessageAnswer SaveChangesPrompt();
-    void LoadFile(const QString& path);
+    // In the encoding the file's first bytes call for, or in `encoding`.
+    void LoadFile(const QString& path, std::optional<transform::Encoding> encoding = std::nullopt);
     void SaveFile(const QString& path);
     void ShowName();
     bool IsReadOnlyFile(const QString& path) const;

@@ -4,6 +4,7 @@
 
 #include "app/action_manager.h"
 #include "app/credits.h"
+#include "app/document_state.h"
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
@@ -42,7 +43,7 @@ void TEditorEvents::Memo1Change() {
     if (form_.HtmlHighlightOn) {
         form_.HighlightHTML();
     }
-    form_.DocumentModified = true;
+    form_.Document().SetModified(true);
     form_.ShowCaretPosition();
     // Replace works on the editor's text: it is offered only while there is some.
     form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);

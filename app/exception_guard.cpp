@@ -22,6 +22,7 @@ void RunGuarded(const std::function<void()>& action) {
     }
     try {
         action();
+    } catch (const CommandCancelled&) {
     } catch (...) {
         ReportException();
     }

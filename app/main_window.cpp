@@ -14,10 +14,12 @@
 
 #include "app/action_manager.h"
 #include "app/color_number.h"
+#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/editor_events.h"
 #include "app/error_reason.h"
 #include "app/exception_guard.h"
+#include "app/format_commands.h"
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -77,6 +79,7 @@ TForm1::TForm1(const StartOptions& options) {
     } else {
         timers_ = options.timers;
     }
+    document_ = new TDocumentState(this);
     BuildWindow();
     CreateHandlers(options);
     FormCreate(options);
@@ -182,8 +185,8 @@ void TForm1::FormCreate(const StartOptions& options) {
                 documents_->OpenCommandLineFile(options.command_line_file);
             } else {
                 StatusBar1->SetPanelText(1, texts::kNewDocument);
-                CurrentFileName.clear();
-                DocumentModified = false;
+                document_->SetFileName(QString());
+                document_->SetModified(false);
             }
         });
         recent_->LoadAtStartUp();
@@ -243,6 +246,7 @@ void TForm1::ApplySettings() {
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(*this);
     recent_ = std::make_unique<TRecentList>(*this);
+    format_commands_ = std::make_unique<TFormatCommands>(*this);
     editor_events_ = std::make_unique<TEditorEvents>(*this);
     const Clock* clock = options.clock;
     if (clock == nullptr) {

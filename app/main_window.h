@@ -13,6 +13,8 @@ class QMenuBar;
 class QToolBar;
 class TActionManager;
 class TDocuments;
+class TDocumentState;
+class TFormatCommands;
 class TEditorEvents;
 class TRecentList;
 class TRichEdit;
@@ -66,9 +68,7 @@ public:
     explicit TForm1(const StartOptions& options);
     ~TForm1() override;
 
-    // Application state.
-    QString CurrentFileName;
-    bool DocumentModified = false;
+    // Application state; the document's name, modified flag and file format live in Document().
     bool HtmlHighlightOn = false;
     QString ProgramDir;
     QStringList RecentFiles;
@@ -99,6 +99,8 @@ public:
     TReplaceDialog* ReplaceDialog1 = nullptr;
 
     Dialogs& Ask() { return *dialogs_; }
+    TDocumentState& Document() { return *document_; }
+    TFormatCommands& Formats() { return *format_commands_; }
     TDocuments& Documents() { return *documents_; }
     TRecentList& Recent() { return *recent_; }
     TViewCommands& View() { return *view_commands_; }
@@ -135,8 +137,10 @@ private:
 
     std::unique_ptr<Dialogs> own_dialogs_;
     Dialogs* dialogs_ = nullptr;
+    TDocumentState* document_ = nullptr;
     std::unique_ptr<TDocuments> documents_;
     std::unique_ptr<TRecentList> recent_;
+    std::unique_ptr<TFormatCommands> format_commands_;
     std::unique_ptr<TEditorEvents> editor_events_;
     std::unique_ptr<Clock> own_clock_;
     std::unique_ptr<Timers> own_timers_;

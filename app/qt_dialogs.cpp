@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/format_texts.h"
 #include "app/picture_preview.h"
 
 namespace {
@@ -158,10 +160,18 @@ QWidget* QtDialogs::Owner() const {
 MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, MessageIcon icon,
                                  MessageButtons buttons) {
     QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, Owner());
-    if (buttons == MessageButtons::YesNoCancel) {
+    if (buttons != MessageButtons::Ok) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::Cancel);
+        if (buttons == MessageButtons::SaveSelectCancel) {
+            // These answers are not yes and no: their own words, without those icons.
+            box.button(QMessageBox::Yes)->setText(format_texts::kSaveWithQuestionMarks);
+            box.button(QMessageBox::Yes)->setIcon(QIcon());
+            box.button(QMessageBox::No)->setText(format_texts::kSelectFirst);
+            box.button(QMessageBox::No)->setIcon(QIcon());
+            box.setDefaultButton(QMessageBox::Cancel);
+        }
     } else {
         box.setStandardButtons(QMessageBox::Ok);
     }

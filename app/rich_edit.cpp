@@ -34,6 +34,8 @@
 namespace {
 
 constexpr char16_t kParagraphSeparator = 0x2029;
+// A zero byte, which a loaded file may hold, is shown as a mark of its own rather than as nothing.
+constexpr char16_t kZeroMark = 0x2400;
 
 std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
@@ -110,6 +112,11 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string bytes) {
     owner_.ResetColours();
     owner_.ReplaceAll(transform::WithCrLfBreaks(std::move(bytes)), false);
     return result;
+}
+
+void TRichEditStrings::LoadText(std::string text) {
+    owner_.ResetColours();
+    owner_.ReplaceAll(std::move(text), false);
 }
 
 TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view bytes) {
@@ -642,7 +649,7 @@ layout::Metrics TRichEdit::MetricsOf(const QFont& font) {
     const auto& table = cp1251::ToUnicodeTable();
     for (int b = 0; b < 256; ++b) {
         // A character the font lacks is measured in the fallback font that shows it, once here.
-        const QChar c(table[static_cast<std::size_t>(b)]);
+        const QChar c(b == 0 ? kZeroMark : table[static_cast<std::size_t>(b)]);
         result.advance[static_cast<std::size_t>(b)] =
             static_cast<layout::Fixed>(std::lround(metrics.horizontalAdvance(c) * layout::kUnit));
     }
@@ -1228,7 +1235,8 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
         }
         along[n] = static_cast<qreal>(x - origin) / layout::kUnit;
     } else {
-        placed.text_layout = std::make_unique<QTextLayout>(ToWidgetText(bytes), display_font_);
+        placed.text_layout = std::make_unique<QTextLayout>(
+            ToWidgetText(bytes).replace(QChar(u'\0'), QChar(kZeroMark)), display_font_);
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         option.setTabStopDistance(static_cast<qreal>(metrics_.tab) / layout::kUnit);

@@ -91,6 +91,9 @@ public:
     // Replaces the document with the file's text. Throws std::runtime_error when it cannot be
     // read; the document is then left as it was.
     LoadResult LoadFromFile(const QString& path);
+    // Replaces the document with text that is in the editor's form already (CR LF breaks), as a
+    // document file decodes to; its zero bytes stay.
+    void LoadText(std::string text);
     // Writes every line followed by CR LF. Throws std::runtime_error when it cannot be written.
     void SaveToFile(const QString& path) const;
     // The same as bytes in memory; with PlainText off a stream is read as RTF.

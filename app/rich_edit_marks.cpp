@@ -11,7 +11,7 @@ namespace {
 // last words.
 constexpr std::size_t kWordReach = 64;
 // Exactly this colour, drawn without smoothing: nothing else on the screen has it.
-const QColor kMarkColour(230, 16, 16);
+const QColor kMarkColor(230, 16, 16);
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -106,7 +106,7 @@ void TRichEdit::PaintMarks(QPainter& painter, const PlacedSlice& placed, int y) 
     const qreal top = std::min<qreal>(y + glyphs_.ascent + 1, y + line_height_ - 3);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(kMarkColour, 1));
+    painter.setPen(QPen(kMarkColor, 1));
     for (const auto& [mark_from, mark_to] : marks) {
         const std::size_t a = std::max(mark_from, slice.begin) - slice.begin;
         const std::size_t b = std::min(mark_to, slice.end) - slice.begin;

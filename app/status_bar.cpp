@@ -22,7 +22,25 @@ TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
             LayOutPanels();
         });
     }
+    format_panel_ = new QToolButton(this);
+    format_panel_->setObjectName(QStringLiteral("FormatPanel"));
+    format_panel_->setAutoRaise(true);
+    format_panel_->setPopupMode(QToolButton::InstantPopup);
+    format_panel_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    format_panel_->setFocusPolicy(Qt::NoFocus);
+    // The panel reads as a panel: its menu is known from the "Файл" menu, no arrow needed.
+    format_panel_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     setMinimumHeight(panels_[0]->sizeHint().height() + 4);
+}
+
+void TStatusBar::SetFormatText(const QString& text, const QString& hint) {
+    format_panel_->setText(text);
+    format_panel_->setToolTip(hint);
+    LayOutPanels();
+}
+
+void TStatusBar::SetFormatMenu(QMenu* menu) {
+    format_panel_->setMenu(menu);
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
@@ -70,12 +88,24 @@ void TStatusBar::resizeEvent(QResizeEvent* event) {
 void TStatusBar::LayOutPanels() {
     int x = 0;
     const int h = height();
+    // The format panel is as wide as its text, and never takes all of the name's panel.
+    const int format_width =
+        format_panel_->text().isEmpty()
+            ? 0
+            : std::min(std::max(0, PanelWidth(1) / 2), format_panel_->sizeHint().width() + 8);
     for (int i = 0; i < 3; ++i) {
-        const int w = std::max(0, PanelWidth(i));
+        int w = std::max(0, PanelWidth(i));
+        if (i == 1) {
+            w = std::max(0, w - format_width);
+        }
         // A panel of fixed size takes a new text without laying the bar out again, which the
         // caret read-out does at every keystroke.
         panels_[i]->setFixedSize(w, std::max(0, h - 2));
         panels_[i]->move(x, 1);
         x += w;
+        if (i == 1) {
+            format_panel_->setGeometry(x, 1, format_width, h - 2);
+            x += format_width;
+        }
     }
 }

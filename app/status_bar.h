@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolButton>
 #include <array>
 #include <functional>
 #include <memory>
@@ -9,7 +10,9 @@
 #include "app/timers.h"
 
 // The status bar with its three panels, laid out by width as the main window sets them; the last
-// panel always reaches the right end of the bar and is never narrower than its text.
+// panel always reaches the right end of the bar and is never narrower than its text. The panel of
+// the document's file format stands between the second and the third, in room taken from the
+// second, and opens a menu.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 
@@ -24,6 +27,12 @@ public:
     int PanelWidth(int index) const;
     void SetPanelWidth(int index, int width);
 
+    QString FormatText() const { return format_panel_->text(); }
+    void SetFormatText(const QString& text, const QString& hint);
+    // What a click on the format panel opens.
+    void SetFormatMenu(QMenu* menu);
+    QToolButton* FormatPanel() const { return format_panel_; }
+
     std::function<void()> OnResize;
 
 protected:
@@ -33,6 +42,7 @@ private:
     void LayOutPanels();
 
     std::array<QLabel*, 3> panels_{};
+    QToolButton* format_panel_ = nullptr;
     std::array<int, 3> widths_{200, 340, 300};
     // A panel's own text while a message stands in it, and the wait until it comes back.
     std::array<QString, 3> own_texts_;

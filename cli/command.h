@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "transform/chunk_transform.h"
+#include "transform/file_format.h"
 
 namespace fx {
 
@@ -15,6 +17,11 @@ namespace fx {
 struct CommandOptions {
     std::string code;       // the cipher's code
     bool portable = false;  // --portable
+    // convert: --from, --to, --bom and --breaks (nothing: the breaks stay as they are).
+    transform::Encoding from = transform::Encoding::kWindows1251;
+    transform::Encoding to = transform::Encoding::kWindows1251;
+    bool byte_order_mark = false;
+    std::optional<transform::LineBreaks> breaks;
 };
 
 // One command of orvanel-fx. Every command streams: its transform takes the input chunk by chunk
@@ -30,6 +37,8 @@ struct Command {
     bool takes_code = false;
     // Takes --portable.
     bool takes_portable = false;
+    // Takes --from and --to (both needed), --bom and --breaks.
+    bool takes_format = false;
     std::function<std::unique_ptr<transform::ChunkTransform>(const CommandOptions& options)> stream;
 };
 

@@ -53,12 +53,77 @@ std::unique_ptr<ChunkTransform> HtmlRtf(const CommandOptions& options) {
 using StreamFactory = decltype(Command::stream);
 
 Command Streaming(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, false, false, std::move(stream)};
+    return {name, help, false, false, false, std::move(stream)};
 }
 
 Command Keyed(std::string_view name, std::string_view help, StreamFactory stream) {
-    return {name, help, true, false, std::move(stream)};
+    return {name, help, true, false, false, std::move(stream)};
 }
+
+// A file from one of the editor's file encodings to another, through the editor's own form as
+// the editor would open and save it: a mark of the source encoding at the start is skipped,
+// characters without a Windows-1251 form or without a form in the target become "?" and are
+// counted, and bytes that are no text in the source stop the run.
+class Conversion final : public ChunkTransform {
+public:
+    explicit Conversion(const CommandOptions& options)
+        : options_(options),
+          encoder_(transform::FileFormat{options.to, options.byte_order_mark,
+                                         options.breaks.value_or(transform::LineBreaks::kCrLf),
+                                         false}) {}
+
+    void Feed(std::string_view input, std::string& output) override {
+        if (decoder_ == nullptr) {
+            // Enough bytes to tell whether the input starts with a mark.
+            start_.append(input);
+            if (start_.size() < 3) {
+                return;
+            }
+            Start(output);
+            return;
+        }
+        Pass(input, output);
+    }
+
+    void Finish(std::string& output) override {
+        if (decoder_ == nullptr) {
+            Start(output);
+        }
+        text_.clear();
+        decoder_->Finish(text_);
+        encoder_.Feed(text_, output);
+        encoder_.Finish(output);
+        const std::size_t lost = decoder_->lost() + encoder_.lost();
+        if (lost > 0) {
+            throw TextLost(
+                std::to_string(lost) + (lost == 1 ? " character has" : " characters have") +
+                " no form in " + std::string(transform::EncodingName(options_.to)) +
+                (options_.to == transform::Encoding::kWindows1251 ? "" : " or Windows-1251") +
+                " and became \"?\"");
+        }
+    }
+
+private:
+    void Start(std::string& output) {
+        decoder_ = std::make_unique<transform::FileDecoder>(
+            options_.from, transform::StartsWithByteOrderMark(start_, options_.from),
+            transform::FileDecoder::OnLoss::kReplace, !options_.breaks.has_value());
+        Pass(start_, output);
+        start_.clear();
+    }
+
+    void Pass(std::string_view input, std::string& output) {
+        text_.clear();
+        decoder_->Feed(input, text_);
+        encoder_.Feed(text_, output);
+    }
+
+    CommandOptions options_;
+    std::unique_ptr<transform::FileDecoder> decoder_;
+    transform::FileEncoder encoder_;
+    std::string start_;
+    std::string text_;
+};
 
 // UTF-8 to Windows-1251 that says how many characters had no Windows-1251 form. A byte-order mark
 // at the start only marks the text as UTF-8: it is dropped, not counted as a lost character.
@@ -186,10 +251,16 @@ const std::vector<Command>& Table() {
         Streaming("layout-fix",
                   "text typed in the wrong keyboard layout: ghbdtn -> привет, руддщ -> hello",
                   Streams<DecidingTransform>(&LayoutBySample)),
+        {"convert",
+         "from one file encoding to another: --from ENC --to ENC [--bom] [--breaks crlf|lf|cr]",
+         false, false, true,
+         [](const CommandOptions& options) -> std::unique_ptr<ChunkTransform> {
+             return std::make_unique<Conversion>(options);
+         }},
         {"html-to-rtf",
          "an HTML page as the coloured RTF the editor shows; with --portable, as RTF that\n"
          "                 other readers show with its Cyrillic (Windows-1251 declared)",
-         false, true, HtmlRtf},
+         false, true, false, HtmlRtf},
     };
     return table;
 }

@@ -10,6 +10,7 @@
 #include "cli/code_source.h"
 #include "cli/command.h"
 #include "transform/decode_error.h"
+#include "transform/file_format.h"
 
 namespace fx {
 namespace {
@@ -27,9 +28,69 @@ struct Invocation {
     bool help = false;
     bool version = false;
     bool portable = false;
+    std::optional<std::string> from;
+    std::optional<std::string> to;
+    bool byte_order_mark = false;
+    std::optional<std::string> breaks;
     std::optional<std::string> code_file;
     std::vector<std::string> positional;
 };
+
+// --from, --to and --breaks, as "--from ENC" or "--from=ENC".
+struct FormatValue {
+    std::optional<std::string>* target = nullptr;
+    std::string text;
+    explicit operator bool() const { return target != nullptr; }
+};
+
+FormatValue FormatOption(std::span<const std::string> arguments, std::size_t& i,
+                         Invocation& invocation) {
+    const std::string& argument = arguments[i];
+    for (auto [name, target] : {std::pair{std::string_view("--from"), &invocation.from},
+                                std::pair{std::string_view("--to"), &invocation.to},
+                                std::pair{std::string_view("--breaks"), &invocation.breaks}}) {
+        if (argument == name) {
+            if (i + 1 == arguments.size()) {
+                throw UsageError(std::string(name) + " needs a value");
+            }
+            return {target, arguments[++i]};
+        }
+        if (argument.starts_with(std::string(name) + "=")) {
+            return {target, argument.substr(name.size() + 1)};
+        }
+    }
+    return {};
+}
+
+transform::Encoding EncodingOption(const std::optional<std::string>& name, const char* option) {
+    if (!name) {
+        throw UsageError(std::string("convert needs ") + option + " ENC");
+    }
+    const auto encoding = transform::EncodingByName(*name);
+    if (!encoding) {
+        throw UsageError("unknown encoding " + *name +
+                         " (windows-1251, utf-8, utf-16le, utf-16be, koi8-r, dos-866, iso-8859-5)");
+    }
+    return *encoding;
+}
+
+std::optional<transform::LineBreaks> BreaksOption(const std::optional<std::string>& name) {
+    if (!name) {
+        return std::nullopt;
+    }
+    for (const transform::LineBreaks breaks : transform::AllLineBreaks()) {
+        std::string key;
+        for (const char c : transform::LineBreaksName(breaks)) {
+            if (c != ' ') {
+                key.push_back(static_cast<char>(c + ('a' - 'A')));
+            }
+        }
+        if (key == *name) {
+            return breaks;
+        }
+    }
+    throw UsageError("--breaks takes crlf, lf or cr");
+}
 
 Invocation Parse(std::span<const std::string> arguments) {
     Invocation invocation;
@@ -48,6 +109,10 @@ Invocation Parse(std::span<const std::string> arguments) {
             invocation.code_file = arguments[++i];
         } else if (argument.starts_with("--code-file=")) {
             invocation.code_file = argument.substr(std::string_view("--code-file=").size());
+        } else if (const auto value = FormatOption(arguments, i, invocation)) {
+            *value.target = value.text;
+        } else if (argument == "--bom") {
+            invocation.byte_order_mark = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else {
@@ -60,6 +125,7 @@ Invocation Parse(std::span<const std::string> arguments) {
 std::string Help() {
     std::string help =
         "Usage: orvanel-fx [--code-file CODE] [--portable] COMMAND [FILE]\n"
+        "       orvanel-fx convert --from ENC --to ENC [--bom] [--breaks crlf|lf|cr] [FILE]\n"
         "Transforms FILE, or standard input when FILE is absent or \"-\", and writes the result\n"
         "to standard output byte for byte. Texts are Windows-1251.\n\nCommands:\n";
     for (const Command& command : Commands()) {
@@ -73,6 +139,10 @@ std::string Help() {
         "valid UTF-8 is read as text and turned into Windows-1251, as a typed code is; any\n"
         "other code file is taken as Windows-1251 bytes.\n\n"
         "  --portable   html-to-rtf: RTF for any reader, not the editor's own\n"
+        "  --from ENC, --to ENC   convert: windows-1251, utf-8, utf-16le, utf-16be, koi8-r,\n"
+        "               dos-866 or iso-8859-5 (a byte-order mark of ENC at the start is skipped)\n"
+        "  --bom        convert: start the output with the byte-order mark of utf-8 or utf-16\n"
+        "  --breaks crlf|lf|cr    convert: the output's line breaks; without it they stay\n"
         "  --help       this text\n"
         "  --version    the version\n\n"
         "Exit status: 0 done, 1 the input cannot be transformed, 2 usage or file error.\n";
@@ -154,9 +224,23 @@ int Execute(const Invocation& invocation) {
     if (invocation.portable && !command->takes_portable) {
         throw UsageError("--portable is only for html-to-rtf");
     }
+    const bool format_given =
+        invocation.from || invocation.to || invocation.breaks || invocation.byte_order_mark;
+    if (format_given && !command->takes_format) {
+        throw UsageError("--from, --to, --bom and --breaks are only for convert");
+    }
     CommandOptions options;
     options.code = command->takes_code ? ObtainCode(*command, invocation) : "";
     options.portable = invocation.portable;
+    if (command->takes_format) {
+        options.from = EncodingOption(invocation.from, "--from");
+        options.to = EncodingOption(invocation.to, "--to");
+        options.breaks = BreaksOption(invocation.breaks);
+        options.byte_order_mark = invocation.byte_order_mark;
+        if (options.byte_order_mark && !transform::TakesByteOrderMark(options.to)) {
+            throw UsageError("--bom is only for utf-8 and utf-16");
+        }
+    }
     Input input(invocation.positional.size() > 1 ? invocation.positional[1] : "-");
     try {
         Stream(*command, options, input);

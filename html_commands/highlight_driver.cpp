@@ -29,13 +29,13 @@ THtmlHighlighting::THtmlHighlighting(TForm1& form)
     THTMLRTF probe;
     for (probe.Resume("<p>a</p>", THTMLRTF().SaveCheckpoint()); !probe.AtEnd(); probe.NextToken()) {
         if (probe.CurrentToken().Type == THTMLRTF::ttText) {
-            text_colour_ = probe.CurrentToken().Color;
+            text_color_ = probe.CurrentToken().Color;
         }
     }
 }
 
 bool THtmlHighlighting::IsProse(std::uint16_t format) const {
-    return format == text_colour_;
+    return format == text_color_;
 }
 
 TLineColourer::State THtmlHighlighting::Initial() const {

@@ -33,5 +33,5 @@ private:
     std::vector<QTextCharFormat> formats_;
     QFont font_;
     // The colour index of words outside tags, scripts and comments.
-    int text_colour_ = 0;
+    int text_color_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/action_manager.h"
+#include "app/document_file.h"
+#include "app/document_state.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/rich_edit.h"
@@ -32,12 +34,12 @@ void TBrowserPreview::Connect() {
 void TBrowserPreview::BrShowClick() {
     // A saved document is shown as saved; one without a file goes through a page of its own,
     // written before anything is opened so that a failed write opens nothing.
-    if (!form_.CurrentFileName.isEmpty()) {
-        shell_open_(form_.CurrentFileName);
+    if (!form_.Document().FileName().isEmpty()) {
+        shell_open_(form_.Document().FileName());
         return;
     }
     const QString path = form_.ProgramDir + kPreviewName;
-    form_.Memo1->Lines().SaveToFile(path);
+    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
     shell_open_(path);
 }
 

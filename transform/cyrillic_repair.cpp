@@ -230,14 +230,18 @@ const ByteMap& Windows1251AsKoi8rReading() {
 
 // A whole sample read one way; false when that reading does not fit the bytes or loses some.
 bool ReadSample(std::string_view sample, Reading reading, std::string& out) {
+    auto transform = reading == Reading::kDos866 ? Maps(DosLettersMap()) : RepairTransform(reading);
     try {
-        auto transform =
-            reading == Reading::kDos866 ? Maps(DosLettersMap()) : RepairTransform(reading);
         out.clear();
         transform->Feed(sample, out);
-        transform->Finish(out);
     } catch (const DecodeError&) {
         return false;
+    }
+    try {
+        transform->Finish(out);
+    } catch (const DecodeError&) {
+        // Only a character cut by the end is left at the finish: the sample, or the text, was
+        // cut there, and the bytes before it decide.
     }
     return out.find('?') == std::string::npos || sample.find('?') != std::string_view::npos;
 }

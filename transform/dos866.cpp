@@ -126,6 +126,10 @@ ByteMap MakeDosToWin() {
 
 }  // namespace
 
+const std::array<char16_t, 256>& Dos866ToUnicodeTable() {
+    return kToUnicode;
+}
+
 const ByteMap& WinToDosMap() {
     static const ByteMap map = MakeWinToDos();
     return map;

@@ -183,4 +183,27 @@ std::string WinToUtf8(std::string_view text) {
     return RunWhole(transform, text);
 }
 
+bool IsValidUtf8(std::string_view text, bool allow_cut_end) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        i += AsciiRun(text.data() + i, text.size() - i);
+        if (i == text.size()) {
+            break;
+        }
+        const std::size_t length = SequenceLength(s[i]);
+        if (length == 0) {
+            return false;
+        }
+        if (i + length > text.size()) {
+            return allow_cut_end;
+        }
+        if (CodePoint(s + i, length) < 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace transform

@@ -44,4 +44,8 @@ struct Utf8Conversion {
 Utf8Conversion Utf8ToWin(std::string_view text);
 std::string WinToUtf8(std::string_view text);
 
+// True when `text` is whole, valid UTF-8 (a sequence cut by the end counts as valid when
+// `allow_cut_end`, for a sample taken from a longer text).
+bool IsValidUtf8(std::string_view text, bool allow_cut_end = false);
+
 }  // namespace transform

@@ -17,6 +17,7 @@
 
 #include "app/action_manager.h"
 #include "app/application.h"
+#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/qt_dialogs.h"
 #include "app/rich_edit.h"
@@ -88,7 +89,7 @@ private slots:
     void commandLineFile();
     void relativeCommandLineNameIsBoundAsAbsolute_data();
     void relativeCommandLineNameIsBoundAsAbsolute();
-    void commandLineFileWithZeroByteWarns();
+    void commandLineFileWithZeroBytesIsLoadedWholeAndSavedBack();
     void errorBoxSaysWhy_data();
     void errorBoxSaysWhy();
     void failedSaveKeepsTheOldFile();
@@ -107,17 +108,17 @@ void DocumentsTest::fourStatesShowInTitleAndPanel() {
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
     form.Memo1->SetText("typed");
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     app.dialogs.answers.push_back(MessageAnswer::No);
     app.dialogs.files.push_back(app.Path("a.txt"));
     Trigger(form, "Openq");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
     QCOMPARE(form.StatusBar1->PanelText(1), app.Path("a.txt"));
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     QCOMPARE(form.Memo1->Text(), "text"s);
     form.Memo1->SetSelText("more ");
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
     QCOMPARE(app.dialogs.file_dialog_titles, QStringList({"Открытие документа..."}));
 }
@@ -134,7 +135,7 @@ void DocumentsTest::newOnModifiedUnnamedAnsweredNo() {
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(form.RecentFiles, QStringList({""}));
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)"}));
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
@@ -142,7 +143,7 @@ void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
     app.Write("a.txt", "a");
     TForm1& form = app.Start(app.Path("a.txt"));
     Trigger(form, "Create");
-    form.CurrentFileName = app.Path("a.txt");
+    form.Document().SetFileName(app.Path("a.txt"));
     Trigger(form, "Create");
     QCOMPARE(form.RecentFiles, QStringList({app.Path("a.txt"), app.Path("a.txt")}));
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt"), app.Path("a.txt")}));
@@ -153,20 +154,20 @@ void DocumentsTest::newOnCleanNamedListsThePathEveryTime() {
 
 void DocumentsTest::newOnModifiedNamedAnsweredYesSavesWithoutListing() {
     AppFixture app;
-    app.Write("a.txt", "old");
+    app.Write("a.txt", "old\r\n");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("new");
     app.dialogs.answers.push_back(MessageAnswer::Yes);
     Trigger(form, "Create");
     QCOMPARE(app.Read("a.txt"), "new\r\n"s);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().FileName().isEmpty());
     QVERIFY(form.RecentFiles.isEmpty());
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
 }
 
 void DocumentsTest::openOnModifiedNamedYesThenCancel() {
     AppFixture app;
-    app.Write("a.txt", "old");
+    app.Write("a.txt", "old\r\n");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("changed");
     app.dialogs.answers.push_back(MessageAnswer::Yes);
@@ -176,8 +177,8 @@ void DocumentsTest::openOnModifiedNamedYesThenCancel() {
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("a.txt")}));
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
-    QVERIFY(!form.DocumentModified);
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::openOnCleanDocumentLeavesTheRecentList() {
@@ -199,7 +200,7 @@ void DocumentsTest::failedOpenKeepsTheDocumentAndItsName() {
     Trigger(form, "Openq");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), "mine"s);
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - a.txt");
 }
 
@@ -218,26 +219,26 @@ void DocumentsTest::droppedFilesOpenTheFirstAsDropped() {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form.Memo1->viewport(), &drop);
     QCOMPARE(form.Memo1->Text(), "first"s);
-    QCOMPARE(form.CurrentFileName, app.Path("Readme.TXT"));
+    QCOMPARE(form.Document().FileName(), app.Path("Readme.TXT"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Readme.TXT");
     QVERIFY(form.RecentFiles.isEmpty());
 }
 
 void DocumentsTest::dropOnModifiedNamedDocument() {
     AppFixture app;
-    app.Write("a.txt", "a");
+    app.Write("a.txt", "a\r\n");
     app.Write("b.txt", "b");
     TForm1& form = app.Start(app.Path("a.txt"));
     form.Memo1->SetText("edited a");
     app.dialogs.answers.push_back(MessageAnswer::Cancel);
     form.Documents().WMDropFiles({app.Path("b.txt")});
     QCOMPARE(form.Memo1->Text(), "edited a"s);
-    QCOMPARE(form.CurrentFileName, app.Path("a.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("a.txt"));
     app.dialogs.answers.push_back(MessageAnswer::Yes);
     form.Documents().WMDropFiles({app.Path("b.txt")});
     QCOMPARE(app.Read("a.txt"), "edited a\r\n"s);
     QCOMPARE(form.Memo1->Text(), "b"s);
-    QCOMPARE(form.CurrentFileName, app.Path("b.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("b.txt"));
 }
 
 void DocumentsTest::readOnlyWarningAndToggle() {
@@ -253,7 +254,7 @@ void DocumentsTest::readOnlyWarningAndToggle() {
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions().last(), "Ошибка");
     QCOMPARE(app.Read("ro.txt"), "locked"s);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -261,7 +262,7 @@ void DocumentsTest::readOnlyWarningAndToggle() {
     QVERIFY(!platform::IsReadOnly(app.Path("ro.txt")));
     QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
     QVERIFY(platform::IsReadOnly(app.Path("ro.txt")));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void DocumentsTest::selectionCommands() {
@@ -275,14 +276,14 @@ void DocumentsTest::selectionCommands() {
     QCOMPARE(app.dialogs.asked.back().caption, "Просмотр выделенного текста");
 
     form.Memo1->SetText("one\r\ntwo\r\nthree");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     form.Memo1->SetSelStart(2);
     form.Memo1->SetSelLength(9);
     app.dialogs.files.push_back(app.Path("sel.txt"));
     Trigger(form, "SaveSelT");
     QCOMPARE(app.Read("sel.txt"), "e\r\ntwo\r\nt\r\n"s);
-    QVERIFY(!form.DocumentModified);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(!form.Document().Modified());
+    QVERIFY(form.Document().FileName().isEmpty());
 
     form.Documents().SetAttrRO1Click();
     QCOMPARE(app.dialogs.asked.back().text,
@@ -295,12 +296,12 @@ void DocumentsTest::insertTextFromFile() {
     app.Write("part.txt", "x\ny\n");
     TForm1& form = app.Start();
     form.Memo1->SetText("top");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     app.dialogs.files.push_back(app.Path("part.txt"));
     Trigger(form, "PaseFromFile");
     QCOMPARE(form.Memo1->Text(), "top\r\n" + std::string(36, '_') + "\r\nx\r\ny");
-    QVERIFY(form.DocumentModified);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().Modified());
+    QVERIFY(form.Document().FileName().isEmpty());
 }
 
 void DocumentsTest::closeQueryBranches() {
@@ -328,7 +329,7 @@ void DocumentsTest::commandLineFile() {
     TForm1& form = app.Start(app.Path("missing.txt"));
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), ""s);
-    QCOMPARE(form.CurrentFileName, app.Path("missing.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("missing.txt"));
     QCOMPARE(form.StatusBar1->PanelText(1), app.Path("missing.txt"));
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel");
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("exists.txt")}));
@@ -358,7 +359,7 @@ void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute() {
     QDir::setCurrent(app.dir.path());
     TForm1& form = app.Start(given);
     QDir::setCurrent(before);
-    QCOMPARE(form.CurrentFileName, app.Path(file));
+    QCOMPARE(form.Document().FileName(), app.Path(file));
     QCOMPARE(form.StatusBar1->PanelText(1), app.Path(file));
     QCOMPARE(form.Memo1->Text(), "<P>page"s);
     Trigger(form, "Browserr");
@@ -370,15 +371,17 @@ void DocumentsTest::relativeCommandLineNameIsBoundAsAbsolute() {
     QCOMPARE(QString::fromStdString(app.Read("Links.txt")), app.Path(file) + "\r\n");
 }
 
-void DocumentsTest::commandLineFileWithZeroByteWarns() {
+// A zero byte used to end the loaded text, and the next save cut the file there.
+void DocumentsTest::commandLineFileWithZeroBytesIsLoadedWholeAndSavedBack() {
     AppFixture app;
-    app.Write("zero.bin", "before\0after"s);
+    const std::string bytes = "before\0after\nline \0\0 two\n"s;
+    app.Write("zero.bin", bytes);
     TForm1& form = app.Start(app.Path("zero.bin"));
-    QCOMPARE(form.Memo1->Text(), "before"s);
-    QCOMPARE(app.dialogs.asked.size(), 1);
-    QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
-    QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
-    QVERIFY(!form.DocumentModified);
+    QCOMPARE(form.Memo1->Text(), "before\0after\r\nline \0\0 two\r\n"s);
+    QVERIFY(app.dialogs.asked.isEmpty());
+    QVERIFY(!form.Document().Modified());
+    Trigger(form, "Save");
+    QCOMPARE(app.Read("zero.bin"), bytes);
 }
 
 void DocumentsTest::errorBoxSaysWhy_data() {
@@ -435,12 +438,12 @@ void DocumentsTest::failedSaveKeepsTheOldFile() {
     QVERIFY(app.dialogs.asked.front().text.endsWith("\nФайл слишком велик"));
     QCOMPARE(app.Read("a.txt"), "precious"s);
     QCOMPARE(QDir(app.dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void DocumentsTest::saveWritesThroughALinkAndKeepsPermissions() {
     AppFixture app;
-    app.Write("target.txt", "old");
+    app.Write("target.txt", "old\r\n");
     QFile::setPermissions(app.Path("target.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup);
     QVERIFY(QFile::link(app.Path("target.txt"), app.Path("link.txt")));
@@ -474,7 +477,7 @@ void DocumentsTest::fullDiskKeepsEveryFileAndTheDocumentModified() {
     Trigger(form, "Save");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QVERIFY(app.dialogs.asked.front().text.endsWith("\nНет места на диске"));
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(app.Read("doc.txt"), "precious"s);
     form.Memo1->SetSelStart(0);
     form.Memo1->SetSelLength(100);
@@ -501,10 +504,10 @@ void DocumentsTest::nameThatIsNotUtf8IsSavedUnderItsOwnBytes() {
         std::ifstream in(bytes, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    std::ofstream(bytes, std::ios::binary) << "old";
+    std::ofstream(bytes, std::ios::binary) << "old\r\n";
     app.Write("Links.txt", bytes + "\r\n");
     TForm1& form = app.Start(platform::FileNameFromBytes(QByteArray::fromStdString(bytes)));
-    QCOMPARE(form.Memo1->Text(), "old"s);
+    QCOMPARE(form.Memo1->Text(), "old\r\n"s);
     const QString shown = app.Path("Привет.txt");
     QCOMPARE(form.windowTitle(), "Orvanel by Tamrel - Привет.txt");
     QCOMPARE(form.StatusBar1->PanelText(1), shown);
@@ -551,7 +554,7 @@ void DocumentsTest::realMessageBoxAnswersNew() {
     clicker.buttons.sort();
     QCOMPARE(clicker.buttons, QStringList({"Да", "Нет", "Отмена"}));
     QCOMPARE(form.Memo1->Text(), ""s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void DocumentsTest::realMessageBoxCancelsClose() {

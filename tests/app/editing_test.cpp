@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/ini_text.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
@@ -74,10 +75,10 @@ void EditingTest::clipboardUndoAndClear() {
     form.Memo1->SetSelLength(1);
     Trigger(form, "Delq");
     QCOMPARE(form.Memo1->Text(), "wo"s);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Trigger(form, "ClearD");
     QCOMPARE(form.Memo1->Text(), ""s);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void EditingTest::wordWrapTogglesWithItsScrollBars() {

@@ -6,6 +6,7 @@
 
 #include "app/action_manager.h"
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/gstring_dialog.h"
@@ -170,7 +171,7 @@ void FxTest::stampsReplaceTheSelection() {
                              "]";
     QCOMPARE(FromAnsi(form.Memo1->Text()), expected);
     QCOMPARE(form.Memo1->SelStart(), expected.size() - 1);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void FxTest::encloseSelectionOrCaret() {
@@ -325,12 +326,12 @@ void FxTest::keyboardLayoutsLeaveTheDocument() {
     form.Memo1->SetText("keep");
     form.Memo1->SetSelStart(1);
     form.Memo1->SetSelLength(2);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Trigger(form, "RUSs");
     Trigger(form, "ENGg");
     QCOMPARE(form.Memo1->Text(), "keep"s);
     QCOMPARE(form.Memo1->SelText(), "ee"s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     QVERIFY(app.dialogs.asked.isEmpty());
 }
 
@@ -387,7 +388,7 @@ void FxTest::equalResultLeavesTheEditorUntouched() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("noblanks");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     int changes = 0;
     const auto handler = form.Memo1->OnChange;
     form.Memo1->OnChange = [&] {
@@ -397,7 +398,7 @@ void FxTest::equalResultLeavesTheEditorUntouched() {
     Trigger(form, "DELETECPACEBARS");
     Trigger(form, "WindowsTOKOI");
     QCOMPARE(changes, 0);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void FxTest::zeroByteInAResultEndsTheText() {
@@ -428,11 +429,11 @@ void FxTest::failedMimeDecodeEndsInTheErrorBoxAndKeepsTheText() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("TWF");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Trigger(form, "DecodeMime");
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), "TWF"s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     form.Memo1->SetText("TWFu");
     Trigger(form, "DecodeMime");
     QCOMPARE(form.Memo1->Text(), "Man"s);
@@ -528,14 +529,14 @@ void FxTest::textNotInTheFormatSaysSoAndKeepsTheDocument() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText(text.toStdString());
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Trigger(form, action.toUtf8().constData());
     QCOMPARE(app.dialogs.asked.size(), 1);
     QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
     QCOMPARE(app.dialogs.asked[0].text, message);
     QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Warning);
     QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 QTEST_MAIN(FxTest)

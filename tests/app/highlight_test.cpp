@@ -3,6 +3,7 @@
 #include <random>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/ini_text.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
@@ -46,11 +47,11 @@ void HighlightTest::coloringShowsTokensInTheirColors() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("<p class=\"x\">text <bogus>y</bogus> <!-- note --></p>");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     SwitchColoring(form);
     QVERIFY(form.HtmlHighlightOn);
     QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     QCOMPARE(form.Memo1->DisplayColorAt(1), kBlue);
     QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "bogus")), kRed);
     QCOMPARE(form.Memo1->DisplayColorAt(Offset(form, "\"x\"")), kGreen);
@@ -84,7 +85,7 @@ void HighlightTest::switchingOnAnEmptyDocumentRaisesNoChange() {
     SwitchColoring(form);
     QCOMPARE(changes, 0);
     QCOMPARE(form.Memo1->Text(), ""s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 }
 
 void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
@@ -109,7 +110,7 @@ void HighlightTest::typingKeepsCaretFirstLineAndUndo() {
     QCOMPARE(form.Memo1->SelStart(), caret + 3);
     QCOMPARE(form.Memo1->FirstVisibleLine(), first);
     QCOMPARE(form.Memo1->DisplayColorAt(caret + 1), kBlue);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     form.Memo1->UndoLastEdit();
     QCOMPARE(form.Memo1->Text(), page);
     QCOMPARE(form.Memo1->DisplayColorAt(caret), kBlack);
@@ -120,11 +121,11 @@ void HighlightTest::switchingOffRemovesColorsAndMarksModified() {
     TForm1& form = app.Start();
     form.Memo1->SetText("<p>x</p>");
     SwitchColoring(form);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     SwitchColoring(form);
     QVERIFY(!form.HtmlHighlightOn);
     QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.Memo1->Text(), "<p>x</p>"s);
     QCOMPARE(form.Memo1->DisplayColorAt(1), form.Memo1->FontColor());
     QCOMPARE(form.Memo1->DisplayFormatAt(1).font().family(), "MS Sans Serif");

@@ -9,6 +9,7 @@
 #include "app/action_manager.h"
 #include "app/action_table.h"
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "transform/layout_fix.h"
@@ -51,7 +52,7 @@ void SelectBetweenBrackets(TForm1& form, const std::string& sel) {
     form.Memo1->SetText("[" + sel + "]");
     form.Memo1->SetSelStart(1);
     form.Memo1->SetSelLength(static_cast<int>(sel.size()));
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ void HtmlCommandsTest::snippetReplacesTheSelection() {
     QCOMPARE(form.Memo1->Text(), "[" + inserted + "]");
     QCOMPARE(form.Memo1->SelStart(), 1 + static_cast<int>(inserted.size()));
     QCOMPARE(form.Memo1->SelLength(), 0);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(app.dialogs.asked.size(), 0);
 }
 
@@ -196,7 +197,7 @@ void HtmlCommandsTest::cancelledFileDialogChangesNothing() {
         QCOMPARE(form.Memo1->Text(), "[" + kDa + "]");
         QCOMPARE(form.Memo1->SelText(), kDa);
         QCOMPARE(*changes, 0);
-        QVERIFY(!form.DocumentModified);
+        QVERIFY(!form.Document().Modified());
     }
 }
 
@@ -310,7 +311,7 @@ void HtmlCommandsTest::newDocumentIsPreviewedThroughTempPage() {
     TriggerEnabled(form, "Browserr");
     QCOMPARE(app.Read("TEMP.html"), "<P>two\r\n"s);
     QCOMPARE(app.opened, QStringList({app.Path("TEMP.html"), app.Path("TEMP.html")}));
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().FileName().isEmpty());
 }
 
 void HtmlCommandsTest::emptyDocumentGivesAnEmptyTempPage() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/ini_text.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
@@ -320,7 +321,7 @@ void MainWindowTest::failedCommandEndsInTheFixedBox() {
     form.ActionManager1->Action("SaveAs")->trigger();
     QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
     QCOMPARE(form.Memo1->Text(), "keep me"s);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void MainWindowTest::hiddenItemsRunTheirCommands() {
@@ -330,7 +331,7 @@ void MainWindowTest::hiddenItemsRunTheirCommands() {
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(form.Memo1, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(form.Memo1->Text(), "Orvanel v1.0 build 1.06.2"s);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     form.Memo1->SetSelStart(0);
     form.Memo1->SetSelLength(7);
     QTest::keyClick(form.Memo1, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);

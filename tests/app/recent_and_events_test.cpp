@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app_fixture.h"
@@ -92,12 +93,12 @@ void RecentAndEventsTest::appendedPathGoesToTheTop() {
     form.ActionManager1->Action("Create")->trigger();
     const QString shown = QString(app.Path("a&b.txt")).replace("&", "&&");
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", app.Path("old.txt")}));
-    form.CurrentFileName = app.Path("a&b.txt");
+    form.Document().SetFileName(app.Path("a&b.txt"));
     form.ActionManager1->Action("Create")->trigger();
     QCOMPARE(RecentItems(form), QStringList({"(Все файлы)", shown, app.Path("old.txt")}));
     RecentItem(form, shown)->trigger();
     QCOMPARE(form.Memo1->Text(), "n"s);
-    QCOMPARE(form.CurrentFileName, app.Path("a&b.txt"));
+    QCOMPARE(form.Document().FileName(), app.Path("a&b.txt"));
 }
 
 void RecentAndEventsTest::missingFileItemIsHiddenAndStaysListed() {
@@ -126,8 +127,8 @@ void RecentAndEventsTest::reopeningAskesToSaveFirst() {
     app.dialogs.files.push_back(QString());
     RecentItem(form, app.Path("r.txt"))->trigger();
     QCOMPARE(form.Memo1->Text(), "unsaved"s);
-    QVERIFY(form.DocumentModified);
-    QVERIFY(form.CurrentFileName.isEmpty());
+    QVERIFY(form.Document().Modified());
+    QVERIFY(form.Document().FileName().isEmpty());
     app.dialogs.answers.push_back(MessageAnswer::Yes);
     app.dialogs.files.push_back(app.Path("kept.txt"));
     RecentItem(form, app.Path("r.txt"))->trigger();

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app_fixture.h"
@@ -436,7 +437,7 @@ void SearchTest::replaceAllIsOneChangeAndOneUndoStep() {
     AppFixture app;
     TForm1& form = app.Start();
     SetDocument(form, text);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     const std::shared_ptr<int> changes = CountChanges(form);
     Trigger(form, "SearchReplace1");
     form.ReplaceDialog1->FindEdit->setText("A");
@@ -444,7 +445,7 @@ void SearchTest::replaceAllIsOneChangeAndOneUndoStep() {
     QTest::mouseClick(form.ReplaceDialog1->ReplaceAllButton, Qt::LeftButton);
     QCOMPARE(Document(form), result);
     QCOMPARE(*changes, 1);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     Trigger(form, "Cancel");
     QCOMPARE(Document(form), text);
 }
@@ -538,7 +539,7 @@ void SearchTest::regexReplaceAllTakesGroupsInOneUndoStepAndCounts() {
     TForm1& form = app.Start();
     const QString text = "Иванов Пётр\r\nПетров Иван\r\nСидоров $";
     SetDocument(form, text);
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     const std::shared_ptr<int> changes = CountChanges(form);
     Trigger(form, "SearchReplace1");
     TReplaceDialog& dialog = *form.ReplaceDialog1;
@@ -549,7 +550,7 @@ void SearchTest::regexReplaceAllTakesGroupsInOneUndoStepAndCounts() {
     QCOMPARE(Document(form),
              "Пётр Иванов (Иванов Пётр) $\r\nИван Петров (Петров Иван) $\r\nСидоров $");
     QCOMPARE(*changes, 1);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QCOMPARE(form.StatusBar1->PanelText(1), "Заменено: 2");
     QVERIFY(app.dialogs.asked.isEmpty());
     Trigger(form, "Cancel");

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "app/action_manager.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/about_box.h"
@@ -150,7 +151,7 @@ void ViewTest::autoScrollMovesTheViewOnly() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->SetText(NumberedLines(200));
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     const int top = form.Memo1->FirstVisibleLine();
     Select(form, 12, 3);
     app.timers.Advance(10000);
@@ -170,7 +171,7 @@ void ViewTest::autoScrollMovesTheViewOnly() {
     QCOMPARE(form.Memo1->FirstVisibleLine(), top + 3);
     QCOMPARE(form.Memo1->SelStart(), 12);
     QCOMPARE(form.Memo1->SelLength(), 3);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
     // Ctrl+T is the hidden item's key for the same switch.
     QTest::keyClick(&form, Qt::Key_T, Qt::ControlModifier);
     app.timers.Advance(10000);
@@ -213,7 +214,7 @@ void ViewTest::signsReplaceTheSelection() {
     Trigger(form, action.toLatin1().constData());
     QCOMPARE(QByteArray::fromStdString(form.Memo1->Text()), text);
     QCOMPARE(form.Memo1->SelStart(), 2);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
 }
 
 void ViewTest::openInWritesTheTemporaryFile_data() {
@@ -298,14 +299,14 @@ void ViewTest::repeatEncloseUsesTheDialogsFields() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.Memo1->SetText("hello world");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     Select(form, 6, 5);
     // Before the dialog was ever used its fields are empty: the selection is put back as it was.
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(form.Memo1->Text(), "hello world"s);
     QCOMPARE(form.Memo1->SelStart(), 11);
     QCOMPARE(form.Memo1->SelLength(), 0);
-    QVERIFY(form.DocumentModified);
+    QVERIFY(form.Document().Modified());
     QVERIFY(!form.GString->isVisible());
 
     form.GString->Edit1->setText("<b>");
@@ -511,7 +512,7 @@ void ViewTest::printFailureShowsTheBox() {
     AppFixture app;
     TForm1& form = app.Start();
     form.Memo1->SetText("text");
-    form.DocumentModified = false;
+    form.Document().SetModified(false);
     if (case_name == "printer") {
         app.dialogs.printers.push_back([](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::NativeFormat);
@@ -527,7 +528,7 @@ void ViewTest::printFailureShowsTheBox() {
     QCOMPARE(app.dialogs.asked[0].caption, "Orvanel");
     QCOMPARE(app.dialogs.asked[0].icon, MessageIcon::Error);
     QCOMPARE(form.Memo1->Text(), "text"s);
-    QVERIFY(!form.DocumentModified);
+    QVERIFY(!form.Document().Modified());
 
     // The dialog cancelled: nothing printed, nothing said.
     app.dialogs.printers.push_back([](QPrinter&) { return false; });

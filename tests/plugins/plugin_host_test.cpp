@@ -7,6 +7,7 @@
 
 #include "../app/app_fixture.h"
 #include "app/ansi.h"
+#include "app/document_state.h"
 #include "app/rich_edit.h"
 #include "app/texts.h"
 
@@ -176,12 +177,12 @@ private slots:
         PluginFixture app({"probe_memo.so"});
         TForm1& form = app.Start();
         form.Memo1->SetText("one two");
-        form.DocumentModified = false;
+        form.Document().SetModified(false);
         form.Memo1->SetSelStart(4);
         form.Memo1->SetSelLength(3);
         app.Choose("probe_memo.so");
         QCOMPARE(form.Memo1->Text(), std::string("one [\xEF\xF0\xE8\xEC\xE5\xF0]"));
-        QVERIFY(form.DocumentModified);
+        QVERIFY(form.Document().Modified());
         form.ActionManager1->Action("Cancel")->trigger();
         QCOMPARE(form.Memo1->Text(), std::string("one two"));
     }

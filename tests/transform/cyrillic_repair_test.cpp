@@ -174,6 +174,46 @@ TEST_F(RepairTest, TextThatNeedsNoRepairIsLeftAlone) {
     }
 }
 
+// A UTF-8 text cut inside a character, by the end of the sample or of the text itself (head -c),
+// is still UTF-8: the cut character is no evidence against it.
+TEST_F(RepairTest, Utf8CutInsideACharacterIsStillUtf8) {
+    const std::string letter = Iconv("CP1251", "UTF-8", Win(kLetter));
+    std::string long_utf8;
+    while (long_utf8.size() < transform::kDetectionSample + 4096) {
+        long_utf8 += letter;
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a letter cut by head -c after the first byte of a character",
+         [&] {
+             std::size_t cut = 500;
+             while ((static_cast<unsigned char>(letter[cut - 1]) & 0xC0) != 0xC0) {
+                 ++cut;
+             }
+             return letter.substr(0, cut);
+         }()},
+        {"one word and the first byte of a letter",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD0"},
+        {"the sample ends inside a character",
+         [&] {
+             std::string text = long_utf8;
+             std::size_t cut = transform::kDetectionSample - 1;
+             while ((static_cast<unsigned char>(text[cut]) & 0xC0) != 0xC0) {
+                 ++cut;
+             }
+             return text.substr(0, cut) + "\xD0";
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const transform::Detection found = transform::DetectReading(c.text);
+        EXPECT_TRUE(found.found);
+        EXPECT_EQ(found.reading, Reading::kUtf8);
+    }
+}
+
 // The fix streams: a text much longer than the sample goes through in pieces of any size.
 TEST_F(RepairTest, FixStreamsThroughTheReadingOfItsFirstBytes) {
     const std::string letter = Win(kLetter);

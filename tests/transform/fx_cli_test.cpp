@@ -336,3 +336,51 @@ TEST(OrvanelFx, Version) {
 }
 
 }  // namespace
+
+// convert goes between any two file encodings as iconv does, with a mark and breaks on request;
+// what cannot be written is counted, and the rest is written all the same.
+TEST(OrvanelFx, ConvertGoesBetweenFileEncodingsAsIconvDoes) {
+    if (!testing_tools::HaveTool("iconv")) {
+        GTEST_SKIP() << "iconv is not installed";
+    }
+    const std::string utf8 = "Вчера вечером шёл дождь.\nЁлка и щи: 3 штуки!\n";
+    const struct {
+        const char* ours;
+        const char* iconv;
+    } encodings[] = {{"windows-1251", "CP1251"},  {"utf-8", "UTF-8"},   {"utf-16le", "UTF-16LE"},
+                     {"utf-16be", "UTF-16BE"},    {"koi8-r", "KOI8-R"}, {"dos-866", "CP866"},
+                     {"iso-8859-5", "ISO-8859-5"}};
+    const auto iconv = [&](const char* to, const std::string& text) {
+        return RunTool(std::string("iconv -f UTF-8 -t ") + to, text).out;
+    };
+    for (const auto& from : encodings) {
+        for (const auto& to : encodings) {
+            SCOPED_TRACE(std::string(from.ours) + " to " + to.ours);
+            const auto result = Fx(std::string("convert --from ") + from.ours + " --to " + to.ours,
+                                   iconv(from.iconv, utf8));
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, iconv(to.iconv, utf8));
+        }
+    }
+    std::string crlf;
+    for (const char c : utf8) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    EXPECT_EQ(Fx("convert --from koi8-r --to utf-8 --bom --breaks crlf", iconv("KOI8-R", utf8)).out,
+              "\xEF\xBB\xBF" + crlf);
+    EXPECT_EQ(Fx("convert --from=utf-8 --to=cp866 --breaks=lf", "\xEF\xBB\xBF" + crlf).out,
+              iconv("CP866", utf8));
+
+    const auto lossy = Fx("convert --from utf-8 --to koi8-r", "«чай» \xF0\x9F\x98\x80 №1\n");
+    EXPECT_EQ(lossy.status, 1);
+    EXPECT_EQ(lossy.out, "?\xDE\xC1\xCA? ? ?1\n");
+    EXPECT_NE(lossy.err.find("4 characters have no form in KOI8-R"), std::string::npos)
+        << lossy.err;
+    EXPECT_EQ(Fx("convert --from utf-8 --to koi8-r", "ok\xFF").status, 1);
+    for (const char* usage :
+         {"convert --to utf-8", "convert --from utf-8", "convert --from latin1 --to utf-8",
+          "convert --from utf-8 --to koi8-r --bom", "convert --from utf-8 --to koi8-r --breaks x",
+          "lower --from utf-8"}) {
+        EXPECT_EQ(Fx(usage).status, 2) << usage;
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "transform/file_format.h"
+
+class TRichEdit;
+
+// A document file in the editor's form: Windows-1251 with CR LF breaks, zero bytes and all.
+struct DocumentFile {
+    std::string text;
+    transform::FileFormat format;
+    bool mixed_breaks = false;
+    // Why the file was read as its bytes rather than in `tried`, the encoding found or chosen.
+    transform::Loss taken_as_is = transform::Loss::kNone;
+    transform::Encoding tried = transform::Encoding::kWindows1251;
+};
+
+// Reads a file in the encoding its first bytes call for, or in `encoding` when one is chosen. A
+// file that the encoding cannot give back byte for byte is read as its bytes (Windows-1251), as
+// it is. Throws std::runtime_error when it cannot be read.
+DocumentFile ReadDocumentFile(const QString& path,
+                              std::optional<transform::Encoding> encoding = std::nullopt);
+
+// Text in the editor's form as the bytes of a file in `format`: its breaks, its encoding, its
+// mark, and a final break when the format has one and the text lacks it.
+std::string EncodeDocumentText(std::string_view text, const transform::FileFormat& format);
+// The same for the whole document, piece by piece.
+std::string EncodeDocument(const TRichEdit& memo, const transform::FileFormat& format);
+
+// Writes the document as a file in `format` (see WriteWholeFile for the safety of the write).
+void WriteDocumentFile(const QString& path, const TRichEdit& memo,
+                       const transform::FileFormat& format);
+
+// The characters of the document that `encoding` lacks: how many, and the first `keep`.
+transform::UnencodableFinder FindUnencodable(const TRichEdit& memo, transform::Encoding encoding,
+                                             std::size_t keep);
