@@ -4,13 +4,18 @@
 #include <QFileInfo>
 
 #include "app/ansi.h"
+#include "app/document_texts.h"
+#include "app/external_change.h"
 #include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
+#include "app/recovery.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "platform/file_attributes.h"
+#include "platform/memory_limit.h"
+#include "platform/safe_file.h"
 #include "transform/line_breaks.h"
 
 namespace {
@@ -45,17 +50,52 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+platform::FileStamp StampOfName(const QString& path) {
+    return platform::StampOf(FileNameBytes(path).toStdString());
+}
+
+// What reading a file costs besides its own bytes: what the program may still need to run.
+constexpr std::uint64_t kMemoryReserve = 32u << 20;
+
 }  // namespace
+
+TDocuments::TDocuments(TForm1& form, const QString& recovery_dir)
+    : form_(form),
+      recovery_(std::make_unique<TRecovery>(form, recovery_dir)),
+      external_(std::make_unique<TExternalChange>(form)) {}
+
+TDocuments::~TDocuments() = default;
 
 MessageAnswer TDocuments::SaveChangesPrompt() {
     return form_.Ask().Message(kSavePrompt, texts::kMessageCaption, MessageIcon::Question,
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path) {
+bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies) {
+    const std::uint64_t need = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) *
+                                   static_cast<std::uint64_t>(copies) +
+                               kMemoryReserve;
+    const std::uint64_t have = platform::AvailableMemory();
+    if (need <= have) {
+        return true;
+    }
+    form_.Ask().Message(
+        document_texts::TooLargeForMemory(DisplayFileName(path), static_cast<qint64>(need >> 20),
+                                          static_cast<qint64>(have >> 20)),
+        texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+}
+
+bool TDocuments::LoadFile(const QString& path) {
+    // The stamp from before the read: a change while it is read shows as a change afterwards.
+    const platform::FileStamp stamp = StampOfName(path);
+    if (stamp.exists && !FitsInMemory(path, stamp.size)) {
+        return false;
+    }
     TRichEditStrings::LoadResult result;
     {
         BusyCursor busy;
+        const TRecovery::Suspended quiet(*recovery_);
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
         try {
@@ -66,15 +106,52 @@ void TDocuments::LoadFile(const QString& path) {
         }
         lines.EndUpdate();
     }
+    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    external_->Remember(path, stamp);
     if (result.cut_at_zero) {
         form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(path)), texts::kMessageCaption,
                             MessageIcon::Warning, MessageButtons::Ok);
     }
+    return true;
 }
 
-void TDocuments::SaveFile(const QString& path) {
-    BusyCursor busy;
-    form_.Memo1->Lines().SaveToFile(path);
+bool TDocuments::SaveFile(const QString& path) {
+    if (!external_->MaySave(path)) {
+        return false;
+    }
+    {
+        BusyCursor busy;
+        platform::WriteOptions options;
+        // A crash while the file is written in place could leave it cut: the text is kept
+        // whole in the recovery first.
+        options.before_in_place = [this] { recovery_->SecureWholeText(); };
+        WriteWholeFile(path, form_.Memo1->Lines().SaveToStream(), options);
+    }
+    Rebased(path);
+    return true;
+}
+
+void TDocuments::Rebased(const QString& path) {
+    const platform::FileStamp stamp = path.isEmpty() ? platform::FileStamp() : StampOfName(path);
+    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    if (path.isEmpty()) {
+        external_->Forget();
+    } else {
+        external_->Remember(path, stamp);
+    }
+}
+
+void TDocuments::ShowRecovered(const QString& path) {
+    form_.CurrentFileName = path;
+    if (path.isEmpty()) {
+        form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
+        form_.setWindowTitle(texts::kCaption);
+        external_->Forget();
+    } else {
+        ShowName();
+        external_->Remember(path, StampOfName(path));
+    }
+    form_.DocumentModified = true;
 }
 
 void TDocuments::ShowName() {
@@ -101,68 +178,71 @@ void TDocuments::ClearToNew() {
     form_.CurrentFileName.clear();
     form_.DocumentModified = false;
     form_.setWindowTitle(texts::kCaption);
+    Rebased(QString());
+}
+
+TDocuments::Leaving TDocuments::AskToSave(UnnamedSave unnamed) {
+    if (!form_.DocumentModified) {
+        return Leaving::NotModified;
+    }
+    switch (SaveChangesPrompt()) {
+        case MessageAnswer::Yes:
+            break;
+        case MessageAnswer::No:
+            return Leaving::NotSaved;
+        default:
+            return Leaving::Cancelled;
+    }
+    if (form_.CurrentFileName.isEmpty()) {
+        if (!form_.Ask().Execute(form_.SaveDialog1)) {
+            return Leaving::Cancelled;
+        }
+        if (unnamed == UnnamedSave::WriteCopy) {
+            return SaveFile(form_.SaveDialog1.file_name) ? Leaving::Saved : Leaving::Cancelled;
+        }
+        form_.CurrentFileName = form_.SaveDialog1.file_name;
+    }
+    return SaveFile(form_.CurrentFileName) ? Leaving::Saved : Leaving::Cancelled;
 }
 
 void TDocuments::CreateExecute() {
-    if (!form_.DocumentModified) {
-        form_.Memo1->Clear();
-        form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-        form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-        form_.CurrentFileName.clear();
-        form_.DocumentModified = false;
-        form_.setWindowTitle(texts::kCaption);
-        return;
-    }
-    const MessageAnswer answer = SaveChangesPrompt();
-    if (answer == MessageAnswer::Cancel) {
-        return;
-    }
     const bool named = !form_.CurrentFileName.isEmpty();
-    if (answer == MessageAnswer::Yes) {
-        if (named) {
-            SaveFile(form_.CurrentFileName);
-            ClearToNew();
-            return;
-        }
-        if (!form_.Ask().Execute(form_.SaveDialog1)) {
-            return;
-        }
-        SaveFile(form_.SaveDialog1.file_name);
+    const Leaving leaving = AskToSave(UnnamedSave::WriteCopy);
+    if (leaving == Leaving::Cancelled) {
+        return;
     }
-    if (named) {
+    // A named document left by its own Yes or No does not go to the recent list; any other does.
+    if (named && leaving != Leaving::NotModified) {
         ClearToNew();
         return;
     }
     form_.Memo1->Clear();
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
     form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+    form_.CurrentFileName.clear();
     form_.DocumentModified = false;
     form_.setWindowTitle(texts::kCaption);
+    Rebased(QString());
 }
 
 void TDocuments::Open1Click() {
-    if (form_.DocumentModified) {
-        switch (SaveChangesPrompt()) {
-            case MessageAnswer::Yes:
-                if (!form_.CurrentFileName.isEmpty()) {
-                    SaveFile(form_.CurrentFileName);
-                    form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-                } else {
-                    if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                        return;
-                    }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
-                    SaveFile(form_.CurrentFileName);
-                }
-                form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-                form_.DocumentModified = false;
-                break;
-            case MessageAnswer::No:
+    const bool named = !form_.CurrentFileName.isEmpty();
+    switch (AskToSave(UnnamedSave::TakeName)) {
+        case Leaving::Cancelled:
+            return;
+        case Leaving::Saved:
+            // A document that had its name goes to the recent list; one just named does not.
+            if (named) {
                 form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
-                break;
-            default:
-                return;
-        }
+            }
+            form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
+            form_.DocumentModified = false;
+            break;
+        case Leaving::NotSaved:
+            form_.Recent().AddRecentDocument(form_.CurrentFileName, true);
+            break;
+        case Leaving::NotModified:
+            break;
     }
     OpenWithDialog();
 }
@@ -174,7 +254,9 @@ void TDocuments::OpenWithDialog() {
     // The document takes the chosen name only once the file has loaded: a failed load must not
     // leave the old text bound to the other file, where the next save would overwrite it.
     const QString path = form_.OpenDialog1.file_name;
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.CurrentFileName = path;
     ShowName();
     WarnIfReadOnly();
@@ -187,8 +269,9 @@ void TDocuments::Save1Click() {
         }
         form_.CurrentFileName = form_.SaveDialog1.file_name;
     }
-    SaveFile(form_.CurrentFileName);
-    ShowName();
+    if (SaveFile(form_.CurrentFileName)) {
+        ShowName();
+    }
 }
 
 void TDocuments::SaveAs1Click() {
@@ -196,8 +279,9 @@ void TDocuments::SaveAs1Click() {
         return;
     }
     form_.CurrentFileName = form_.SaveDialog1.file_name;
-    SaveFile(form_.CurrentFileName);
-    ShowName();
+    if (SaveFile(form_.CurrentFileName)) {
+        ShowName();
+    }
 }
 
 void TDocuments::SVT1Click() {
@@ -212,7 +296,14 @@ void TDocuments::TextFromFileClick() {
     if (!form_.Ask().Execute(form_.OpenDialog1)) {
         return;
     }
-    const std::string bytes = ReadWholeFile(form_.OpenDialog1.file_name);
+    const QString path = form_.OpenDialog1.file_name;
+    // The text is read, joined and added: several copies at once.
+    constexpr int kCopies = 4;
+    if (const platform::FileStamp stamp = StampOfName(path);
+        stamp.exists && !FitsInMemory(path, stamp.size, kCopies)) {
+        return;
+    }
+    const std::string bytes = ReadWholeFile(path);
     TRichEditStrings& lines = form_.Memo1->Lines();
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));
@@ -227,23 +318,15 @@ void TDocuments::Quit1Click() {
 }
 
 bool TDocuments::FormCloseQuery() {
-    if (!form_.DocumentModified) {
-        return true;
-    }
-    switch (SaveChangesPrompt()) {
-        case MessageAnswer::Yes:
-            if (form_.CurrentFileName.isEmpty()) {
-                if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                    return false;
-                }
-                form_.CurrentFileName = form_.SaveDialog1.file_name;
-            }
-            SaveFile(form_.CurrentFileName);
-            return true;
-        case MessageAnswer::No:
+    switch (AskToSave(UnnamedSave::TakeName)) {
+        case Leaving::Cancelled:
+            return false;
+        case Leaving::NotSaved:
+            // The user's own No gives the text up: nothing offers it again.
+            recovery_->Discard();
             return true;
         default:
-            return false;
+            return true;
     }
 }
 
@@ -258,37 +341,26 @@ void TDocuments::OpenDroppedFile(const QString& path) {
 }
 
 void TDocuments::LoadAndShow(const QString& path) {
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.CurrentFileName = path;
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::OpenAskingToSave(const QString& path) {
-    if (form_.DocumentModified) {
-        switch (SaveChangesPrompt()) {
-            case MessageAnswer::Yes:
-                if (form_.CurrentFileName.isEmpty()) {
-                    if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                        return;
-                    }
-                    form_.CurrentFileName = form_.SaveDialog1.file_name;
-                }
-                SaveFile(form_.CurrentFileName);
-                break;
-            case MessageAnswer::No:
-                break;
-            default:
-                return;
-        }
+    if (AskToSave(UnnamedSave::TakeName) != Leaving::Cancelled) {
+        LoadAndShow(path);
     }
-    LoadAndShow(path);
 }
 
 void TDocuments::OpenCommandLineFile(const QString& path) {
     form_.CurrentFileName = path;
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.DocumentModified = false;
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();

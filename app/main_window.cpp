@@ -18,6 +18,7 @@
 #include "app/exception_guard.h"
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
+#include "app/recovery.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
@@ -177,6 +178,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         });
         recent_->LoadAtStartUp();
     });
+    RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); });
 }
 
 void TForm1::ApplySettings() {
@@ -227,7 +229,8 @@ void TForm1::ApplySettings() {
 }
 
 void TForm1::CreateHandlers(const StartOptions& options) {
-    documents_ = std::make_unique<TDocuments>(*this);
+    documents_ = std::make_unique<TDocuments>(
+        *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
     recent_ = std::make_unique<TRecentList>(*this);
     editor_events_ = std::make_unique<TEditorEvents>(*this);
     const Clock* clock = options.clock;

@@ -50,6 +50,9 @@ struct StartOptions {
     QStringList data_dirs;
     // How a page is handed to the desktop; null: the platform's shell open.
     std::function<void(const QString& path)> open_with_shell;
+    // The user's own data directory, where the recovery of unsaved text and the record of a
+    // running plug-in are kept; empty keeps neither.
+    QString user_data_dir;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and

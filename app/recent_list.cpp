@@ -143,5 +143,5 @@ void TRecentList::SaveAtExit() {
             entries.push_back(bytes.toStdString());
         }
     }
-    WriteWholeFile(LinksPath(), recent::JoinEntries(entries));
+    WritePrivateFile(LinksPath(), recent::JoinEntries(entries));
 }

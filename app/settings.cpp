@@ -60,7 +60,7 @@ bool SettingsStore::ReadBool(const QString& section, const QString& key, bool fa
 void SettingsStore::WriteString(const QString& section, const QString& key, const QString& value) {
     // A file that exists but cannot be read is not replaced by one that holds this key alone.
     std::string text = ini::Set(Text(), ToAnsi(section), ToAnsi(key), ToAnsi(value));
-    WriteWholeFile(path_, text);
+    WritePrivateFile(path_, text);
     // What was just written is what the next read would find.
     stamp_ = platform::StampOf(FileNameBytes(path_).toStdString());
     text_ = std::move(text);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/action_manager.h"
+#include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/rich_edit.h"
@@ -37,7 +38,7 @@ void TBrowserPreview::BrShowClick() {
         return;
     }
     const QString path = form_.ProgramDir + kPreviewName;
-    form_.Memo1->Lines().SaveToFile(path);
+    WritePrivateFile(path, form_.Memo1->Lines().SaveToStream());
     shell_open_(path);
 }
 
