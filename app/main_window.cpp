@@ -241,7 +241,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
-    plugins_ = std::make_unique<TPluginHost>(*this);
+    plugins_ = std::make_unique<TPluginHost>(*this, options.user_data_dir);
     repair_commands_ = std::make_unique<TRepairCommands>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
     view_commands_ = std::make_unique<TViewCommands>(*this);
