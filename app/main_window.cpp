@@ -22,6 +22,7 @@
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
+#include "app/window_geometry.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
 #include "commands/find_dialog.h"
@@ -191,8 +192,9 @@ void TForm1::ApplySettings() {
     const int left = Settings->ReadInteger(kSection, "EdLEFT", 200);
     const int height = Settings->ReadInteger(kSection, "EdHeight", 540);
     const int width = Settings->ReadInteger(kSection, "EdWidth", 805);
-    move(left, top);
-    resize(width, height);
+    const QRect place = ClampToScreens({left, top, width, height}, {805, 540});
+    move(place.topLeft());
+    resize(place.size());
     SetAlphaBlend(Settings->ReadBool(kSection, "AlphaBlend", false));
     SetAlphaBlendValue(Settings->ReadInteger(kSection, "AlphaBlendValue", 210));
     const bool wrap = Settings->ReadBool(kSection, "WordWrap", true);
