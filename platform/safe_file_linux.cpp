@@ -225,14 +225,18 @@ void RemoveLeftTemporaries(const Target& target) {
 
 // Gives `to` every extended attribute of the file behind `from` (an access list is one of them);
 // false when one cannot be given, and the new file would then not be the old one to its users.
-bool CopyAttributes(int from, int to) {
-    const std::string source = "/proc/self/fd/" + std::to_string(from);
-    ssize_t size = ::listxattr(source.c_str(), nullptr, 0);
+bool CopyAttributes(const Target& target, int to) {
+    const Descriptor from(::openat(target.directory.get(), target.name.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!from.valid()) {
+        return false;
+    }
+    ssize_t size = ::flistxattr(from.get(), nullptr, 0);
     if (size < 0) {
         return errno == ENOTSUP;
     }
     std::string names(static_cast<std::size_t>(size), '\0');
-    size = ::listxattr(source.c_str(), names.data(), names.size());
+    size = ::flistxattr(from.get(), names.data(), names.size());
     if (size < 0) {
         return false;
     }
@@ -240,12 +244,12 @@ bool CopyAttributes(int from, int to) {
     for (std::size_t at = 0; at < names.size();) {
         const std::string name = names.c_str() + at;
         at += name.size() + 1;
-        const ssize_t length = ::getxattr(source.c_str(), name.c_str(), nullptr, 0);
+        const ssize_t length = ::fgetxattr(from.get(), name.c_str(), nullptr, 0);
         if (length < 0) {
             return false;
         }
         std::string value(static_cast<std::size_t>(length), '\0');
-        const ssize_t got = ::getxattr(source.c_str(), name.c_str(), value.data(), value.size());
+        const ssize_t got = ::fgetxattr(from.get(), name.c_str(), value.data(), value.size());
         if (got < 0 ||
             ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) {
             return false;
@@ -256,10 +260,10 @@ bool CopyAttributes(int from, int to) {
 
 enum class Replaced { Done, KeepsNotIdentity };
 
-// Writes a new file beside the target and renames it over it. `old` is the file being replaced
-// (its descriptor and what it is), or null for a new file. Returns KeepsNotIdentity, with
+// Writes a new file beside the target and renames it over it. `old` is what the file being
+// replaced is, or null for a new file. Returns KeepsNotIdentity, with
 // nothing changed, where the new file could not be made the same as the old to its users.
-Replaced Replace(const Target& target, std::string_view bytes, int old_fd, const struct stat* old,
+Replaced Replace(const Target& target, std::string_view bytes, const struct stat* old,
                  const WriteOptions& options) {
     RemoveLeftTemporaries(target);
     const int dir = target.directory.get();
@@ -290,7 +294,7 @@ Replaced Replace(const Target& target, std::string_view bytes, int old_fd, const
         const mode_t mode = ModeAfterWrite(old->st_mode);
         struct stat made {};
         const bool same = ::fchown(fd, old->st_uid, old->st_gid) == 0 && ::fchmod(fd, mode) == 0 &&
-                          CopyAttributes(old_fd, fd) && ::fstat(fd, &made) == 0 &&
+                          CopyAttributes(target, fd) && ::fstat(fd, &made) == 0 &&
                           made.st_uid == old->st_uid && made.st_gid == old->st_gid &&
                           (made.st_mode & 07777) == mode;
         if (!same) {
@@ -421,7 +425,7 @@ void WriteFileSafely(const std::string& requested, std::string_view bytes,
         target.path = requested;
         target.name = NamePart(requested);
         OpenDirectory(target, DirectoryOf(requested), requested);
-        Replace(target, bytes, -1, nullptr, options);
+        Replace(target, bytes, nullptr, options);
         return;
     }
     // The kernel follows a link with its protections; a link to nothing makes its target, as
@@ -449,7 +453,8 @@ void WriteFileSafely(const std::string& requested, std::string_view bytes,
     if (!S_ISREG(old.st_mode)) {
         Fail(requested, S_ISDIR(old.st_mode) ? "is a directory" : "is not a regular file");
     }
-    target.path = NameOfDescriptor(opened.get(), requested);
+    // Where a link led, only the kernel can say; a name that is no link is where it is.
+    target.path = S_ISLNK(link.st_mode) ? NameOfDescriptor(opened.get(), requested) : requested;
     target.name = NamePart(target.path);
     OpenDirectory(target, DirectoryOf(target.path), requested);
     struct stat there {};
@@ -457,8 +462,7 @@ void WriteFileSafely(const std::string& requested, std::string_view bytes,
         there.st_ino != old.st_ino || there.st_dev != old.st_dev) {
         Fail(requested, "the file changed while it was being saved");
     }
-    if (old.st_nlink == 1 &&
-        Replace(target, bytes, opened.get(), &old, options) == Replaced::Done) {
+    if (old.st_nlink == 1 && Replace(target, bytes, &old, options) == Replaced::Done) {
         return;
     }
     WriteInPlace(target, bytes, old, options);
