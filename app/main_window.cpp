@@ -177,6 +177,7 @@ void TForm1::FormCreate(const StartOptions& options) {
                 DocumentModified = false;
             }
         });
+        plugins_->ReportSkipped();
         recent_->LoadAtStartUp();
     });
     RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); });

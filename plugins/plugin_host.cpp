@@ -143,8 +143,12 @@ void TPluginHost::ScanPlugins() {
         }
         RegisterPlugin(name);
     }
-    if (skipped > 0) {
-        form_.StatusBar1->ShowForAWhile(1, Skipped(skipped));
+    skipped_ = skipped;
+}
+
+void TPluginHost::ReportSkipped() {
+    if (skipped_ > 0) {
+        form_.StatusBar1->ShowForAWhile(1, Skipped(skipped_));
     }
 }
 

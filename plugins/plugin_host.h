@@ -29,6 +29,9 @@ public:
     void RegisterPlugin(const QString& name);
     // Runs the plug-in of the item `sender`.
     void PLUGClick(QAction* sender);
+    // Says in the status bar how many libraries the scan left out, once the window has its
+    // document's name there.
+    void ReportSkipped();
 
 private:
     // A library that was running when the program last ended is left out from now on; says so.
@@ -39,4 +42,5 @@ private:
     TForm1& form_;
     QString data_dir_;
     QStringList put_aside_;
+    int skipped_ = 0;
 };
