@@ -35,9 +35,8 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 }
 
 int RunOrvanel(int argc, char** argv) {
-    int qt_argc = 1;
-    char* qt_argv[] = {argv[0], nullptr};
-    TApplication application(qt_argc, qt_argv);
+    QtArguments qt(argv);
+    TApplication application(qt.argc, qt.argv);
     application.setApplicationName(texts::kApplicationTitle);
     application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
     InstallRussianQtTexts(application);

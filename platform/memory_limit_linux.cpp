@@ -40,25 +40,16 @@ std::uint64_t ReadNumber(const std::string& path) {
     }
 }
 
-// What is left under the memory limits of this process's control group and its parents.
-std::uint64_t GroupAvailable() {
-    std::ifstream cgroup("/proc/self/cgroup");
-    std::string line;
-    std::string group;
-    while (std::getline(cgroup, line)) {
-        if (line.starts_with("0::")) {
-            group = line.substr(3);
-        }
-    }
-    if (group.empty()) {
-        return kUnlimited;
-    }
+// What is left under the limits of a control group and its parents: `root` is where the
+// hierarchy is mounted, `group` the process's group in it.
+std::uint64_t LeftInGroups(const std::string& root, std::string group, const char* limit_file,
+                           const char* usage_file) {
     std::uint64_t available = kUnlimited;
     for (;;) {
-        const std::string dir = "/sys/fs/cgroup" + (group == "/" ? std::string() : group);
-        const std::uint64_t limit = ReadNumber(dir + "/memory.max");
+        const std::string dir = root + (group == "/" ? std::string() : group);
+        const std::uint64_t limit = ReadNumber(dir + "/" + limit_file);
         if (limit != kUnlimited) {
-            const std::uint64_t used = ReadNumber(dir + "/memory.current");
+            const std::uint64_t used = ReadNumber(dir + "/" + usage_file);
             available = std::min(available, used < limit ? limit - used : 0);
         }
         if (group == "/" || group.empty()) {
@@ -67,6 +58,26 @@ std::uint64_t GroupAvailable() {
         const std::size_t slash = group.rfind('/');
         group = slash == 0 || slash == std::string::npos ? "/" : group.substr(0, slash);
     }
+}
+
+// The process's control groups: the unified hierarchy, and the older memory controller.
+std::uint64_t GroupAvailable() {
+    std::ifstream cgroup("/proc/self/cgroup");
+    std::string line;
+    std::uint64_t available = kUnlimited;
+    while (std::getline(cgroup, line)) {
+        if (line.starts_with("0::")) {
+            available = std::min(available, LeftInGroups("/sys/fs/cgroup", line.substr(3),
+                                                         "memory.max", "memory.current"));
+        }
+        const std::size_t memory = line.find(":memory:");
+        if (memory != std::string::npos) {
+            available =
+                std::min(available, LeftInGroups("/sys/fs/cgroup/memory", line.substr(memory + 8),
+                                                 "memory.limit_in_bytes", "memory.usage_in_bytes"));
+        }
+    }
+    return available;
 }
 
 std::uint64_t AddressSpaceAvailable() {
