@@ -23,7 +23,7 @@ namespace {
 // A burst of typing reaches the disk this long after its first key at the latest.
 constexpr int kFlushMs = 1000;
 // The copy of the document's file goes on in steps this large, between the user's events.
-constexpr std::size_t kCopyStep = 8u << 20;
+constexpr std::size_t kCopyStep = 2u << 20;
 
 const QString kJournalSuffix = QStringLiteral(".journal");
 const std::string kCopySuffix = ".base";
