@@ -87,6 +87,9 @@ struct Outcome {
         auto file = platform::JournalFile::Create(journal);
         file->Append(buffer::journal::EncodeStart({}) + buffer::journal::EncodeSnapshot(text));
         file->Sync();
+        // The file is about to be overwritten: the instant that needs the recovery.
+        const char in_place = 2;
+        [[maybe_unused]] const ssize_t said = ::write(ready, &in_place, 1);
     };
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(ready, &byte, 1);
@@ -122,8 +125,15 @@ TEST_P(CrashSave, LeavesTheOldFileTheNewOrARecovery) {
     const std::string new_text = Text('n');
     std::mt19937 random(20261220);
     Outcome outcome;
-    // The first runs are not killed: how long it takes spreads the kills over the whole save.
+    // The first runs are not killed: how long the save takes spreads the kills over all of it,
+    // and every other kill over the write in place alone, where there is one.
     std::int64_t save_us = 0;
+    std::int64_t in_place_us = 0;
+    const auto since = [](std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - start)
+            .count();
+    };
     for (int kill = -2; kill < kKillsPerPath; ++kill) {
         fs::remove(doc);
         fs::remove(dir + "/other");
@@ -141,22 +151,31 @@ TEST_P(CrashSave, LeavesTheOldFileTheNewOrARecovery) {
         ::close(ready[1]);
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
+        const auto start = std::chrono::steady_clock::now();
         int status = 0;
         if (kill < 0) {
-            const auto start = std::chrono::steady_clock::now();
+            std::int64_t in_place_at = -1;
+            if (::read(ready[0], &byte, 1) == 1) {
+                in_place_at = since(start);
+            }
+            ::close(ready[0]);
             ::waitpid(child, &status, 0);
-            save_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                          std::chrono::steady_clock::now() - start)
-                          .count();
+            save_us = since(start);
+            in_place_us = in_place_at < 0 ? 0 : save_us - in_place_at;
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
             ASSERT_EQ(ReadBytes(doc), new_text);
             fs::remove(journal);
             continue;
         }
+        std::int64_t window_us = save_us;
+        if (kill % 2 == 1 && in_place_us > 0) {
+            ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+            window_us = in_place_us;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(
-            random() % static_cast<std::uint64_t>(save_us * 11 / 10 + 1)));
+            random() % static_cast<std::uint64_t>(window_us * 11 / 10 + 1)));
         ::kill(child, SIGKILL);
+        ::close(ready[0]);
         ::waitpid(child, &status, 0);
         ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "could not become the saver";
         const std::string left = ReadBytes(doc);
@@ -189,10 +208,11 @@ TEST_P(CrashSave, LeavesTheOldFileTheNewOrARecovery) {
             << "a temporary was left: " << entry.path();
     }
     std::printf(
-        "%s: a save takes %lld us; %d kills: old whole %d, new whole %d, new text from the "
+        "%s: a save takes %lld us (%lld us in place); %d kills: old whole %d, new whole %d, new "
+        "text from the "
         "recovery %d\n",
-        path.name, static_cast<long long>(save_us), kKillsPerPath, outcome.old_whole,
-        outcome.new_whole, outcome.recovered);
+        path.name, static_cast<long long>(save_us), static_cast<long long>(in_place_us),
+        kKillsPerPath, outcome.old_whole, outcome.new_whole, outcome.recovered);
     EXPECT_EQ(outcome.lost, 0);
     disk.reset();
     fs::remove_all(base);
