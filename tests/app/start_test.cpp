@@ -100,6 +100,9 @@ private slots:
         if (QStandardPaths::findExecutable("prlimit").isEmpty()) {
             QSKIP("prlimit is not installed");
         }
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer's shadow memory does not fit in an address-space limit");
+#endif
         QTemporaryDir dir;
         const QString huge = dir.filePath("huge.txt");
         const int fd = ::open(QFile::encodeName(huge), O_WRONLY | O_CREAT, 0600);
