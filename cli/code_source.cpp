@@ -83,8 +83,7 @@ std::string ReadCodeFile(const std::string& path) {
         have += got;
     }
     if (have > kCodeFileLimit) {
-        throw RunError("the code file is larger than " + std::to_string(kCodeFileLimit) +
-                       " bytes");
+        throw RunError("the code file is larger than " + std::to_string(kCodeFileLimit) + " bytes");
     }
     code.resize(have);
     code = DropFinalLineBreak(std::move(code));
