@@ -41,6 +41,10 @@ void MakePrivateDirectory(const std::string& path);
 // Removes a file; a missing one is no failure.
 void RemoveFile(const std::string& path);
 
+// Makes `bytes` the contents of the user's own small file `path`, with no flush to the disk: a
+// note that only has to outlive the process, written often.
+void WriteNote(const std::string& path, std::string_view bytes);
+
 // A copy of `source` to a new file `target` (the user's alone), made in steps so that a large
 // file is copied while the program goes on.
 class FileCopy {

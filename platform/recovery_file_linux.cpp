@@ -113,6 +113,20 @@ void RemoveFile(const std::string& path) {
     }
 }
 
+void WriteNote(const std::string& path, std::string_view bytes) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        FailWith(path, "cannot write the file", errno);
+    }
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    const int error = errno;
+    ::close(fd);
+    if (written != static_cast<ssize_t>(bytes.size())) {
+        FailWith(path, "cannot write the file", written < 0 ? error : EIO);
+    }
+}
+
 FileCopy::FileCopy(const std::string& source, const std::string& target) : target_(target) {
     from_ = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (from_ < 0) {

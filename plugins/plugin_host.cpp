@@ -64,7 +64,8 @@ public:
 
     void Enter(const char* call) {
         if (!path_.isEmpty()) {
-            WritePrivateFile(path_, library_ + "\n" + call + "\n");
+            platform::WriteNote(QFile::encodeName(path_).toStdString(),
+                                library_ + "\n" + call + "\n");
         }
     }
 
