@@ -383,4 +383,5 @@ void TDocuments::SetAttrRO1Click() {
         return;
     }
     platform::SetReadOnly(path, !IsReadOnlyFile(path));
+    external_->ChangedHere(path);
 }

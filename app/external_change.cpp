@@ -37,6 +37,12 @@ void TExternalChange::Forget() {
     Remember(QString(), {});
 }
 
+void TExternalChange::ChangedHere(const QString& path) {
+    if (path == path_ && known_.exists) {
+        known_ = StampOfName(path);
+    }
+}
+
 bool TExternalChange::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &form_ && event->type() == QEvent::WindowActivate) {
         // Activation also comes back when a box of the program closes, in the middle of a

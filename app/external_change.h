@@ -19,6 +19,9 @@ public:
     void Remember(const QString& path, const platform::FileStamp& stamp);
     // The document has no file any more (a new one).
     void Forget();
+    // The program itself changed what `path` is (its attributes): that is no other program's
+    // change.
+    void ChangedHere(const QString& path);
     // Compares the file with what the document knows of it and acts on a change.
     void CheckNow();
     // Before the document is written to `path`: false when the user keeps the other program's

@@ -296,6 +296,20 @@ private slots:
         }
     }
 
+    // Shift+Alt+R changes the file's attributes, and with them its stamp: that is the program's
+    // own doing, and asks nothing.
+    void ownAttributeChangeIsNoOtherProgramsChange() {
+        AppFixture app;
+        app.Write("doc.txt", kBase);
+        TForm1& form = app.Start(app.Path("doc.txt"));
+        QTest::keyClicks(form.Memo1, kTyped);
+        QTest::qWait(20);
+        QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
+        form.Documents().ExternalChange().CheckNow();
+        QVERIFY(app.dialogs.chose_among.isEmpty());
+        QTest::keyClick(form.Memo1, Qt::Key_R, Qt::ShiftModifier | Qt::AltModifier);
+    }
+
     // The file changes while the save-changes question is open: the save asks before it
     // overwrites, and "Отмена" keeps both the window and the other program's text.
     void changeDuringTheSaveQuestion() {
