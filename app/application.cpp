@@ -6,11 +6,13 @@
 #include <QTranslator>
 #include <memory>
 
+#include "app/command_line.h"
+#include "app/documents.h"
 #include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
+#include "app/recovery.h"
 #include "app/texts.h"
-#include "platform/file_name.h"
 #include "platform/termination_request.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -33,7 +35,8 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 }
 
 int RunOrvanel(int argc, char** argv) {
-    TApplication application(argc, argv);
+    QtArguments qt(argv);
+    TApplication application(qt.argc, qt.argv);
     application.setApplicationName(texts::kApplicationTitle);
     application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
     InstallRussianQtTexts(application);
@@ -41,17 +44,19 @@ int RunOrvanel(int argc, char** argv) {
     StartOptions options;
     options.program_dir = DetectProgramDir();
     options.data_dirs = InstalledDataDirs();
-    // The name exactly as given, also when it is not UTF-8: Qt's own arguments() would replace
-    // such bytes, and the document would be saved under another name.
-    if (argc > 1) {
-        options.command_line_file = platform::FileNameFromBytes(QByteArray(argv[1]));
-    }
+    options.user_data_dir = UserDataDir();
+    options.command_line_file = CommandLineFile(argc, argv);
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.
     application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));
     form->CreateDialogs();
     form->show();
-    platform::OnTerminationRequest(form.get(), [&form] { form->close(); });
+    // The unsaved text is on the disk before anything is asked: the system may not wait for an
+    // answer.
+    platform::OnTerminationRequest(form.get(), [&form] {
+        form->Documents().Recovery().Flush();
+        form->close();
+    });
     const int result = application.exec();
     RunGuarded([&] { form->FormDestroy(); });
     return result;

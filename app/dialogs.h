@@ -50,6 +50,10 @@ public:
 
     virtual MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                                   MessageButtons buttons) = 0;
+    // A box whose buttons say what they do; returns the index of the one pressed. Enter presses
+    // the first, Escape and the close box the last.
+    virtual int Choose(const QString& text, const QString& caption, MessageIcon icon,
+                       const QStringList& buttons) = 0;
     // Shows the dialog; on confirmation stores the chosen path and filter and returns true.
     virtual bool Execute(FileDialogState& dialog) = 0;
     // The font dialog with its effects (underline, strike-out, colour); on confirmation stores

@@ -136,8 +136,9 @@ std::string EncodeDocument(const TRichEdit& memo, const FileFormat& format) {
     return encoded.Finish();
 }
 
-void WriteDocumentFile(const QString& path, const TRichEdit& memo, const FileFormat& format) {
-    WriteWholeFile(path, EncodeDocument(memo, format));
+void WriteDocumentFile(const QString& path, const TRichEdit& memo, const FileFormat& format,
+                       const platform::WriteOptions& options) {
+    WriteWholeFile(path, EncodeDocument(memo, format), options);
 }
 
 transform::UnencodableFinder FindUnencodable(const TRichEdit& memo, Encoding encoding,

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/safe_file.h"
 #include "transform/file_format.h"
 
 class TRichEdit;
@@ -33,7 +34,8 @@ std::string EncodeDocument(const TRichEdit& memo, const transform::FileFormat& f
 
 // Writes the document as a file in `format` (see WriteWholeFile for the safety of the write).
 void WriteDocumentFile(const QString& path, const TRichEdit& memo,
-                       const transform::FileFormat& format);
+                       const transform::FileFormat& format,
+                       const platform::WriteOptions& options = {});
 
 // The characters of the document that `encoding` lacks: how many, and the first `keep`.
 transform::UnencodableFinder FindUnencodable(const TRichEdit& memo, transform::Encoding encoding,

@@ -6,15 +6,20 @@
 #include "app/ansi.h"
 #include "app/document_file.h"
 #include "app/document_state.h"
+#include "app/document_texts.h"
+#include "app/external_change.h"
 #include "app/file_io.h"
 #include "app/format_commands.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
+#include "app/recovery.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
+#include "platform/memory_limit.h"
+#include "platform/safe_file.h"
 #include "transform/line_breaks.h"
 
 namespace {
@@ -49,17 +54,52 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+platform::FileStamp StampOfName(const QString& path) {
+    return platform::StampOf(FileNameBytes(path).toStdString());
+}
+
+// What reading a file costs besides its own bytes: what the program may still need to run.
+constexpr std::uint64_t kMemoryReserve = 32u << 20;
+
 }  // namespace
+
+TDocuments::TDocuments(TForm1& form, const QString& recovery_dir)
+    : form_(form),
+      recovery_(std::make_unique<TRecovery>(form, recovery_dir)),
+      external_(std::make_unique<TExternalChange>(form)) {}
+
+TDocuments::~TDocuments() = default;
 
 MessageAnswer TDocuments::SaveChangesPrompt() {
     return form_.Ask().Message(kSavePrompt, texts::kMessageCaption, MessageIcon::Question,
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding> encoding) {
+bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies) {
+    const std::uint64_t need = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) *
+                                   static_cast<std::uint64_t>(copies) +
+                               kMemoryReserve;
+    const std::uint64_t have = platform::AvailableMemory();
+    if (need <= have) {
+        return true;
+    }
+    form_.Ask().Message(
+        document_texts::TooLargeForMemory(DisplayFileName(path), static_cast<qint64>(need >> 20),
+                                          static_cast<qint64>(have >> 20)),
+        texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+    return false;
+}
+
+bool TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding> encoding) {
+    // The stamp from before the read: a change while it is read shows as a change afterwards.
+    const platform::FileStamp stamp = StampOfName(path);
+    if (stamp.exists && !FitsInMemory(path, stamp.size)) {
+        return false;
+    }
     DocumentFile file;
     {
         BusyCursor busy;
+        const TRecovery::Suspended quiet(*recovery_);
         file = ReadDocumentFile(path, encoding);
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
@@ -72,12 +112,49 @@ void TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding
         lines.EndUpdate();
     }
     form_.Formats().Loaded(file);
+    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    external_->Remember(path, stamp);
+    return true;
 }
 
-void TDocuments::SaveFile(const QString& path) {
+bool TDocuments::SaveFile(const QString& path) {
+    if (!external_->MaySave(path)) {
+        return false;
+    }
     form_.Formats().ConfirmEncodable();
-    BusyCursor busy;
-    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
+    {
+        BusyCursor busy;
+        platform::WriteOptions options;
+        // A crash while the file is written in place could leave it cut: the text is kept
+        // whole in the recovery first.
+        options.before_in_place = [this] { recovery_->SecureWholeText(); };
+        WriteDocumentFile(path, *form_.Memo1, form_.Document().Format(), options);
+    }
+    Rebased(path);
+    return true;
+}
+
+void TDocuments::Rebased(const QString& path) {
+    const platform::FileStamp stamp = path.isEmpty() ? platform::FileStamp() : StampOfName(path);
+    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    if (path.isEmpty()) {
+        external_->Forget();
+    } else {
+        external_->Remember(path, stamp);
+    }
+}
+
+void TDocuments::ShowRecovered(const QString& path) {
+    form_.Document().SetFileName(path);
+    if (path.isEmpty()) {
+        form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
+        form_.setWindowTitle(texts::kCaption);
+        external_->Forget();
+    } else {
+        ShowName();
+        external_->Remember(path, StampOfName(path));
+    }
+    form_.Document().SetModified(true);
 }
 
 void TDocuments::ShowName() {
@@ -105,36 +182,41 @@ void TDocuments::ClearToNew() {
     form_.Document().SetFileName(QString());
     form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
+    Rebased(QString());
+}
+
+TDocuments::Leaving TDocuments::AskToSave(UnnamedSave unnamed) {
+    if (!form_.Document().Modified()) {
+        return Leaving::NotModified;
+    }
+    switch (SaveChangesPrompt()) {
+        case MessageAnswer::Yes:
+            break;
+        case MessageAnswer::No:
+            return Leaving::NotSaved;
+        default:
+            return Leaving::Cancelled;
+    }
+    if (form_.Document().FileName().isEmpty()) {
+        if (!form_.Ask().Execute(form_.SaveDialog1)) {
+            return Leaving::Cancelled;
+        }
+        if (unnamed == UnnamedSave::WriteCopy) {
+            return SaveFile(form_.SaveDialog1.file_name) ? Leaving::Saved : Leaving::Cancelled;
+        }
+        form_.Document().SetFileName(form_.SaveDialog1.file_name);
+    }
+    return SaveFile(form_.Document().FileName()) ? Leaving::Saved : Leaving::Cancelled;
 }
 
 void TDocuments::CreateExecute() {
-    if (!form_.Document().Modified()) {
-        form_.Memo1->Clear();
-        form_.Document().SetFormat(transform::FileFormat());
-        form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-        form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
-        form_.Document().SetFileName(QString());
-        form_.Document().SetModified(false);
-        form_.setWindowTitle(texts::kCaption);
-        return;
-    }
-    const MessageAnswer answer = SaveChangesPrompt();
-    if (answer == MessageAnswer::Cancel) {
-        return;
-    }
     const bool named = !form_.Document().FileName().isEmpty();
-    if (answer == MessageAnswer::Yes) {
-        if (named) {
-            SaveFile(form_.Document().FileName());
-            ClearToNew();
-            return;
-        }
-        if (!form_.Ask().Execute(form_.SaveDialog1)) {
-            return;
-        }
-        SaveFile(form_.SaveDialog1.file_name);
+    const Leaving leaving = AskToSave(UnnamedSave::WriteCopy);
+    if (leaving == Leaving::Cancelled) {
+        return;
     }
-    if (named) {
+    // A named document left by its own Yes or No does not go to the recent list; any other does.
+    if (named && leaving != Leaving::NotModified) {
         ClearToNew();
         return;
     }
@@ -142,33 +224,30 @@ void TDocuments::CreateExecute() {
     form_.Document().SetFormat(transform::FileFormat());
     form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
     form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+    form_.Document().SetFileName(QString());
     form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaption);
+    Rebased(QString());
 }
 
 void TDocuments::Open1Click() {
-    if (form_.Document().Modified()) {
-        switch (SaveChangesPrompt()) {
-            case MessageAnswer::Yes:
-                if (!form_.Document().FileName().isEmpty()) {
-                    SaveFile(form_.Document().FileName());
-                    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
-                } else {
-                    if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                        return;
-                    }
-                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
-                    SaveFile(form_.Document().FileName());
-                }
-                form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-                form_.Document().SetModified(false);
-                break;
-            case MessageAnswer::No:
+    const bool named = !form_.Document().FileName().isEmpty();
+    switch (AskToSave(UnnamedSave::TakeName)) {
+        case Leaving::Cancelled:
+            return;
+        case Leaving::Saved:
+            // A document that had its name goes to the recent list; one just named does not.
+            if (named) {
                 form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
-                break;
-            default:
-                return;
-        }
+            }
+            form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
+            form_.Document().SetModified(false);
+            break;
+        case Leaving::NotSaved:
+            form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+            break;
+        case Leaving::NotModified:
+            break;
     }
     OpenWithDialog();
 }
@@ -180,7 +259,9 @@ void TDocuments::OpenWithDialog() {
     // The document takes the chosen name only once the file has loaded: a failed load must not
     // leave the old text bound to the other file, where the next save would overwrite it.
     const QString path = form_.OpenDialog1.file_name;
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
@@ -193,8 +274,9 @@ void TDocuments::Save1Click() {
         }
         form_.Document().SetFileName(form_.SaveDialog1.file_name);
     }
-    SaveFile(form_.Document().FileName());
-    ShowName();
+    if (SaveFile(form_.Document().FileName())) {
+        ShowName();
+    }
 }
 
 void TDocuments::SaveAs1Click() {
@@ -202,8 +284,9 @@ void TDocuments::SaveAs1Click() {
         return;
     }
     form_.Document().SetFileName(form_.SaveDialog1.file_name);
-    SaveFile(form_.Document().FileName());
-    ShowName();
+    if (SaveFile(form_.Document().FileName())) {
+        ShowName();
+    }
 }
 
 void TDocuments::SVT1Click() {
@@ -223,14 +306,17 @@ void TDocuments::TextFromFileClick() {
     if (!form_.Ask().Execute(form_.OpenDialog1)) {
         return;
     }
-    const std::string bytes = ReadDocumentFile(form_.OpenDialog1.file_name).text;
+    const QString path = form_.OpenDialog1.file_name;
+    // The text is read, joined and added: several copies at once.
+    constexpr int kCopies = 4;
+    if (const platform::FileStamp stamp = StampOfName(path);
+        stamp.exists && !FitsInMemory(path, stamp.size, kCopies)) {
+        return;
+    }
+    const std::string bytes = ReadDocumentFile(path).text;
     TRichEditStrings& lines = form_.Memo1->Lines();
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));
-    if (bytes.find('\0') != std::string::npos) {
-        form_.Ask().Message(texts::ZeroByteWarning(DisplayFileName(form_.OpenDialog1.file_name)),
-                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
-    }
 }
 
 void TDocuments::Quit1Click() {
@@ -238,23 +324,15 @@ void TDocuments::Quit1Click() {
 }
 
 bool TDocuments::FormCloseQuery() {
-    if (!form_.Document().Modified()) {
-        return true;
-    }
-    switch (SaveChangesPrompt()) {
-        case MessageAnswer::Yes:
-            if (form_.Document().FileName().isEmpty()) {
-                if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                    return false;
-                }
-                form_.Document().SetFileName(form_.SaveDialog1.file_name);
-            }
-            SaveFile(form_.Document().FileName());
-            return true;
-        case MessageAnswer::No:
+    switch (AskToSave(UnnamedSave::TakeName)) {
+        case Leaving::Cancelled:
+            return false;
+        case Leaving::NotSaved:
+            // The user's own No gives the text up: nothing offers it again.
+            recovery_->Discard();
             return true;
         default:
-            return false;
+            return true;
     }
 }
 
@@ -269,31 +347,18 @@ void TDocuments::OpenDroppedFile(const QString& path) {
 }
 
 void TDocuments::LoadAndShow(const QString& path) {
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.Document().SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::OpenAskingToSave(const QString& path) {
-    if (form_.Document().Modified()) {
-        switch (SaveChangesPrompt()) {
-            case MessageAnswer::Yes:
-                if (form_.Document().FileName().isEmpty()) {
-                    if (!form_.Ask().Execute(form_.SaveDialog1)) {
-                        return;
-                    }
-                    form_.Document().SetFileName(form_.SaveDialog1.file_name);
-                }
-                SaveFile(form_.Document().FileName());
-                break;
-            case MessageAnswer::No:
-                break;
-            default:
-                return;
-        }
+    if (AskToSave(UnnamedSave::TakeName) != Leaving::Cancelled) {
+        LoadAndShow(path);
     }
-    LoadAndShow(path);
 }
 
 void TDocuments::OpenCommandLineFile(const QString& given) {
@@ -302,7 +367,9 @@ void TDocuments::OpenCommandLineFile(const QString& given) {
     const QString path = platform::AbsoluteFileName(given);
     form_.Document().SetFileName(path);
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
-    LoadFile(path);
+    if (!LoadFile(path)) {
+        return;
+    }
     form_.Document().SetModified(false);
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();
@@ -325,4 +392,5 @@ void TDocuments::SetAttrRO1Click() {
         return;
     }
     platform::SetReadOnly(path, !IsReadOnlyFile(path));
+    external_->ChangedHere(path);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -9,12 +11,16 @@
 #include "transform/file_format.h"
 
 class TForm1;
+class TRecovery;
+class TExternalChange;
 
 // The document's life: new, open, save, save as, the selection and file commands, the close
 // query, dropped files and the command-line file, with the shared steps they are made of.
 class TDocuments {
 public:
-    explicit TDocuments(TForm1& form) : form_(form) {}
+    // Keeps the recovery of unsaved text in `recovery_dir` (none when empty).
+    TDocuments(TForm1& form, const QString& recovery_dir);
+    ~TDocuments();
 
     void CreateExecute();
     void Open1Click();
@@ -34,20 +40,43 @@ public:
 
     // Shared steps.
     MessageAnswer SaveChangesPrompt();
-    // In the encoding the file's first bytes call for, or in `encoding`.
-    void LoadFile(const QString& path, std::optional<transform::Encoding> encoding = std::nullopt);
-    void SaveFile(const QString& path);
+    // In the encoding the file's first bytes call for, or in `encoding`. False when the file was
+    // refused before it was read (too large for the memory there is).
+    bool LoadFile(const QString& path, std::optional<transform::Encoding> encoding = std::nullopt);
+    // False when the user chose to keep another program's change to the file.
+    bool SaveFile(const QString& path);
     void ShowName();
     bool IsReadOnlyFile(const QString& path) const;
     void WarnIfReadOnly();
     // Leaves the current document for `path`, asking first when it is modified: what a dropped
     // file and a recent-document item do.
     void OpenAskingToSave(const QString& path);
+    // Whether a file of `size` bytes can be read with the memory there is; says so when not.
+    // `copies` is how many copies of the file's bytes the reading holds at once.
+    bool FitsInMemory(const QString& path, std::int64_t size, int copies = 2);
+    // The document holds text restored from a recovery of `path` (empty: a new document).
+    void ShowRecovered(const QString& path);
+
+    TRecovery& Recovery() { return *recovery_; }
+    TExternalChange& ExternalChange() { return *external_; }
 
 private:
+    // What the Yes of the save-changes prompt does with an unnamed document: New writes the text
+    // to the chosen file and stays unnamed; the others take the chosen name.
+    enum class UnnamedSave { WriteCopy, TakeName };
+    // How the prompt ended. Saved and NotSaved go on with the command; Cancelled stops it (the
+    // prompt, the save dialog or the overwrite question cancelled).
+    enum class Leaving { NotModified, Saved, NotSaved, Cancelled };
+    Leaving AskToSave(UnnamedSave unnamed);
+
     void OpenWithDialog();
     void LoadAndShow(const QString& path);
     void ClearToNew();
 
+    // The document's file as saved or loaded just now.
+    void Rebased(const QString& path);
+
     TForm1& form_;
+    std::unique_ptr<TRecovery> recovery_;
+    std::unique_ptr<TExternalChange> external_;
 };

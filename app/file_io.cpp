@@ -22,13 +22,14 @@ std::string ReadWholeFile(const QString& path, std::size_t limit) {
     return platform::ReadRegularFile(FileNameBytes(path).toStdString(), limit);
 }
 
-void WriteWholeFile(const QString& path, std::string_view bytes) {
+void WriteWholeFile(const QString& path, std::string_view bytes,
+                    const platform::WriteOptions& options) {
     const QByteArray name = FileNameBytes(path);
     if (platform::IsReadOnly(path)) {
         throw platform::FileError(name.toStdString() + ": the file is read-only",
                                   platform::FileFault::kReadOnly);
     }
-    platform::WriteFileSafely(name.toStdString(), bytes);
+    platform::WriteFileSafely(name.toStdString(), bytes, options);
 }
 
 QString DisplayFileName(const QString& path) {

@@ -22,11 +22,13 @@
 #include "app/format_commands.h"
 #include "app/qt_dialogs.h"
 #include "app/recent_list.h"
+#include "app/recovery.h"
 #include "app/rich_edit.h"
 #include "app/spell_check.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
 #include "app/timers.h"
+#include "app/window_geometry.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
 #include "commands/find_dialog.h"
@@ -189,8 +191,10 @@ void TForm1::FormCreate(const StartOptions& options) {
                 document_->SetModified(false);
             }
         });
+        plugins_->ReportSkipped();
         recent_->LoadAtStartUp();
     });
+    RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); });
 }
 
 void TForm1::ApplySettings() {
@@ -202,8 +206,11 @@ void TForm1::ApplySettings() {
     const int left = Settings->Read(setting::kWindowLeft);
     const int height = Settings->Read(setting::kWindowHeight);
     const int width = Settings->Read(setting::kWindowWidth);
-    move(left, top);
-    resize(width, height);
+    const QRect place =
+        ClampToScreens({left, top, width, height},
+                       {setting::kWindowWidth.fallback, setting::kWindowHeight.fallback});
+    move(place.topLeft());
+    resize(place.size());
     SetAlphaBlend(Settings->Read(setting::kAlphaBlend));
     SetAlphaBlendValue(Settings->Read(setting::kAlphaLevel));
     const bool wrap = Settings->Read(setting::kWordWrap);
@@ -244,7 +251,8 @@ void TForm1::ApplySettings() {
 }
 
 void TForm1::CreateHandlers(const StartOptions& options) {
-    documents_ = std::make_unique<TDocuments>(*this);
+    documents_ = std::make_unique<TDocuments>(
+        *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
     recent_ = std::make_unique<TRecentList>(*this);
     format_commands_ = std::make_unique<TFormatCommands>(*this);
     editor_events_ = std::make_unique<TEditorEvents>(*this);
@@ -256,7 +264,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
     highlighting_ = std::make_unique<THtmlHighlighting>(*this);
     editing_commands_ = std::make_unique<TEditingCommands>(*this);
-    plugins_ = std::make_unique<TPluginHost>(*this);
+    plugins_ = std::make_unique<TPluginHost>(*this, options.user_data_dir);
     repair_commands_ = std::make_unique<TRepairCommands>(*this);
     search_commands_ = std::make_unique<TSearchCommands>(*this);
     view_commands_ = std::make_unique<TViewCommands>(*this, *timers_);

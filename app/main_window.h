@@ -57,6 +57,9 @@ struct StartOptions {
     std::function<void(const QString& path)> open_with_shell;
     // Where the spelling dictionaries are looked for; empty: the system's folders.
     QStringList dictionary_dirs;
+    // The user's own data directory, where the recovery of unsaved text and the record of a
+    // running plug-in are kept; empty keeps neither.
+    QString user_data_dir;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and

@@ -2,16 +2,39 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <stdexcept>
+
+#include "platform/file_trust.h"
+#include "platform/recovery_file.h"
+
+QString UserDataDir() {
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Orvanel"));
+}
 
 QString DetectProgramDir() {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!QFileInfo(dir).isWritable()) {
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        QDir().mkpath(dir);
+    const QString dir = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    // An installed program lies beside its shipped data, or in a system folder; other users'
+    // folders, and folders others may write, are no place for this user's settings and code.
+    const bool installed = QFileInfo::exists(dir + '/' + ORVANEL_DATA_DIR_FROM_BIN +
+                                             QStringLiteral("/ORVHelp.html")) ||
+                           dir.startsWith(QStringLiteral("/usr/")) ||
+                           dir.startsWith(QStringLiteral("/opt/")) ||
+                           dir == QStringLiteral("/bin") || dir == QStringLiteral("/sbin");
+    if (!installed && platform::IsOwnDirectory(QFile::encodeName(dir).toStdString()) &&
+        QFileInfo(dir).isWritable()) {
+        return dir + '/';
     }
-    return QDir::cleanPath(dir) + '/';
+    const QString data = UserDataDir();
+    try {
+        platform::MakePrivateDirectory(QFile::encodeName(data).toStdString());
+    } catch (const std::runtime_error&) {
+        // The first file written there says why, in the error box of the running program.
+    }
+    return data + '/';
 }
 
 QStringList InstalledDataDirs() {

@@ -15,6 +15,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QStyle>
@@ -192,6 +193,20 @@ MessageAnswer QtDialogs::Message(const QString& text, const QString& caption, Me
         default:
             return MessageAnswer::Ok;
     }
+}
+
+int QtDialogs::Choose(const QString& text, const QString& caption, MessageIcon icon,
+                      const QStringList& buttons) {
+    QMessageBox box(ToQt(icon), caption, PlainLineBreaks(text), QMessageBox::NoButton, Owner());
+    QList<QPushButton*> pushed;
+    for (const QString& label : buttons) {
+        pushed.append(box.addButton(label, QMessageBox::AcceptRole));
+    }
+    box.setDefaultButton(pushed.front());
+    box.setEscapeButton(pushed.back());
+    box.exec();
+    const qsizetype index = pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return index < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(index);
 }
 
 bool QtDialogs::ChooseColor(QColor& color) {

@@ -16,6 +16,8 @@ public:
 
     MessageAnswer Message(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons) override;
+    int Choose(const QString& text, const QString& caption, MessageIcon icon,
+               const QStringList& buttons) override;
     bool Execute(FileDialogState& dialog) override;
     bool ChooseColor(QColor& color) override;
     bool ChooseFont(QFont& font, QColor& color) override;

@@ -47,6 +47,26 @@ QString TRecentList::LinksPath() const {
     return form_.ProgramDir + "Links.txt";
 }
 
+QAction* TRecentList::MakeItem(const QString& path, QObject* owner) {
+    auto* action = new QAction(AsCaption(DisplayFileName(path)), owner);
+    action->setData(path);
+    QObject::connect(action, &QAction::triggered, &form_,
+                     [this, action] { RunGuarded([&] { ExecDo(action); }); });
+    return action;
+}
+
+void TRecentList::Shown(QAction* item, bool newest) {
+    if (newest) {
+        shown_.push_front(item);
+    } else {
+        shown_.push_back(item);
+    }
+    if (shown_.size() > kMaxItems) {
+        form_.ActionManager1->RecentMenu()->removeAction(shown_.back());
+        shown_.pop_back();
+    }
+}
+
 void TRecentList::AddRecentDocument(const QString& path, bool append) {
     QByteArray bytes;
     if (!platform::FileNameToBytes(path, bytes) || !recent::CanBeEntry(bytes.toStdString())) {
@@ -57,13 +77,11 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
     if (all_files != nullptr && menu != nullptr && platform::FileExists(path)) {
         QObject* owner = LastRecentAction != nullptr ? static_cast<QObject*>(LastRecentAction)
                                                      : static_cast<QObject*>(&form_);
-        auto* action = new QAction(AsCaption(DisplayFileName(path)), owner);
-        action->setData(path);
-        QObject::connect(action, &QAction::triggered, &form_,
-                         [this, action] { RunGuarded([&] { ExecDo(action); }); });
+        QAction* action = MakeItem(path, owner);
         if (unplaced_.empty() && LastRecentAction != nullptr) {
             // The newest item sits directly below "(Все файлы)": this one goes before it.
             menu->insertAction(LastRecentAction, action);
+            Shown(action, true);
         } else {
             WaitForTheMenu(menu);
             unplaced_.push_back(action);
@@ -76,23 +94,45 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
 }
 
 void TRecentList::WaitForTheMenu(QMenu* menu) {
-    if (!unplaced_.empty()) {
+    if (waiting_for_menu_) {
         return;
     }
+    waiting_for_menu_ = true;
     QObject::connect(
         menu, &QMenu::aboutToShow, &form_, [this] { PlaceItems(); }, Qt::SingleShotConnection);
 }
 
 void TRecentList::PlaceItems() {
+    waiting_for_menu_ = false;
     QAction* all_files = form_.ActionManager1->AllFilesItem();
     QMenu* menu = form_.ActionManager1->RecentMenu();
     const QList<QAction*> items = menu->actions();
     const qsizetype at = items.indexOf(all_files);
     QAction* below = at + 1 < items.size() ? items[at + 1] : nullptr;
+    // What came since the start is newer than anything in the file.
     for (auto newest = unplaced_.rbegin(); newest != unplaced_.rend(); ++newest) {
         menu->insertAction(below, *newest);
+        Shown(*newest, false);
     }
     unplaced_.clear();
+    if (!file_items_made_) {
+        file_items_made_ = true;
+        PlaceFileItems(menu, below);
+    }
+}
+
+void TRecentList::PlaceFileItems(QMenu* menu, QAction* below) {
+    for (const qsizetype line : file_items_) {
+        if (shown_.size() >= kMaxItems) {
+            return;
+        }
+        QAction* action = MakeItem(form_.RecentFiles[line], &form_);
+        menu->insertAction(below, action);
+        Shown(action, false);
+        if (LastRecentAction == nullptr) {
+            LastRecentAction = action;
+        }
+    }
 }
 
 void TRecentList::ExecDo(QAction* sender) {
@@ -111,23 +151,29 @@ void TRecentList::LoadAtStartUp() {
     if (!platform::StampOf(FileNameBytes(links).toStdString()).exists) {
         return;
     }
-    std::string bytes;
     try {
-        bytes = ReadWholeFile(links, kOwnFileLimit);
+        file_bytes_ = ReadWholeFile(links, kOwnFileLimit);
     } catch (const std::runtime_error&) {
         links_unreadable_ = true;
         throw;
     }
-    const std::vector<std::string_view> entries = recent::SplitEntries(bytes);
-    form_.RecentFiles.reserve(form_.RecentFiles.size() + static_cast<qsizetype>(entries.size()));
-    for (const std::string_view entry : entries) {
+    file_lines_ = recent::SplitEntries(file_bytes_);
+    form_.RecentFiles.reserve(form_.RecentFiles.size() +
+                              static_cast<qsizetype>(file_lines_.size()));
+    for (const std::string_view entry : file_lines_) {
         form_.RecentFiles.append(platform::FileNameFromBytes(
             QByteArray(entry.data(), static_cast<qsizetype>(entry.size()))));
     }
-    for (const QString& line : std::as_const(form_.RecentFiles)) {
-        if (line != QStringLiteral(" ")) {
-            AddRecentDocument(line, false);
+    // The newest lines whose files exist now get items, made when the submenu opens.
+    for (qsizetype line = form_.RecentFiles.size() - 1; line >= 0 && file_items_.size() < kMaxItems;
+         --line) {
+        const QString& path = form_.RecentFiles[line];
+        if (path != QStringLiteral(" ") && platform::FileExists(path)) {
+            file_items_.push_back(line);
         }
+    }
+    if (QMenu* menu = form_.ActionManager1->RecentMenu(); menu != nullptr && !file_items_.empty()) {
+        WaitForTheMenu(menu);
     }
 }
 
@@ -138,10 +184,13 @@ void TRecentList::SaveAtExit() {
     std::vector<std::string> entries;
     entries.reserve(static_cast<std::size_t>(form_.RecentFiles.size()));
     QByteArray bytes;
-    for (const QString& entry : std::as_const(form_.RecentFiles)) {
-        if (platform::FileNameToBytes(entry, bytes)) {
+    for (qsizetype i = 0; i < form_.RecentFiles.size(); ++i) {
+        // A line of the file goes back as it came, even one no name could be made of.
+        if (static_cast<std::size_t>(i) < file_lines_.size()) {
+            entries.emplace_back(file_lines_[static_cast<std::size_t>(i)]);
+        } else if (platform::FileNameToBytes(form_.RecentFiles[i], bytes)) {
             entries.push_back(bytes.toStdString());
         }
     }
-    WriteWholeFile(LinksPath(), recent::JoinEntries(entries));
+    WritePrivateFile(LinksPath(), recent::JoinEntries(entries));
 }

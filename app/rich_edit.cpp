@@ -450,6 +450,9 @@ void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
 }
 
 void TRichEdit::BufferChanged(const buffer::Change& change) {
+    if (OnBytesChanged) {
+        OnBytesChanged(change);
+    }
     counted_line_ = std::numeric_limits<std::size_t>::max();
     const std::size_t old_count = line_count_;
     line_count_ = buffer_.LineCount();

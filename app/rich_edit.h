@@ -199,6 +199,9 @@ public:
     std::function<void(QMouseEvent*)> OnMouseMove;
     // Local files dropped on the control: they are handed on, never inserted as text.
     std::function<void(const QStringList&)> OnFilesDropped;
+    // Every change of the bytes, whoever made it (typing, a command, undo, a load), once the
+    // bytes have changed: for what keeps its own record of the edits.
+    std::function<void(const buffer::Change&)> OnBytesChanged;
 
     // Shows the runs of an RTF document over the control's own text as display formats: the
     // characters and the undo history stay as they are. Only the lines from offset `from` to

@@ -60,7 +60,7 @@ QString SettingsStore::Read(const setting::TextKey& key) const {
 void SettingsStore::WriteValue(const char* section, const char* name, const std::string& value) {
     // A file that exists but cannot be read is not replaced by one that holds this key alone.
     std::string text = ini::Set(Text(), section, name, value);
-    WriteWholeFile(path_, text);
+    WritePrivateFile(path_, text);
     // What was just written is what the next read would find.
     stamp_ = platform::StampOf(FileNameBytes(path_).toStdString());
     text_ = std::move(text);

@@ -13,6 +13,9 @@ public:
     MessageAnswer Message(const QString&, const QString&, MessageIcon, MessageButtons) override {
         return MessageAnswer::Cancel;
     }
+    int Choose(const QString&, const QString&, MessageIcon, const QStringList& buttons) override {
+        return static_cast<int>(buttons.size()) - 1;
+    }
     bool Execute(FileDialogState&) override { return false; }
     bool ChooseFont(QFont&, QColor&) override { return false; }
     bool ChooseColor(QColor&) override { return false; }

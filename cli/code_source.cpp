@@ -1,6 +1,7 @@
 #include "cli/code_source.h"
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "cli/byte_io.h"
@@ -71,7 +72,21 @@ std::optional<std::string> Utf8ToWindows1251(const std::string& text) {
 
 std::string ReadCodeFile(const std::string& path) {
     Input input(path);
-    const std::string code = DropFinalLineBreak(input.ReadAll());
+    // A code is a line or a few; a device that never ends (/dev/zero) must not fill the memory.
+    std::string code(kCodeFileLimit + 1, '\0');
+    std::size_t have = 0;
+    while (have < code.size()) {
+        const std::size_t got = input.Read(code.data() + have, code.size() - have);
+        if (got == 0) {
+            break;
+        }
+        have += got;
+    }
+    if (have > kCodeFileLimit) {
+        throw RunError("the code file is larger than " + std::to_string(kCodeFileLimit) + " bytes");
+    }
+    code.resize(have);
+    code = DropFinalLineBreak(std::move(code));
     return Utf8ToWindows1251(code).value_or(code);
 }
 

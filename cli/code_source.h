@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace fx {
+
+// A code file larger than this is refused: read no further, and no key made of part of it.
+inline constexpr std::size_t kCodeFileLimit = 64u << 10;
 
 // The cipher's code, from a file or typed on the terminal; never from the command line, where
 // other users and the shell history would see it.

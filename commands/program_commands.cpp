@@ -63,7 +63,7 @@ void TProgramCommands::OpenInFile1Click() {
     // A selection is written before the question, so it is there even when the user cancels;
     // the whole document only once a program has been chosen.
     if (!selection.empty()) {
-        WriteWholeFile(temporary, TRichEditStrings::AsFileText(selection));
+        WritePrivateFile(temporary, TRichEditStrings::AsFileText(selection));
         if (!form_.Ask().ChooseProgram(OpenDialog2)) {
             return;
         }
@@ -71,7 +71,7 @@ void TProgramCommands::OpenInFile1Click() {
         if (!form_.Ask().ChooseProgram(OpenDialog2)) {
             return;
         }
-        memo.Lines().SaveToFile(temporary);
+        WritePrivateFile(temporary, memo.Lines().SaveToStream());
     }
     programs_.Start(OpenDialog2.file_name, {temporary});
 }

@@ -5,6 +5,7 @@
 #include "app/action_manager.h"
 #include "app/document_file.h"
 #include "app/document_state.h"
+#include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/rich_edit.h"
@@ -39,7 +40,10 @@ void TBrowserPreview::BrShowClick() {
         return;
     }
     const QString path = form_.ProgramDir + kPreviewName;
-    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format());
+    // The page holds the user's text: it is the user's alone.
+    platform::WriteOptions options;
+    options.private_file = true;
+    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format(), options);
     shell_open_(path);
 }
 

@@ -16,8 +16,10 @@ TForm1* g_form = nullptr;
 // The text handed out last: it lives until the next call.
 std::string g_returned;
 
-TRichEdit& Memo(void* memo) {
-    return *static_cast<TRichEdit*>(memo);
+// The editor, when `memo` is the one the running plug-in was given; null for anything else (a
+// plug-in that passes the window or a stale pointer), which the functions then leave alone.
+TRichEdit* Memo(void* memo) {
+    return g_form != nullptr && memo == g_form->Memo1 ? g_form->Memo1 : nullptr;
 }
 
 const char* Hand(std::string text) {
@@ -38,32 +40,42 @@ PluginCallScope::~PluginCallScope() {
 extern "C" {
 
 const char* OrvanelMemoText(void* memo) {
-    return Hand(Memo(memo).Text());
+    TRichEdit* editor = Memo(memo);
+    return Hand(editor != nullptr ? editor->Text() : std::string());
 }
 
 const char* OrvanelMemoSelText(void* memo) {
-    return Hand(Memo(memo).SelText());
+    TRichEdit* editor = Memo(memo);
+    return Hand(editor != nullptr ? editor->SelText() : std::string());
 }
 
 int OrvanelMemoSelStart(void* memo) {
-    return Memo(memo).SelStart();
+    TRichEdit* editor = Memo(memo);
+    return editor != nullptr ? editor->SelStart() : 0;
 }
 
 int OrvanelMemoSelLength(void* memo) {
-    return Memo(memo).SelLength();
+    TRichEdit* editor = Memo(memo);
+    return editor != nullptr ? editor->SelLength() : 0;
 }
 
 void OrvanelMemoSelect(void* memo, int start, int length) {
-    Memo(memo).SetSelStart(start);
-    Memo(memo).SetSelLength(length);
+    if (TRichEdit* editor = Memo(memo)) {
+        editor->SetSelStart(start);
+        editor->SetSelLength(length);
+    }
 }
 
 void OrvanelMemoSetSelText(void* memo, const char* text) {
-    Memo(memo).SetSelText(text != nullptr ? text : "");
+    if (TRichEdit* editor = Memo(memo)) {
+        editor->SetSelText(text != nullptr ? text : "");
+    }
 }
 
 void OrvanelMemoSetText(void* memo, const char* text) {
-    Memo(memo).SetText(text != nullptr ? text : "");
+    if (TRichEdit* editor = Memo(memo)) {
+        editor->SetText(text != nullptr ? text : "");
+    }
 }
 
 void OrvanelMessage(const char* text) {

@@ -10,7 +10,12 @@
 #include "app/action_manager.h"
 #include "app/ansi.h"
 #include "app/exception_guard.h"
+#include "app/file_io.h"
 #include "app/main_window.h"
+#include "app/status_bar.h"
+#include "app/texts.h"
+#include "platform/file_trust.h"
+#include "platform/recovery_file.h"
 #include "platform/shared_library.h"
 #include "plugins/plugin_api.h"
 
@@ -18,6 +23,9 @@ namespace {
 
 using NameFunction = const char* (*)();
 using ExecFunction = void (*)(void*);
+
+const QString kMarkerName = QStringLiteral("plugin-running");
+const QString kPutAsideName = QStringLiteral("plugins-put-aside.txt");
 
 std::string Copy(const char* text) {
     return text != nullptr ? std::string(text) : std::string();
@@ -42,28 +50,139 @@ QAction* AddPluginItem(QMenu& menu, const QString& caption) {
     return item;
 }
 
+QString Skipped(int count) {
+    return QStringLiteral(
+               "Не загружено модулей: %1 (чужие, скрытые или доступные для записи другим)")
+        .arg(count);
+}
+
+QString PutAsideText(const QString& library, const QString& call, const QString& list) {
+    return QStringLiteral(
+               "Модуль \"%1\" аварийно завершил работу редактора (вызов %2) и больше не "
+               "загружается. Чтобы вернуть его, удалите строку с его именем из файла \"%3\".")
+        .arg(library, call, list);
+}
+
+// Names the library and the call that is running, for as long as it runs: what a crash inside
+// it leaves behind for the next start.
+class RunningMarker {
+public:
+    RunningMarker(QString path, std::string library)
+        : path_(std::move(path)), library_(std::move(library)) {}
+    ~RunningMarker() {
+        if (!path_.isEmpty()) {
+            QFile::remove(path_);
+        }
+    }
+    RunningMarker(const RunningMarker&) = delete;
+    RunningMarker& operator=(const RunningMarker&) = delete;
+
+    void Enter(const char* call) {
+        if (!path_.isEmpty()) {
+            platform::WriteNote(QFile::encodeName(path_).toStdString(),
+                                library_ + "\n" + call + "\n");
+        }
+    }
+
+private:
+    QString path_;
+    std::string library_;
+};
+
 }  // namespace
 
+QString TPluginHost::MarkerPath() const {
+    return data_dir_.isEmpty() ? QString() : data_dir_ + '/' + kMarkerName;
+}
+
+QString TPluginHost::PutAsidePath() const {
+    return data_dir_ + '/' + kPutAsideName;
+}
+
+void TPluginHost::PutAsideCrashed() {
+    if (data_dir_.isEmpty()) {
+        return;
+    }
+    const QString list = PutAsidePath();
+    if (QFile::exists(list)) {
+        const std::string bytes = ReadWholeFile(list, kOwnFileLimit);
+        for (const QByteArray& line : QByteArray::fromStdString(bytes).split('\n')) {
+            if (!line.isEmpty()) {
+                put_aside_.append(QFile::decodeName(line));
+            }
+        }
+    }
+    const QString marker = MarkerPath();
+    if (!QFile::exists(marker)) {
+        return;
+    }
+    const QList<QByteArray> lines =
+        QByteArray::fromStdString(ReadWholeFile(marker, kOwnFileLimit)).split('\n');
+    QFile::remove(marker);
+    const QString library = QFile::decodeName(lines.value(0));
+    if (library.isEmpty() || put_aside_.contains(library)) {
+        return;
+    }
+    put_aside_.append(library);
+    std::string joined;
+    for (const QString& entry : std::as_const(put_aside_)) {
+        joined += QFile::encodeName(entry).toStdString() + "\n";
+    }
+    WritePrivateFile(list, joined);
+    form_.Ask().Message(PutAsideText(library, QString::fromLatin1(lines.value(1)), list),
+                        texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+}
+
 void TPluginHost::ScanPlugins() {
+    RunGuarded([this] {
+        platform::MakePrivateDirectory(QFile::encodeName(data_dir_).toStdString());
+        PutAsideCrashed();
+    });
+    const bool directory_trusted =
+        platform::TrustOf(QFile::encodeName(form_.ProgramDir).toStdString()) ==
+        platform::Trust::Trusted;
+    int skipped = 0;
     // Every kind of entry, in the order of the directory itself.
     QDirIterator entries(form_.ProgramDir, {QStringLiteral("*.so")},
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        RegisterPlugin(entries.fileName());
+        const QString name = entries.fileName();
+        const std::string path = FullPath(form_, name);
+        if (put_aside_.contains(QFile::decodeName(QByteArray::fromStdString(path)))) {
+            continue;
+        }
+        if (!directory_trusted || name.startsWith('.') ||
+            platform::TrustOf(path) != platform::Trust::Trusted) {
+            ++skipped;
+            continue;
+        }
+        RegisterPlugin(name);
+    }
+    skipped_ = skipped;
+}
+
+void TPluginHost::ReportSkipped() {
+    if (skipped_ > 0) {
+        form_.StatusBar1->ShowForAWhile(1, Skipped(skipped_));
     }
 }
 
 void TPluginHost::RegisterPlugin(const QString& name) {
-    platform::SharedLibrary library(FullPath(form_, name));
+    const std::string path = FullPath(form_, name);
+    RunningMarker marker(MarkerPath(), path);
+    marker.Enter("dlopen");
+    platform::SharedLibrary library(path);
     if (!library.IsLoaded()) {
         return;
     }
     std::string caption;
     if (auto plugin_name = reinterpret_cast<NameFunction>(library.Symbol("PluginName"))) {
+        marker.Enter("PluginName");
         caption = Copy(plugin_name());
     }
     form_.PluginPaths.append(name);
+    marker.Enter("dlclose");
     library.Unload();
     QAction* item = AddPluginItem(*form_.PlugIns1, FromAnsi(caption));
     QObject::connect(item, &QAction::triggered, &form_,
@@ -75,7 +194,10 @@ void TPluginHost::PLUGClick(QAction* sender) {
     if (index < 0 || index >= form_.PluginPaths.size()) {
         return;
     }
-    platform::SharedLibrary library(FullPath(form_, form_.PluginPaths[index]));
+    const std::string path = FullPath(form_, form_.PluginPaths[index]);
+    RunningMarker marker(MarkerPath(), path);
+    marker.Enter("dlopen");
+    platform::SharedLibrary library(path);
     if (!library.IsLoaded()) {
         return;
     }
@@ -90,15 +212,21 @@ void TPluginHost::PLUGClick(QAction* sender) {
         {"NIL", nullptr},
     }};
     for (const auto& [answer, object] : objects) {
-        if (type != nullptr && Copy(type()) == answer) {
+        if (type == nullptr) {
+            break;
+        }
+        marker.Enter("PluginType");
+        if (Copy(type()) == answer) {
             if (exec != nullptr) {
                 // A call that throws leaves the library loaded: its code may still be on the way
                 // out of the error box's handler.
                 const PluginCallScope scope(form_);
+                marker.Enter("PluginExec");
                 exec(object);
             }
             break;
         }
     }
+    marker.Enter("dlclose");
     library.Unload();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class TForm1;
@@ -9,9 +10,16 @@ class TForm1;
 // bar's context menu by the caption it gives, and loaded only for the moment it is asked for its
 // caption or run. The window's PluginPaths and the items of PlugIns1 stay in step: the n-th item
 // runs the n-th library.
+//
+// Only code that nobody but the user (or root) could have put there is loaded: a library owned
+// by someone else, one its group or everyone may change, or any in a directory that others may
+// write, is left out, and the status bar says how many were. While a library is loaded, a small
+// record in the user's data directory names it and the call it is in; a library named there at
+// the next start made the program end, and is left out until the user takes it back.
 class TPluginHost {
 public:
-    explicit TPluginHost(TForm1& form) : form_(form) {}
+    // Keeps the record of the running plug-in in `data_dir` (none when empty).
+    TPluginHost(TForm1& form, QString data_dir) : form_(form), data_dir_(std::move(data_dir)) {}
 
     // Registers every entry of the program directory whose name ends in ".so", directories
     // included, in the order the directory lists them. Run once, at start-up.
@@ -21,7 +29,18 @@ public:
     void RegisterPlugin(const QString& name);
     // Runs the plug-in of the item `sender`.
     void PLUGClick(QAction* sender);
+    // Says in the status bar how many libraries the scan left out, once the window has its
+    // document's name there.
+    void ReportSkipped();
 
 private:
+    // A library that was running when the program last ended is left out from now on; says so.
+    void PutAsideCrashed();
+    QString MarkerPath() const;
+    QString PutAsidePath() const;
+
     TForm1& form_;
+    QString data_dir_;
+    QStringList put_aside_;
+    int skipped_ = 0;
 };

@@ -106,10 +106,16 @@ struct AppFixture {
         options.data_dirs = data_dirs;
         options.dictionary_dirs = dictionary_dirs;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
+        options.user_data_dir = DataDir();
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;
     }
+
+    // The user's data directory, apart from the program's: the recovery of unsaved text and
+    // the plug-in record.
+    QTemporaryDir data;
+    QString DataDir() const { return data.path(); }
 
     // The same with Qt's own message boxes and file dialogs, as the program shows them.
     TForm1& StartWithQtDialogs() {

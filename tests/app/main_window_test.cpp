@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -42,6 +44,7 @@ class MainWindowTest : public QObject {
 
 private slots:
     void startsWithDefaultsWithoutSettings();
+    void geometryIsBroughtOntoTheScreens();
     void closeWritesNineKeysAndAnEmptyRecentList();
     void settingsEdgeCasesStartAsRead_data();
     void settingsEdgeCasesStartAsRead();
@@ -337,6 +340,20 @@ void MainWindowTest::hiddenItemsRunTheirCommands() {
     QTest::keyClick(form.Memo1, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(app.dialogs.asked.back().caption, "Просмотр выделенного текста");
     QCOMPARE(app.dialogs.asked.back().text, "Orvanel");
+}
+
+// A window as large as an integer allows, or far off every screen, would take gigabytes and
+// nobody could reach it: it comes onto the screens there are.
+void MainWindowTest::geometryIsBroughtOntoTheScreens() {
+    AppFixture app;
+    app.Write("main.ini",
+              "[Editor]\r\nEdWidth=2147483647\r\nEdHeight=2147483647\r\nEdLEFT=-2147483647\r\n"
+              "EdTOP=2147483647\r\n");
+    TForm1& form = app.Start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(form.width() <= std::max(screen.width(), 805));
+    QVERIFY(form.height() <= std::max(screen.height(), 540));
+    QVERIFY(form.frameGeometry().intersects(screen));
 }
 
 QTEST_MAIN(MainWindowTest)

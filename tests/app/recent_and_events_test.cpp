@@ -40,7 +40,33 @@ private slots:
     void mouseMovementEnablesSelectionCommands();
     void hiddenKeySequenceShowsTheGreetingOnce();
     void longRecentListStartsAndCloses();
+    void menuShowsTheHundredNewestAndTheFileKeepsEveryLine();
 };
+
+// 150 existing files, a missing one and a line holding a zero byte: the submenu shows the 100
+// newest items (one added during the run among them), and every line goes back as it was read.
+void RecentAndEventsTest::menuShowsTheHundredNewestAndTheFileKeepsEveryLine() {
+    AppFixture app;
+    std::string links;
+    for (int i = 0; i < 150; ++i) {
+        const QString name = QString::number(i) + ".txt";
+        app.Write(name, "x");
+        links += app.Path(name).toStdString() + "\r\n";
+    }
+    links += app.Path("gone.txt").toStdString() + "\r\n" + std::string("zero\0byte", 9) + "\r\n";
+    app.Write("Links.txt", links);
+    app.Write("new.txt", "x");
+    TForm1& form = app.Start(app.Path("new.txt"));
+    QCOMPARE(form.RecentFiles.size(), 152);
+    Trigger(form, "Create");
+    const QStringList items = RecentItems(form);
+    QCOMPARE(items.size(), 101);
+    QCOMPARE(items[1], app.Path("new.txt"));
+    QCOMPARE(items[2], app.Path("149.txt"));
+    QCOMPARE(items.back(), app.Path("51.txt"));
+    QVERIFY(app.Close());
+    QCOMPARE(app.Read("Links.txt"), links + app.Path("new.txt").toStdString() + "\r\n");
+}
 
 void RecentAndEventsTest::recentListIsNewestFirstAndKeepsEveryLine() {
     AppFixture app;

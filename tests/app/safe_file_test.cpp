@@ -158,6 +158,21 @@ std::vector<Situation> Situations() {
              MakeDoc(s, 0644);
          },
          300, true, false},
+        // The temporary lies beside the file, named from its directory: a path at the
+        // system's limit still saves through a rename.
+        {"4093-byte path", false,
+         [](Scene& s) {
+             // A directory of 4085 bytes, where a temporary named by its full path would not
+             // fit.
+             std::string path = s.dir;
+             while (path.size() < 4085) {
+                 path += "/" + std::string(std::min<std::size_t>(200, 4085 - path.size() - 1), 'd');
+                 ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+             }
+             s.doc = path + "/doc.txt";
+             MakeDoc(s, 0644);
+         },
+         300, true, false},
         {"symbolic link writes its target", false,
          [](Scene& s) {
              const std::string target = s.dir + "/target";

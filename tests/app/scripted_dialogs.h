@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "app/dialogs.h"
 
@@ -38,9 +39,38 @@ public:
         if (answers.empty()) {
             throw std::logic_error("unscripted question: " + text.toStdString());
         }
+        if (while_asking) {
+            std::exchange(while_asking, nullptr)();
+        }
         const MessageAnswer answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+
+    // Answers for boxes whose buttons say what they do, by the button's text.
+    std::deque<QString> choices;
+    struct Chosen {
+        QString text;
+        QStringList buttons;
+    };
+    QList<Chosen> chose_among;
+    // Runs when a question is about to be answered, as if something happened while it was shown.
+    std::function<void()> while_asking;
+
+    int Choose(const QString& text, const QString& caption, MessageIcon icon,
+               const QStringList& buttons) override {
+        Q_UNUSED(caption);
+        Q_UNUSED(icon);
+        chose_among.append({text, buttons});
+        if (choices.empty()) {
+            throw std::logic_error("unscripted question: " + text.toStdString());
+        }
+        const qsizetype index = buttons.indexOf(choices.front());
+        if (index < 0) {
+            throw std::logic_error("no button " + choices.front().toStdString());
+        }
+        choices.pop_front();
+        return static_cast<int>(index);
     }
 
     bool Execute(FileDialogState& dialog) override {

@@ -102,4 +102,25 @@ ini=$home/.local/share/Orvanel/main.ini
 [ -f "$ini" ] || fail "no main.ini in the per-user data directory"
 grep -q '^EdWidth=' "$ini" || fail "main.ini lacks the window's size: $(cat "$ini")"
 [ ! -e "$dest/usr/bin/main.ini" ] || fail "main.ini written beside the installed executable"
+
+# Root owns the installed program's folder too, and still gets a directory of its own.
+if [ "$(id -u)" -eq 0 ]; then
+    root_home=$work/root-home
+    mkdir -p "$root_home"
+    env -i PATH="$work/bin:/usr/bin:/bin" HOME="$root_home" XDG_RUNTIME_DIR="$home/run" \
+        DISPLAY=":$display" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+        "$dest/usr/bin/orvanel" >"$work/orvanel-root.log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do
+        [ -f "$root_home/.local/share/Orvanel/main.ini" ] && break
+        DISPLAY=":$display" xdotool search --onlyvisible --name '^Orvanel' >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 0.5
+    kill -TERM "$pid"
+    wait "$pid" || true
+    [ -f "$root_home/.local/share/Orvanel/main.ini" ] || fail "root's main.ini is not in its data directory"
+    [ "$(stat -c %a "$root_home/.local/share/Orvanel")" = 700 ] || fail "root's data directory is not 0700"
+    [ ! -e "$dest/usr/bin/main.ini" ] || fail "root's main.ini written beside the installed executable"
+fi
 echo "install_test: layout, validators, orvanel-fx, the installed manual and the per-user settings are right"

@@ -1,14 +1,19 @@
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QtTest>
+
+#include <csignal>
 #include <cstdio>
 
 #include "../app/app_fixture.h"
 #include "app/ansi.h"
 #include "app/document_state.h"
 #include "app/rich_edit.h"
+#include "app/status_bar.h"
 #include "app/texts.h"
 
 namespace {
@@ -185,6 +190,61 @@ private slots:
         QVERIFY(form.Document().Modified());
         form.ActionManager1->Action("Cancel")->trigger();
         QCOMPARE(form.Memo1->Text(), std::string("one two"));
+    }
+
+    // A FORM plug-in that hands the window to a MEMO function changes nothing and does not
+    // bring the editor down.
+    void memoFunctionsRefuseAnythingButTheEditor() {
+        PluginFixture app({"probe_window_as_memo.so"});
+        TForm1& form = app.Start();
+        form.Memo1->SetText("one two");
+        app.Choose("probe_window_as_memo.so");
+        QCOMPARE(form.Memo1->Text(), std::string("one two"));
+    }
+
+    // Only code that nobody but the user could have put there is loaded; the status bar counts
+    // what was left out.
+    void untrustedLibrariesAreLeftOut() {
+        PluginFixture app({"probe_form.so"});
+        QFile::copy(PROBE_DIR "/probe_nil.so", app.Path(".hidden.so"));
+        QFile::copy(PROBE_DIR "/probe_nil.so", app.Path("group_writable.so"));
+        QFile(app.Path("group_writable.so"))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                            QFileDevice::WriteGroup | QFileDevice::ExeGroup);
+        TForm1& form = app.Start();
+        QCOMPARE(form.PluginPaths, QStringList({"probe_form.so"}));
+        QVERIFY2(form.StatusBar1->PanelText(1).startsWith("Не загружено модулей: 2"),
+                 qPrintable(form.StatusBar1->PanelText(1)));
+    }
+
+    // A plug-in that kills the editor is named at the next start and left out until the user
+    // takes it back.
+    void crashedPluginIsPutAside() {
+        PluginFixture app({"probe_crash.so", "probe_nil.so"});
+        app.Start();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The test framework's own handler would report the crash; the editor has none.
+            ::signal(SIGSEGV, SIG_DFL);
+            app.Choose("probe_crash.so");
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV);
+        app.form.reset();
+        TForm1& form = app.Start();
+        QCOMPARE(form.PluginPaths, QStringList({"probe_nil.so"}));
+        QCOMPARE(app.dialogs.asked.size(), 1);
+        const QString box = app.dialogs.asked[0].text;
+        QVERIFY2(box.contains("probe_crash.so") && box.contains("PluginExec") &&
+                     box.contains("plugins-put-aside.txt"),
+                 qPrintable(box));
+        // Taking it back: its line removed from the list.
+        QFile::remove(app.DataDir() + "/plugins-put-aside.txt");
+        app.form.reset();
+        QCOMPARE(app.Start().PluginPaths.size(), 2);
     }
 
     void exceptionReachesTheErrorBox() {

@@ -37,6 +37,9 @@ const char* PluginType() {
 
 void PluginExec(void* object) {
     Log("exec", object);
+#ifdef PROBE_CRASHES
+    *static_cast<volatile int*>(nullptr) = 1;
+#endif
 #ifdef PROBE_THROWS
     throw std::runtime_error("the plug-in failed");
 #endif

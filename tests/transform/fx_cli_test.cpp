@@ -136,6 +136,18 @@ TEST(OrvanelFx, ACodeFileGivesTheKeyOfTheSameCodeTyped) {
     const auto refused = Fx("encrypt --code-file '" + foreign + "'", text);
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("Windows-1251 lacks"), std::string::npos) << refused.err;
+    // A code file without end, or one larger than any code, is read no further than 64 KiB.
+    for (const std::string& endless :
+         {std::string("/dev/zero"), ScratchFile("code-big.txt", std::string(65537, 'k'))}) {
+        const auto too_long = Fx("encrypt --code-file '" + endless + "'", text);
+        EXPECT_EQ(too_long.status, 2) << endless;
+        EXPECT_NE(too_long.err.find("larger than 65536 bytes"), std::string::npos) << too_long.err;
+    }
+    EXPECT_EQ(
+        Fx("encrypt --code-file '" + ScratchFile("code-64k.txt", std::string(65536, 'k')) + "'",
+           text)
+            .status,
+        0);
     EXPECT_NE(Fx("--help").out.find("valid UTF-8"), std::string::npos);
 }
 

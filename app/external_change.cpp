@@ -1,0 +1,132 @@
+#include "app/external_change.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/document_file.h"
+#include "app/document_state.h"
+#include "app/document_texts.h"
+#include "app/documents.h"
+#include "app/exception_guard.h"
+#include "app/file_io.h"
+#include "app/format_commands.h"
+#include "app/main_window.h"
+#include "app/recovery.h"
+#include "app/rich_edit.h"
+#include "app/status_bar.h"
+#include "app/texts.h"
+
+namespace {
+
+platform::FileStamp StampOfName(const QString& path) {
+    return platform::StampOf(FileNameBytes(path).toStdString());
+}
+
+}  // namespace
+
+TExternalChange::TExternalChange(TForm1& form) : form_(form) {
+    form_.installEventFilter(this);
+}
+
+void TExternalChange::Remember(const QString& path, const platform::FileStamp& stamp) {
+    path_ = path;
+    known_ = stamp;
+    deletion_noted_ = false;
+}
+
+void TExternalChange::Forget() {
+    Remember(QString(), {});
+}
+
+void TExternalChange::ChangedHere(const QString& path) {
+    if (path == path_ && known_.exists) {
+        known_ = StampOfName(path);
+    }
+}
+
+bool TExternalChange::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_ && event->type() == QEvent::WindowActivate) {
+        // Activation also comes back when a box of the program closes, in the middle of a
+        // command: the check waits until no modal window is open.
+        QTimer::singleShot(0, this, [this] {
+            if (QApplication::activeModalWidget() == nullptr) {
+                RunGuarded([this] { CheckNow(); });
+            }
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TExternalChange::CheckNow() {
+    if (checking_ || path_.isEmpty() || path_ != form_.Document().FileName() || !known_.exists) {
+        return;
+    }
+    const platform::FileStamp now = StampOfName(path_);
+    if (now == known_) {
+        return;
+    }
+    if (!now.exists) {
+        if (!deletion_noted_) {
+            deletion_noted_ = true;
+            form_.StatusBar1->ShowForAWhile(1, document_texts::kDeletedOnDisk);
+        }
+        return;
+    }
+    checking_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{checking_};
+    if (!form_.Document().Modified()) {
+        Reload();
+        return;
+    }
+    const int answer = form_.Ask().Choose(
+        document_texts::ChangedWhileModified(DisplayFileName(path_)), texts::kMessageCaption,
+        MessageIcon::Question, {document_texts::kReload, document_texts::kKeepMine});
+    if (answer == 0) {
+        Reload();
+        return;
+    }
+    known_ = now;
+    form_.Documents().Recovery().BaseChangedOnDisk();
+}
+
+void TExternalChange::Reload() {
+    const QString path = path_;
+    const platform::FileStamp stamp = StampOfName(path);
+    if (!form_.Documents().FitsInMemory(path, stamp.size)) {
+        known_ = stamp;
+        return;
+    }
+    TRichEdit& memo = *form_.Memo1;
+    const int caret = memo.SelStart();
+    const int top = memo.FirstVisibleLine();
+    DocumentFile file = ReadDocumentFile(path);
+    {
+        const TRecovery::Suspended quiet(form_.Documents().Recovery());
+        memo.SetText(file.text);
+    }
+    form_.Formats().Loaded(file);
+    memo.SetSelStart(std::min(caret, memo.TextLength()));
+    memo.LineScroll(top - memo.FirstVisibleLine());
+    form_.Document().SetModified(false);
+    form_.Documents().Recovery().Rebase(path, stamp, memo.TextLength());
+    Remember(path, stamp);
+    form_.StatusBar1->ShowForAWhile(1, document_texts::kReloaded);
+}
+
+bool TExternalChange::MaySave(const QString& path) {
+    if (path.isEmpty() || path != path_ || !known_.exists) {
+        return true;
+    }
+    const platform::FileStamp now = StampOfName(path);
+    if (!now.exists || now == known_) {
+        return true;
+    }
+    return form_.Ask().Choose(document_texts::ChangedBeforeSave(DisplayFileName(path)),
+                              texts::kMessageCaption, MessageIcon::Warning,
+                              {document_texts::kOverwrite, document_texts::kCancel}) == 0;
+}
