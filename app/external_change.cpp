@@ -105,17 +105,23 @@ void TExternalChange::Reload() {
     const int caret = memo.SelStart();
     const int top = memo.FirstVisibleLine();
     DocumentFile file = ReadDocumentFile(path);
+    // The change handler marks the document modified only when the text did change: a file
+    // that was only touched is read again without a word.
+    form_.Document().SetModified(false);
     {
         const TRecovery::Suspended quiet(form_.Documents().Recovery());
         memo.SetText(file.text);
     }
+    const bool changed = form_.Document().Modified();
     form_.Formats().Loaded(file);
+    form_.Document().SetModified(false);
     memo.SetSelStart(std::min(caret, memo.TextLength()));
     memo.LineScroll(top - memo.FirstVisibleLine());
-    form_.Document().SetModified(false);
     form_.Documents().Recovery().Rebase(path, stamp, memo.TextLength());
     Remember(path, stamp);
-    form_.StatusBar1->ShowForAWhile(1, document_texts::kReloaded);
+    if (changed) {
+        form_.StatusBar1->ShowForAWhile(1, document_texts::kReloaded);
+    }
 }
 
 bool TExternalChange::MaySave(const QString& path) {

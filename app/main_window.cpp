@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -194,7 +195,9 @@ void TForm1::FormCreate(const StartOptions& options) {
         plugins_->ReportSkipped();
         recent_->LoadAtStartUp();
     });
-    RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); });
+    // Offered over the window, once it is shown.
+    QTimer::singleShot(0, this,
+                       [this] { RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); }); });
 }
 
 void TForm1::ApplySettings() {

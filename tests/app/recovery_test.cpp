@@ -91,6 +91,13 @@ QStringList Journals(const AppFixture& app) {
     return QDir(app.DataDir() + "/recovery").entryList({"*.journal"}, QDir::Files);
 }
 
+// Starts the window as the program does, up to where it offers what a killed one left.
+TForm1& StartAndOffer(AppFixture& app, const QString& file = QString()) {
+    TForm1& form = app.Start(file);
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Types into a started window and lets the recovery reach the disk, as a second of waiting does.
 void TypeAndWait(TForm1& form, const QString& text) {
     QTest::keyClicks(form.Memo1, text);
@@ -133,14 +140,14 @@ private slots:
         QVERIFY(child.waitForFinished());
 
         if (mode == "save") {
-            app.Start();
+            StartAndOffer(app);
             QVERIFY(app.dialogs.chose_among.isEmpty());
             QCOMPARE(app.Read("doc.txt"), kTyped.toStdString() + kBase);
             QVERIFY(Journals(app).isEmpty());
             return;
         }
         app.dialogs.choices = {document_texts::kRestore};
-        TForm1& form = app.Start();
+        TForm1& form = StartAndOffer(app);
         QCOMPARE(app.dialogs.chose_among.size(), 1);
         QVERIFY(app.dialogs.chose_among[0].text.contains("doc.txt"));
         QCOMPARE(app.dialogs.chose_among[0].buttons,
@@ -171,16 +178,16 @@ private slots:
         TypeAndWait(app.Start(app.Path("doc.txt")), kTyped);
         app.form.reset();
         app.dialogs.choices = {document_texts::kLater};
-        QCOMPARE(app.Start().Memo1->Text(), std::string());
+        QCOMPARE(StartAndOffer(app).Memo1->Text(), std::string());
         QCOMPARE(Journals(app).size(), 1);
         app.form.reset();
         app.dialogs.choices = {document_texts::kDelete};
-        app.Start();
+        StartAndOffer(app);
         QVERIFY(Journals(app).isEmpty());
         QVERIFY(QDir(app.DataDir() + "/recovery").entryList(QDir::Files).isEmpty());
         app.form.reset();
         app.dialogs.chose_among.clear();
-        app.Start();
+        StartAndOffer(app);
         QVERIFY(app.dialogs.chose_among.isEmpty());
     }
 
@@ -203,7 +210,7 @@ private slots:
         app.form.reset();
         app.Write("doc.txt", "another program's text\r\n");
         app.dialogs.choices = {document_texts::kRestore};
-        TForm1& form = app.Start();
+        TForm1& form = StartAndOffer(app);
         QCOMPARE(app.dialogs.chose_among.size(), 1);
         QVERIFY(app.dialogs.chose_among[0].text.contains(document_texts::kRecoveryFileChanged));
         QCOMPARE(form.Memo1->Text(), kTyped.toStdString() + kBase);
@@ -236,8 +243,8 @@ private slots:
             << "" << theirs << document_texts::kReloaded;
         QTest::newRow("delete: noted") << false << "delete"
                                        << "" << kBase << document_texts::kDeletedOnDisk;
-        QTest::newRow("touch only: the same text") << false << "touch"
-                                                   << "" << kBase << "";
+        QTest::newRow("touch only: the same text, nothing said") << false << "touch"
+                                                                 << "" << kBase << "";
         QTest::newRow("rewrite, modified, read again")
             << true << "rewrite" << document_texts::kReload << theirs << "";
         QTest::newRow("rewrite, modified, keep mine")
@@ -277,6 +284,9 @@ private slots:
         form.Documents().ExternalChange().CheckNow();
         QVERIFY(app.dialogs.choices.empty());
         QCOMPARE(form.Memo1->Text(), text);
+        if (change == "touch") {
+            QCOMPARE(form.StatusBar1->PanelText(1), doc);
+        }
         if (!status.isEmpty()) {
             QCOMPARE(form.StatusBar1->PanelText(1), status);
         }
