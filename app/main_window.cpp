@@ -276,7 +276,8 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     html_snippets_ = std::make_unique<THtmlSnippets>(*this);
     browser_preview_ =
         std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
-    spell_check_ = std::make_unique<TSpellCheck>(*this, options.dictionary_dirs);
+    spell_check_ =
+        std::make_unique<TSpellCheck>(*this, options.dictionary_dirs, options.user_data_dir);
     ConnectActions();
 }
 

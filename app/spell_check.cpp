@@ -10,6 +10,7 @@
 #include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/spell_texts.h"
+#include "platform/recovery_file.h"
 #include "transform/spell_words.h"
 #include "transform/utf8.h"
 
@@ -22,7 +23,8 @@ constexpr std::size_t kShownLimit = 4096;
 
 }  // namespace
 
-TSpellCheck::TSpellCheck(TForm1& form, const QStringList& dictionary_dirs) : form_(form) {
+TSpellCheck::TSpellCheck(TForm1& form, const QStringList& dictionary_dirs, QString user_data_dir)
+    : form_(form), user_data_dir_(std::move(user_data_dir)) {
     std::vector<std::string> dirs;
     for (const QString& dir : dictionary_dirs) {
         dirs.push_back((dir.endsWith('/') ? dir : dir + '/').toStdString());
@@ -177,12 +179,13 @@ void TSpellCheck::Replace(int start, int end, const std::string& word) {
 }
 
 QString TSpellCheck::UserDictionaryPath() const {
-    return form_.ProgramDir + spell_texts::kUserDictionaryFile;
+    return user_data_dir_.isEmpty() ? QString()
+                                    : user_data_dir_ + '/' + spell_texts::kUserDictionaryFile;
 }
 
 void TSpellCheck::LoadUserWords() {
     const QString path = UserDictionaryPath();
-    if (!QFile::exists(path)) {
+    if (path.isEmpty() || !QFile::exists(path)) {
         return;
     }
     const std::string text = ReadWholeFile(path, kOwnFileLimit);
@@ -211,7 +214,14 @@ void TSpellCheck::LoadUserWords() {
 }
 
 void TSpellCheck::AddToDictionary(const std::string& word) {
+    checker_->Add(word);
+    shown_.clear();
+    form_.Memo1->MarksChanged();
     const QString path = UserDictionaryPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    platform::MakePrivateDirectory(QFile::encodeName(user_data_dir_).toStdString());
     std::string text;
     if (QFile::exists(path)) {
         text = ReadWholeFile(path, kOwnFileLimit);
@@ -229,7 +239,4 @@ void TSpellCheck::AddToDictionary(const std::string& word) {
     }
     text += transform::WinToUtf8(word) + '\n';
     WriteWholeFile(path, text);
-    checker_->Add(word);
-    shown_.clear();
-    form_.Memo1->MarksChanged();
 }

@@ -22,8 +22,9 @@ class TForm1;
 // checking is switched on; until they are, nothing is marked.
 class TSpellCheck : public QObject, private TTextMarker {
 public:
-    // `dictionary_dirs`: where the dictionaries are looked for; empty for the system's.
-    TSpellCheck(TForm1& form, const QStringList& dictionary_dirs);
+    // `dictionary_dirs`: where the dictionaries are looked for; empty for the system's. The
+    // personal word list lives in `user_data_dir`; without one, added words last for the run.
+    TSpellCheck(TForm1& form, const QStringList& dictionary_dirs, QString user_data_dir);
     ~TSpellCheck() override;
 
     // The check mark of the menu, remembered in the settings.
@@ -51,6 +52,7 @@ private:
     QString UserDictionaryPath() const;
 
     TForm1& form_;
+    QString user_data_dir_;
     std::vector<spell::DictionaryFiles> dictionaries_;
     bool on_ = false;
     std::unique_ptr<spell::SpellChecker> checker_;

@@ -161,8 +161,10 @@ private slots:
             QTRY_VERIFY(RedColumns(form).isEmpty());
             app.form.reset();
         }
-        const QString list = app.Path(spell_texts::kUserDictionaryFile);
-        QCOMPARE(app.Read(spell_texts::kUserDictionaryFile), std::string("Орванелька\n"));
+        const QString list = app.DataDir() + '/' + spell_texts::kUserDictionaryFile;
+        QFile words(list);
+        QVERIFY(words.open(QIODevice::ReadOnly));
+        QCOMPARE(words.readAll(), QByteArray("Орванелька\n"));
         QCOMPARE(std::filesystem::status(list.toStdString()).permissions(),
                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
