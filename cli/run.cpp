@@ -97,7 +97,10 @@ void Stream(const Command& command, const CommandOptions& options, Input& input)
     const auto transform = command.stream(options);
     std::string chunk(kChunk, '\0');
     std::string output;
+    // Room for what the held input yields, reserved at once: a string that grows by copying
+    // would touch twice the memory, and fresh memory is much of the time of a small input.
     std::string held;
+    held.reserve(4 * kHeldInput);
     std::size_t taken = 0;
     while (const std::size_t got = input.Read(chunk.data(), chunk.size())) {
         const bool holding = taken < kHeldInput;
