@@ -1,7 +1,6 @@
 #include "html/html_rtf.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -418,44 +417,6 @@ constexpr std::size_t kMostPerByte = 10;
 // Room kept beyond a token's bytes: the paragraph mark, the colour code and the word copies.
 constexpr std::size_t kTokenSlack = 64;
 
-// Byte tests over a word of eight bytes: the top bit of each byte that passes is set. Above the
-// lowest byte that passes, a byte may be marked wrongly, never below it, so the lowest mark and
-// whether any byte below a point passes are exact.
-constexpr std::uint64_t kLowBits = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-constexpr std::uint64_t BytesBelow(std::uint64_t word, unsigned n) {
-    return (word - n * kLowBits) & ~word & kHighBits;
-}
-
-constexpr std::uint64_t BytesEqual(std::uint64_t word, unsigned char c) {
-    return BytesBelow(word ^ (c * kLowBits), 1);
-}
-
-// The bytes of a word that stop a scan over the classes `kEnds`, as kByteClass has them.
-template <std::uint8_t kEnds>
-constexpr std::uint64_t StopBytes(std::uint64_t word) {
-    if constexpr (kEnds == kEndsText) {
-        return BytesBelow(word, ' ') | BytesEqual(word, '<') | BytesEqual(word, '&');
-    } else if constexpr (kEnds == kEndsString) {
-        return BytesEqual(word, 0) | BytesEqual(word, '\n') | BytesEqual(word, '\r') |
-               BytesEqual(word, '"');
-    } else if constexpr (kEnds == kEndsValue) {
-        return BytesBelow(word, ' ' + 1) | BytesEqual(word, '>');
-    } else if constexpr (kEnds == kEndsName) {
-        return BytesBelow(word, ' ' + 1) | BytesEqual(word, '"') | BytesEqual(word, '=') |
-               BytesEqual(word, '>');
-    } else {
-        static_assert(kEnds == kEndsBlock);
-        return BytesEqual(word, 0) | BytesEqual(word, '\n') | BytesEqual(word, '\r') |
-               BytesEqual(word, '>');
-    }
-}
-
-constexpr std::uint64_t SignBytes(std::uint64_t word) {
-    return BytesEqual(word, '\\') | BytesEqual(word, '{') | BytesEqual(word, '}');
-}
-
 // The index of the first of EntityNames, in list order, that `rest` begins with (ASCII letters
 // in either case), or -1. Out of line and free of the scanner, so that the scanner's state stays
 // in registers across it.
@@ -730,37 +691,13 @@ private:
     // passed. Every class of ends holds NUL, so the loop stops at the end of the text.
     template <std::uint8_t kEnds>
     [[gnu::always_inline]] void Skip() {
-        if constexpr (kPadded && std::endian::native == std::endian::little) {
-            // Eight bytes at a time: most tokens end within the first word, without a branch
-            // per byte. The padding ends the text with zero bytes, which stop every class, so
-            // no word is read beyond it.
-            for (;;) {
-                std::uint64_t word;
-                std::memcpy(&word, Source + Run, sizeof word);
-                const std::uint64_t stops = StopBytes<kEnds>(word);
-                const std::uint64_t before =
-                    stops == 0 ? ~std::uint64_t{0} : (stops & (0 - stops)) - 1;
-                if ((SignBytes(word) & before) != 0) {
-                    Marks |= kRtfSign;
-                }
-                if ((word & kHighBits & before) != 0) {
-                    Marks |= kHighByte;
-                }
-                if (stops != 0) {
-                    Run += std::countr_zero(stops) / 8;
-                    return;
-                }
-                Run += 8;
+        for (;;) {
+            const std::uint8_t k = kByteClass[At(Run)];
+            if (k & kEnds) {
+                return;
             }
-        } else {
-            for (;;) {
-                const std::uint8_t k = kByteClass[At(Run)];
-                if (k & kEnds) {
-                    return;
-                }
-                Marks |= k;
-                ++Run;
-            }
+            Marks |= k;
+            ++Run;
         }
     }
     // Takes the byte at Run into the token.
