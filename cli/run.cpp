@@ -160,17 +160,23 @@ std::string ObtainCode(const Command& command, const Invocation& invocation) {
     return code;
 }
 
-// What a chunk yields is written once the next one has been taken in, and nothing at all before
-// the first kHeldInput bytes, so that an input that fails within them, or within its last
-// chunk, leaves no part of that on standard output.
+// What a chunk yields is written once the next one has been taken in, and for a transform that
+// may refuse its input nothing at all before the first kHeldInput bytes, so that an input that
+// fails within them, or within its last chunk, leaves no part of that on standard output.
 void Stream(const Command& command, const CommandOptions& options, Input& input) {
     const auto transform = command.stream(options);
     std::string chunk(kChunk, '\0');
     std::string output;
+    // Room for what the held input yields, reserved at once: a string that grows by copying
+    // would touch twice the memory, and fresh memory is much of the time of a small input.
     std::string held;
+    const bool may_refuse = transform->MayRefuse();
+    if (may_refuse) {
+        held.reserve(4 * kHeldInput);
+    }
     std::size_t taken = 0;
     while (const std::size_t got = input.Read(chunk.data(), chunk.size())) {
-        const bool holding = taken < kHeldInput;
+        const bool holding = may_refuse && taken < kHeldInput;
         taken += got;
         if (holding) {
             transform->Feed(std::string_view(chunk.data(), got), held);

@@ -942,12 +942,19 @@ template <bool kPadded, THTMLRTF::Writing kWriting>
 class THTMLRTF::Writer {
 public:
     Writer(std::string& out, std::int32_t limit, std::size_t budget, const Checkpoint& settled)
-        : out_(out), start_(out.size()), limit_(limit), budget_(budget), settled_(settled) {
+        : out_(out),
+          limit_(limit),
+          stop_at_(budget > std::numeric_limits<std::size_t>::max() - out.size()
+                       ? std::numeric_limits<std::size_t>::max()
+                       : out.size() + budget),
+          settled_(settled) {
+        const std::size_t start = out.size();
         const std::size_t room =
             std::min(budget, 3 * static_cast<std::size_t>(std::max(0, limit - settled.Run))) +
             kTokenSlack;
-        out.resize(start_ + room);
-        o_ = out.data() + start_;
+        out.resize(start + room);
+        base_ = out.data();
+        o_ = base_ + start;
         end_ = out.data() + out.size();
     }
 
@@ -1000,7 +1007,7 @@ public:
 
     // Cuts the output to what was written; returns the checkpoint after the last token written.
     Checkpoint Finish() {
-        out_.resize(static_cast<std::size_t>(o_ - out_.data()));
+        out_.resize(static_cast<std::size_t>(o_ - base_));
         return settled_;
     }
 
@@ -1020,10 +1027,11 @@ private:
         }
         const std::size_t need = kTokenSlack + kMostPerByte * Length(s);
         if (static_cast<std::size_t>(end_ - o_) < need) {
-            const auto used = static_cast<std::size_t>(o_ - out_.data());
+            const auto used = static_cast<std::size_t>(o_ - base_);
             out_.resize(std::max(2 * out_.size(), used + need));
-            o_ = out_.data() + used;
-            end_ = out_.data() + out_.size();
+            base_ = out_.data();
+            o_ = base_ + used;
+            end_ = base_ + out_.size();
         }
         return true;
     }
@@ -1048,14 +1056,17 @@ private:
 
     [[gnu::always_inline]] bool Settle(const Scanner<kPadded>& s) {
         settled_ = s.Save();
-        return static_cast<std::size_t>(o_ - out_.data()) - start_ < budget_;
+        return static_cast<std::size_t>(o_ - base_) < stop_at_;
     }
 
     std::string& out_;
-    std::size_t start_;
+
     std::int32_t limit_;
-    std::size_t budget_;
+    // The output's size at which the writing stops after the token that reaches it.
+    std::size_t stop_at_;
     Checkpoint settled_;
+    char*
+        base_;  // the output's bytes, kept here: the bytes written through o_ may alias the string
     char* o_;
     char* end_;
 };

@@ -97,7 +97,7 @@ public:
     static int DisplayColor(int color_index, std::string_view text);
 
 private:
-    // The tokenizer proper, over a copy of the fields above kept in registers: NextToken runs it
+    // The tokenizer proper, over a copy of the fields below kept in registers: NextToken runs it
     // for one token, the writers for a whole text. kPadded reads the text without bounds checks,
     // for a text followed by kPadding zero bytes.
     template <bool kPadded>

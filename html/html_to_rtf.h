@@ -32,6 +32,8 @@ public:
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
+    // Every page has its RTF: the output may go out as it comes.
+    bool MayRefuse() const override { return false; }
 
 private:
     // Keeps the bytes up to a zero byte. They are tokenized as they come: the writer turns each

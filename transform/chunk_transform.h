@@ -18,6 +18,10 @@ public:
 
     // Appends what was held back for want of more input. No Feed may follow.
     virtual void Finish(std::string& output) = 0;
+
+    // Whether Feed may throw for input it cannot transform, as a decoder does: the command line
+    // then holds back what the first input yields. A transform that takes any input says no.
+    virtual bool MayRefuse() const { return true; }
 };
 
 // Feeds the whole text and finishes.
