@@ -63,15 +63,29 @@ gone() {
     return 1
 }
 
+# Opens the dialog titled $1 with $2 and waits for it. On a busy machine a key can reach the
+# main window before it takes input: the opening is tried again a few times.
+opened() {
+    local id
+    for _ in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+        $2
+        for _ in $(seq 40); do
+            id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
+                { echo "$id"; return 0; }
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
 main=$(window_named '^Orvanel') || fail "the main window did not open: $(cat "$work/orvanel.log")"
 sleep 0.5
 # Opens a dialog three times ($2 opens it), each time noting where its frame stood, then closes it.
 frames_of() {
     local title=$1 open=$2 frames=() dialog
     for _ in 1 2 3; do
-        xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-        $open
-        dialog=$(window_named "$title") || fail "\"$title\" did not open"
+        dialog=$(opened "$title" "$open") || fail "\"$title\" did not open"
         sleep 0.5
         frames+=("$(frame_of "$dialog")")
         xdotool key --clearmodifiers Escape
