@@ -206,8 +206,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2"))) std::size_t D
         const __mmask64 continuations = _mm512_cmpeq_epi8_mask(
             _mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xC0))),
             _mm512_set1_epi8(static_cast<char>(0x80)));
-        if ((leads | continuations) != high || (leads << 1) != continuations ||
-            (leads >> 63) != 0) {
+        // A lead in the last byte has its continuation in the next block: it waits for that.
+        const bool lead_last = (leads >> 63) != 0;
+        const __mmask64 taken = lead_last ? ~(__mmask64{1} << 63) : ~__mmask64{0};
+        if ((leads | continuations) != high || (leads << 1) != continuations) {
             break;
         }
         const __m512i tail = _mm512_and_si512(next, low_six);
@@ -217,14 +219,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2"))) std::size_t D
         const __m512i mapped = _mm512_mask_blend_epi8(
             signs, _mm512_permutex2var_epi8(cyrillic_low, index, cyrillic_high),
             _mm512_maskz_permutexvar_epi8(~__mmask64{0}, tail, latin));
-        if (_mm512_mask_cmpeq_epi8_mask(leads, mapped, _mm512_setzero_si512()) != 0) {
+        if (_mm512_mask_cmpeq_epi8_mask(leads & taken, mapped, _mm512_setzero_si512()) != 0) {
             break;
         }
-        const __mmask64 keep = ~continuations;
+        const __mmask64 keep = ~continuations & taken;
         _mm512_storeu_si512(
             out, _mm512_maskz_compress_epi8(keep, _mm512_mask_blend_epi8(leads, bytes, mapped)));
         out += _mm_popcnt_u64(_cvtmask64_u64(keep));
-        i += 64;
+        i += lead_last ? 63 : 64;
     }
     return i;
 }
