@@ -7,10 +7,15 @@
 #include "transform/byte_map.h"
 #include "transform/code_page_tables.h"
 #include "transform/cp1251.h"
+#include "transform/cpu_features.h"
 #include "transform/cyrillic_repair.h"
 #include "transform/decode_error.h"
 #include "transform/dos866.h"
 #include "transform/utf8.h"
+
+#ifdef ORVANEL_X86_SIMD
+#include <immintrin.h>
+#endif
 
 namespace transform {
 namespace {
@@ -155,6 +160,77 @@ const std::array<std::int16_t, 0x800>& TwoByteCharacters() {
     }();
     return table;
 }
+
+#ifdef ORVANEL_X86_SIMD
+// 64 bytes at a time while they hold only ASCII and two-byte characters led by C2 (the signs of
+// Latin-1: «», no-break space) or D0/D1 (Cyrillic), as Russian text mostly does: the leads'
+// characters are looked up in two tables of TwoByteCharacters (so only characters that come back
+// as the same bytes are taken), the continuation bytes are packed out. Stops at the first block
+// that holds anything else; the output never runs ahead of the input, so a full store stays
+// within the room made for the input's size.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2"))) std::size_t DecodeUtf8Vbmi(
+    const unsigned char* s, std::size_t size, char*& out) {
+    alignas(64) static const auto tables = [] {
+        std::array<unsigned char, 192> bytes{};
+        const auto& two = TwoByteCharacters();
+        for (std::size_t k = 0; k < 128; ++k) {
+            bytes[k] = static_cast<unsigned char>(std::max<std::int16_t>(two[0x400 + k], 0));
+        }
+        for (std::size_t k = 0; k < 64; ++k) {
+            bytes[128 + k] = static_cast<unsigned char>(std::max<std::int16_t>(two[0x80 + k], 0));
+        }
+        return bytes;
+    }();
+    const __m512i cyrillic_low = _mm512_loadu_si512(tables.data());
+    const __m512i cyrillic_high = _mm512_loadu_si512(tables.data() + 64);
+    const __m512i latin = _mm512_loadu_si512(tables.data() + 128);
+    const __m512i low_six = _mm512_set1_epi8(0x3F);
+    std::size_t i = 0;
+    // The byte after a block is read too: a lead at its end belongs to the next one.
+    while (i + 65 <= size) {
+        const __m512i bytes = _mm512_loadu_si512(s + i);
+        const __mmask64 high = _mm512_movepi8_mask(bytes);
+        if (high == 0) {
+            _mm512_storeu_si512(out, bytes);
+            out += 64;
+            i += 64;
+            continue;
+        }
+        const __m512i next = _mm512_loadu_si512(s + i + 1);
+        const __mmask64 cyrillic = _mm512_cmpeq_epi8_mask(
+            _mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xFE))),
+            _mm512_set1_epi8(static_cast<char>(0xD0)));
+        const __mmask64 signs =
+            _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(0xC2)));
+        const __mmask64 leads = cyrillic | signs;
+        const __mmask64 continuations = _mm512_cmpeq_epi8_mask(
+            _mm512_and_si512(bytes, _mm512_set1_epi8(static_cast<char>(0xC0))),
+            _mm512_set1_epi8(static_cast<char>(0x80)));
+        // A lead in the last byte has its continuation in the next block: it waits for that.
+        const bool lead_last = (leads >> 63) != 0;
+        const __mmask64 taken = lead_last ? ~(__mmask64{1} << 63) : ~__mmask64{0};
+        if ((leads | continuations) != high || (leads << 1) != continuations) {
+            break;
+        }
+        const __m512i tail = _mm512_and_si512(next, low_six);
+        // D1 leads take the upper half of the Cyrillic table.
+        const __m512i index = _mm512_or_si512(
+            _mm512_maskz_set1_epi8(_mm512_test_epi8_mask(bytes, _mm512_set1_epi8(1)), 0x40), tail);
+        const __m512i mapped = _mm512_mask_blend_epi8(
+            signs, _mm512_permutex2var_epi8(cyrillic_low, index, cyrillic_high),
+            _mm512_maskz_permutexvar_epi8(~__mmask64{0}, tail, latin));
+        if (_mm512_mask_cmpeq_epi8_mask(leads & taken, mapped, _mm512_setzero_si512()) != 0) {
+            break;
+        }
+        const __mmask64 keep = ~continuations & taken;
+        _mm512_storeu_si512(
+            out, _mm512_maskz_compress_epi8(keep, _mm512_mask_blend_epi8(leads, bytes, mapped)));
+        out += _mm_popcnt_u64(_cvtmask64_u64(keep));
+        i += lead_last ? 63 : 64;
+    }
+    return i;
+}
+#endif
 
 // Windows-1251 text in an encoding, line breaks as they are.
 void EncodeText(Encoding encoding, std::string_view text, std::string& output, std::size_t& lost) {
@@ -414,12 +490,24 @@ std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, 
     const auto& bytes = cp1251::FromUnicodeOrQuestionTable();
     const auto& forms = Utf8Forms();
     const std::int16_t* const two = TwoByteCharacters().data();
+#ifdef ORVANEL_X86_SIMD
+    const bool vectors = HaveAvx512Vbmi() && HaveAvx512Vbmi2();
+#else
+    const bool vectors = false;
+#endif
     while (i < to) {
+#ifdef ORVANEL_X86_SIMD
+        if (vectors) {
+            i += DecodeUtf8Vbmi(s + i, to - i, out);
+        }
+#endif
+        // After a block the vectors leave, a block's worth one by one, then the vectors again.
+        const std::size_t plain_to = vectors ? std::min(to, i + 64) : to;
         // ASCII and two-byte characters (all of Cyrillic among them) without a branch between
         // them, which the blanks between words would keep mispredicting. The table holds only
         // characters whose byte is written back as the same two bytes.
         char* o = out;  // a local, which the stores cannot alias
-        while (i + 1 < to) {
+        while (i + 1 < plain_to) {
             // Eight bytes that are four Cyrillic letters (leads D0/D1), looked up side by side.
             if (i + 8 <= to) {
                 std::uint64_t word;
@@ -454,6 +542,9 @@ std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, 
         out = o;
         if (i == to) {
             break;
+        }
+        if (i + 1 >= plain_to && plain_to < to) {
+            continue;
         }
         const unsigned char lead = s[i];
         if (lead < 0x80) {

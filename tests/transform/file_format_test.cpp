@@ -201,6 +201,10 @@ TEST_F(FileFormatTest, EncodingIsDetectedFromTheFirstBytes) {
 // A file that its encoding cannot give back byte for byte is found out, wherever the fault is.
 TEST(FileFormat, LossyFilesAreFoundOut) {
     const std::string text(transform::kDetectionSample + 100, 'a');
+    std::string cyrillic;  // two-byte characters and blanks, in blocks as long as vectors take
+    for (int i = 0; i < 100; ++i) {
+        cyrillic += "\xD0\x94\xD1\x91 \xC2\xAB";
+    }
     const struct {
         const char* name;
         std::string bytes;
@@ -212,6 +216,10 @@ TEST(FileFormat, LossyFilesAreFoundOut) {
         {"CJK", "\xD0\x94 \xE4\xB8\xAD", Encoding::kUtf8, Loss::kOutside, 3},
         {"invalid UTF-8 after the first 256 KiB", text + "\xD0\x94\xFF", Encoding::kUtf8,
          Loss::kInvalid, text.size() + 2},
+        {"emoji after Cyrillic text", cyrillic + "\xF0\x9F\x98\x80", Encoding::kUtf8,
+         Loss::kOutside, cyrillic.size()},
+        {"a lead without its continuation after Cyrillic text", cyrillic + "\xD0 ", Encoding::kUtf8,
+         Loss::kInvalid, cyrillic.size()},
         {"overlong UTF-8", "x\xC0\xAF", Encoding::kUtf8, Loss::kInvalid, 1},
         {"UTF-8 cut by the end", "x\xD0", Encoding::kUtf8, Loss::kInvalid, 1},
         {"UTF-16 with an unpaired surrogate", std::string("a\0\x3D\xD8z\0", 6), Encoding::kUtf16Le,
