@@ -12,6 +12,7 @@
 #include "app/exception_guard.h"
 #include "app/format_texts.h"
 #include "app/main_window.h"
+#include "app/recovery.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
 #include "app/texts.h"
@@ -139,6 +140,7 @@ void TFormatCommands::ChangeFormat(const FileFormat& format) {
     document.SetFormat(format);
     // The file on disk is not in this format yet: the next save writes it.
     document.SetModified(true);
+    form_.Documents().Recovery().FormatChosen();
 }
 
 void TFormatCommands::SaveIn(Encoding encoding) {
