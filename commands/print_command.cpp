@@ -161,8 +161,9 @@ void RemoveUnfinishedFile(const QPrinter& printer) {
 enum class Output { kPrinter, kPreview };
 
 // Lays the text out page by page over the whole paper, straight from the editor's buffer, until
-// the end or until the user cancels.
-void PrintDocument(TForm1& form, QPrinter& printer, Output output) {
+// the end or until the user cancels. `started` is set once the printer is opened: from then on a
+// file printed to is this print's own.
+void PrintDocument(TForm1& form, QPrinter& printer, Output output, bool& started) {
     TRichEdit& memo = *form.Memo1;
     const auto length = static_cast<std::size_t>(memo.TextLength());
     printer.setFullPage(true);
@@ -172,6 +173,7 @@ void PrintDocument(TForm1& form, QPrinter& printer, Output output) {
     if (!printer.isValid() || !painter.begin(&printer)) {
         throw std::runtime_error("the printer cannot be opened");
     }
+    started = true;
     const PrintFont font = FontFor(QFont(memo.font(), &printer), printer);
     painter.setFont(QFont(memo.font(), &printer));
     painter.setPen(memo.FontColor());
@@ -232,10 +234,14 @@ void PrintTextExecute(TForm1& form) {
     try {
         QPrinter printer(QPrinter::HighResolution);
         if (form.Ask().ChoosePrinter(printer)) {
+            // A file the print never opened is the user's, whatever its name: it stays.
+            bool started = false;
             try {
-                PrintDocument(form, printer, Output::kPrinter);
+                PrintDocument(form, printer, Output::kPrinter, started);
             } catch (...) {
-                RemoveUnfinishedFile(printer);
+                if (started) {
+                    RemoveUnfinishedFile(printer);
+                }
                 throw;
             }
         }
@@ -252,7 +258,8 @@ void PrintPreviewExecute(TForm1& form) {
         // exception may pass: a failure is shown there.
         form.Ask().PreviewPrint(printer, [&form](QPrinter& shown) {
             try {
-                PrintDocument(form, shown, Output::kPreview);
+                bool started = false;
+                PrintDocument(form, shown, Output::kPreview, started);
             } catch (...) {
                 form.Ask().Message(view_texts::kPrintError, texts::kMessageCaption,
                                    MessageIcon::Error, MessageButtons::Ok);
