@@ -35,10 +35,6 @@ public:
     // top of the editor's popup menu, or takes earlier ones out.
     void PreparePopup(const QPoint& point);
 
-    bool On() const { return on_; }
-    // Whether the dictionaries have been read: marks show from then on.
-    bool Ready() const { return checker_ != nullptr; }
-
 private:
     void MarkText(std::string_view text, std::vector<Mark>& marks) override;
     void SwitchOn();

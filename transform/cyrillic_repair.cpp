@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "transform/byte_map.h"
+#include "transform/code_page_tables.h"
 #include "transform/code_pages.h"
 #include "transform/cp1251.h"
 #include "transform/decode_error.h"
@@ -149,82 +150,42 @@ ByteMap DosLettersMap() {
     return map;
 }
 
-// clang-format off
-// KOI8-R from 0x80 up: box drawing, signs, then the letters.
-constexpr std::array<char16_t, 128> kKoi8rUpperHalf = {
-    0x2500, 0x2502, 0x250C, 0x2510, 0x2514, 0x2518, 0x251C, 0x2524,
-    0x252C, 0x2534, 0x253C, 0x2580, 0x2584, 0x2588, 0x258C, 0x2590,
-    0x2591, 0x2592, 0x2593, 0x2320, 0x25A0, 0x2219, 0x221A, 0x2248,
-    0x2264, 0x2265, 0x00A0, 0x2321, 0x00B0, 0x00B2, 0x00B7, 0x00F7,
-    0x2550, 0x2551, 0x2552, 0x0451, 0x2553, 0x2554, 0x2555, 0x2556,
-    0x2557, 0x2558, 0x2559, 0x255A, 0x255B, 0x255C, 0x255D, 0x255E,
-    0x255F, 0x2560, 0x2561, 0x0401, 0x2562, 0x2563, 0x2564, 0x2565,
-    0x2566, 0x2567, 0x2568, 0x2569, 0x256A, 0x256B, 0x256C, 0x00A9,
-    0x044E, 0x0430, 0x0431, 0x0446, 0x0434, 0x0435, 0x0444, 0x0433,
-    0x0445, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E,
-    0x043F, 0x044F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0436, 0x0432,
-    0x044C, 0x044B, 0x0437, 0x0448, 0x044D, 0x0449, 0x0447, 0x044A,
-    0x042E, 0x0410, 0x0411, 0x0426, 0x0414, 0x0415, 0x0424, 0x0413,
-    0x0425, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E,
-    0x041F, 0x042F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0416, 0x0412,
-    0x042C, 0x042B, 0x0417, 0x0428, 0x042D, 0x0429, 0x0427, 0x042A,
-};
-// clang-format on
-
-// ISO-8859-5 from 0x80 up: control codes, then the Cyrillic block with No and the section sign.
-constexpr std::array<char16_t, 128> kIso88595UpperHalf = [] {
-    std::array<char16_t, 128> half{};
-    for (int i = 0; i < 0x20; ++i) {
-        half[i] = static_cast<char16_t>(0x80 + i);
-    }
-    half[0x20] = 0x00A0;
-    half[0x2D] = 0x00AD;
-    half[0x70] = 0x2116;
-    half[0x7D] = 0x00A7;
-    for (int i = 0x21; i < 0x80; ++i) {
-        if (half[i] == 0) {
-            half[i] = static_cast<char16_t>(0x0401 + i - 0x21);
-        }
-    }
-    return half;
-}();
-
 // Each byte of a code page that stands for a character Windows-1251 also has becomes that
 // character's Windows-1251 byte: signs as well as letters, so that "°" or "№" comes back as
 // itself. Bytes Windows-1251 has no character for pass unchanged.
-ByteMap ReadingMap(const std::array<char16_t, 128>& upper_half) {
+ByteMap ReadingMap(const std::array<char16_t, 256>& page) {
     ByteMap map = IdentityMap();
-    for (int i = 0; i < 128; ++i) {
-        if (cp1251::Representable(upper_half[i])) {
-            map[0x80 + i] = cp1251::FromUnicode(upper_half[i]);
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (cp1251::Representable(page[b])) {
+            map[b] = cp1251::FromUnicode(page[b]);
         }
     }
     return map;
 }
 
 // The other way: Windows-1251 bytes that were shown in the code page and saved as Windows-1251.
-ByteMap ReverseReadingMap(const std::array<char16_t, 128>& upper_half) {
+ByteMap ReverseReadingMap(const std::array<char16_t, 256>& page) {
     ByteMap map = IdentityMap();
-    for (int i = 0; i < 128; ++i) {
-        if (cp1251::Representable(upper_half[i])) {
-            map[cp1251::FromUnicode(upper_half[i])] = static_cast<unsigned char>(0x80 + i);
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (cp1251::Representable(page[b])) {
+            map[cp1251::FromUnicode(page[b])] = static_cast<unsigned char>(b);
         }
     }
     return map;
 }
 
 const ByteMap& Koi8rReading() {
-    static const ByteMap map = ReadingMap(kKoi8rUpperHalf);
+    static const ByteMap map = ReadingMap(Koi8rToUnicodeTable());
     return map;
 }
 
 const ByteMap& Iso88595Reading() {
-    static const ByteMap map = ReadingMap(kIso88595UpperHalf);
+    static const ByteMap map = ReadingMap(Iso88595ToUnicodeTable());
     return map;
 }
 
 const ByteMap& Windows1251AsKoi8rReading() {
-    static const ByteMap map = ReverseReadingMap(kKoi8rUpperHalf);
+    static const ByteMap map = ReverseReadingMap(Koi8rToUnicodeTable());
     return map;
 }
 

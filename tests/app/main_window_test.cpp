@@ -1,8 +1,8 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
