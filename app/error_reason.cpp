@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/file_error.h"
+#include "search/regex_search.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ QString ErrorReason(const std::exception_ptr& error) {
         return QString::fromLocal8Bit(system_error.code().message());
     } catch (const std::bad_alloc&) {
         return QStringLiteral("Не хватает памяти");
+    } catch (const search::MatchError&) {
+        return QStringLiteral("Регулярное выражение слишком сложно для этого текста");
     } catch (...) {
         return {};
     }

@@ -201,7 +201,7 @@ std::optional<RegexMatch> RegexScanner::Find(std::size_t from, MatchFrom how,
             want = pos + window;
             continue;
         }
-        throw std::runtime_error(ErrorMessage(rc));
+        throw MatchError(ErrorMessage(rc));
     }
 }
 

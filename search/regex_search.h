@@ -36,6 +36,13 @@ private:
     std::size_t offset_;
 };
 
+// A match the library gave up on (too much backtracking, or too deep): the search cannot say
+// whether the text holds one.
+class MatchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 inline constexpr std::size_t kUnset = std::string_view::npos;
 
 struct Span {

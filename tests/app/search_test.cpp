@@ -62,6 +62,7 @@ private slots:
 
     void regexFindAndF3WalkTheMatches_data();
     void regexFindAndF3WalkTheMatches();
+    void aPatternTooComplexForTheTextSaysSo();
     void regexReplaceAllTakesGroupsInOneUndoStepAndCounts();
     void replaceAllCountsInTheStatusBar_data();
     void replaceAllCountsInTheStatusBar();
@@ -496,6 +497,22 @@ void SearchTest::regexFindAndF3WalkTheMatches_data() {
     QTest::newRow("a group and a backreference")
         << "да-да нет-нет да-нет"
         << "(\\w+)-\\1" << false << false << Found{{0, 5}, {6, 7}};
+}
+
+// A match the library gave up on once showed the fixed error box with no reason.
+void SearchTest::aPatternTooComplexForTheTextSaysSo() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    SetDocument(form, QString(40, 'a') + "cb");
+    form.Memo1->SetSelStart(0);
+    Trigger(form, "Find");
+    TFindDialog& dialog = *form.FindDialog1;
+    dialog.FindEdit->setText("(a+)+b");
+    dialog.RegexBox->setChecked(true);
+    QTest::mouseClick(dialog.FindNextButton, Qt::LeftButton);
+    QCOMPARE(app.dialogs.Captions(), QStringList({"Ошибка"}));
+    QVERIFY(app.dialogs.asked.front().text.endsWith(
+        "\nРегулярное выражение слишком сложно для этого текста"));
 }
 
 void SearchTest::regexFindAndF3WalkTheMatches() {

@@ -304,7 +304,7 @@ TEST(RegexSearch, AMatchTheLibraryGivesUpOnThrows) {
     const std::string text = std::string(40, 'a') + "cb";
     const RegexPattern pattern("(a+)+b", {});
     RegexScanner scanner(pattern, Pieces(text, 64));
-    EXPECT_THROW(scanner.Find(0), std::runtime_error);
+    EXPECT_THROW(scanner.Find(0), MatchError);
 }
 
 }  // namespace
