@@ -5,6 +5,7 @@
 
 #include "app/ansi.h"
 #include "app/file_io.h"
+#include "app/file_preload.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -52,14 +53,15 @@ MessageAnswer TDocuments::SaveChangesPrompt() {
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path) {
+void TDocuments::LoadFile(const QString& path, TFilePreload* preload) {
     TRichEditStrings::LoadResult result;
     {
         BusyCursor busy;
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
         try {
-            result = lines.LoadFromFile(path);
+            result = preload != nullptr && preload->Path() == path ? lines.LoadText(preload->Take())
+                                                                   : lines.LoadFromFile(path);
         } catch (...) {
             lines.EndUpdate();
             throw;
@@ -285,10 +287,10 @@ void TDocuments::OpenAskingToSave(const QString& path) {
     LoadAndShow(path);
 }
 
-void TDocuments::OpenCommandLineFile(const QString& path) {
+void TDocuments::OpenCommandLineFile(const QString& path, TFilePreload* preload) {
     form_.CurrentFileName = path;
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
-    LoadFile(path);
+    LoadFile(path, preload);
     form_.DocumentModified = false;
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();

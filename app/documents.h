@@ -6,6 +6,7 @@
 
 #include "app/dialogs.h"
 
+class TFilePreload;
 class TForm1;
 
 // The document's life: new, open, save, save as, the selection and file commands, the close
@@ -25,14 +26,15 @@ public:
     bool FormCloseQuery();
     void WMDropFiles(const QStringList& files);
     void OpenDroppedFile(const QString& path);
-    void OpenCommandLineFile(const QString& path);
+    // `preload`, when given, holds the file read already.
+    void OpenCommandLineFile(const QString& path, TFilePreload* preload = nullptr);
     void ViewText1Click();
     void FullInfo1Click();
     void SetAttrRO1Click();
 
     // Shared steps.
     MessageAnswer SaveChangesPrompt();
-    void LoadFile(const QString& path);
+    void LoadFile(const QString& path, TFilePreload* preload = nullptr);
     void SaveFile(const QString& path);
     void ShowName();
     bool IsReadOnlyFile(const QString& path) const;
