@@ -482,8 +482,10 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
             relaid = Relaid(std::move(cached->second), first, change, changed_rows);
         }
     }
-    // A text replaced whole is laid out afresh.
-    if (change.offset == 0 && change.inserted == buffer_.Length() && !relaid) {
+    // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
+    // lines is only an estimate now.
+    const bool whole = change.offset == 0 && change.inserted == buffer_.Length() && !relaid;
+    if (whole) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
         widest_ = 0;
@@ -596,7 +598,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     anchor_ = std::min(anchor_, length);
     ReportSelection();
     UpdateScrollBars();
-    if (in_one_line && screen_.At(first) == rows_before && first >= top_line_) {
+    if (in_one_line && !whole && screen_.At(first) == rows_before && first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
         UpdateRows(row + changed_rows.first, row + changed_rows.second);
@@ -1126,12 +1128,10 @@ void TRichEdit::ShowScrolledFrom(std::size_t line, std::uint32_t sub) {
     if (*rows == 0) {
         return;
     }
-    // The pixels on screen move; only the rows that come into view are painted.
+    // The pixels on screen move; only the rows that come into view are painted. A row the
+    // bottom edge cut off moves up with the part of it that was painted, and the rest of it
+    // comes into view.
     viewport()->scroll(0, static_cast<int>(-*rows) * line_height_, area);
-    if (*rows > 0 && area.height() % line_height_ != 0) {
-        // The row the bottom edge cut off shows its hidden part now.
-        UpdateRows(full_rows - *rows, full_rows - *rows);
-    }
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* event) {

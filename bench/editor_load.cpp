@@ -1,5 +1,6 @@
-// Opens a file the way start-up does (offscreen), then types and scrolls in it, and reports how
-// long each step took. Run under /usr/bin/time -v for the memory figure:
+// Opens a file the way start-up does (offscreen), then types, pages and turns the wheel in it,
+// and reports how long each step took; bench/surface_x11.sh measures the same beside other
+// editors under X. Run under /usr/bin/time -v for the memory figure:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/editor_load [--no-wrap] [--colour] [--at-end] FILE
 // --no-wrap starts with word wrap off, --colour switches HTML colouring on after the load, and
 // --at-end types at the end of the text instead of in its middle.
@@ -7,14 +8,17 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/action_manager.h"
 #include "app/file_io.h"
+#include "app/file_preload.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "silent_dialogs.h"
@@ -29,6 +33,15 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer timer;
+    timer.start();
+    // As the program does, the file is read from the start while the window is being made.
+    std::unique_ptr<TFilePreload> preload;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '-') {
+            preload = std::make_unique<TFilePreload>(QString::fromLocal8Bit(argv[i]));
+        }
+    }
     QApplication application(argc, argv);
     bool wrap = true;
     bool colour = false;
@@ -57,10 +70,9 @@ int main(int argc, char** argv) {
     StartOptions options;
     options.program_dir = program_dir.path() + '/';
     options.command_line_file = QString::fromLocal8Bit(file);
+    options.preload = preload.get();
     options.dialogs = &dialogs;
 
-    QElapsedTimer timer;
-    timer.start();
     TForm1 form(options);
     form.show();
     QApplication::processEvents();
@@ -100,6 +112,20 @@ int main(int argc, char** argv) {
         pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("page down with repaint, median: %.2f ms\n", Median(pages));
+
+    // A notch of the mouse wheel, as the window system sends it, painted as the event loop
+    // paints it: the lines on screen move and only those brought in are drawn.
+    std::vector<double> notches;
+    const QPoint middle = memo->viewport()->rect().center();
+    for (int i = 0; i < 50; ++i) {
+        QWheelEvent wheel(middle, memo->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        timer.restart();
+        QApplication::sendEvent(memo->viewport(), &wheel);
+        QApplication::processEvents();
+        notches.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("wheel notch with repaint, median: %.2f ms\n", Median(notches));
 
     std::vector<double> saves;
     for (int i = 0; i < 5; ++i) {
