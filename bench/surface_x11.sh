@@ -43,11 +43,8 @@ per() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (b - a) / n }'
 run() { # NAME COMMAND...: one round of one editor; appends a line of figures to its results
     local name=$1
     shift
-    local start pid probe window before after per_key per_page per_notch
-    start=$(date +%s%N)
-    $@ "$file" >/dev/null 2>&1 &
-    pid=$!
-    probe=$(python3 "$here/first_paint.py" "$pid" "$start" "$limit")
+    local pid mapped painted window before per_key per_page per_notch
+    read -r pid mapped painted < <(python3 "$here/first_paint.py" "$limit" "$@" "$file")
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
     if [ -z "$window" ]; then
         kill -9 "$pid" 2>/dev/null || true
@@ -87,8 +84,7 @@ run() { # NAME COMMAND...: one round of one editor; appends a line of figures to
     peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status")
     # A modified document would make the editor ask before closing.
     kill -9 $(tree "$pid") 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    echo "$probe $loaded $per_key $per_page $per_notch $peak" >>"$results/$name"
+    echo "$mapped $painted $loaded $per_key $per_page $per_notch $peak" >>"$results/$name"
 }
 
 names=()
