@@ -64,6 +64,10 @@ def load_x11():
     return x11
 
 
+# A window may go away between being listed and being asked about; that is no failure here.
+IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+
+
 def mapped_window(x11, display, root, pid_atom, pid):
     """The largest viewable top-level window of the process, as (x, y, width, height)."""
     root_out, parent = ctypes.c_ulong(), ctypes.c_ulong()
@@ -114,6 +118,7 @@ def main():
     limit = float(sys.argv[1])
     x11 = load_x11()
     display = x11.XOpenDisplay(None)
+    x11.XSetErrorHandler(IGNORE_ERRORS)
     root = x11.XDefaultRootWindow(display)
     pid_atom = x11.XInternAtom(display, b'_NET_WM_PID', 0)
     classes = bytes(b'd' * 128 + b'm' * 72 + b'l' * 56)
