@@ -2240,10 +2240,14 @@ void TRichEdit::RestartBlink() {
 }
 
 bool TRichEdit::event(QEvent* event) {
-    // What one event changes in the bars is painted once, as it ends up: typing at the end of
-    // a long line widens the range and then follows it with the value.
-    const TScrollBar::Hold hold_vertical(verticalScrollBar());
-    const TScrollBar::Hold hold_horizontal(horizontalScrollBar());
+    // What typing changes in the bars is painted once, as it ends up: at the end of a long line
+    // the range widens and the value follows it.
+    std::optional<TScrollBar::Hold> hold_vertical;
+    std::optional<TScrollBar::Hold> hold_horizontal;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) {
+        hold_vertical.emplace(verticalScrollBar());
+        hold_horizontal.emplace(horizontalScrollBar());
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         using Key = QKeySequence::StandardKey;
