@@ -89,13 +89,13 @@ run() { # NAME COMMAND...: one round of one editor; appends a line of figures to
 
 names=()
 commands=()
-for given in "$@"; do
-    if [[ $given =~ ^([A-Za-z0-9_.-]+)=(.*)$ ]]; then
+for spec in "$@"; do
+    if [[ $spec =~ ^([A-Za-z0-9_.-]+)=(.*)$ ]]; then
         names+=("${BASH_REMATCH[1]}")
         commands+=("${BASH_REMATCH[2]}")
     else
-        names+=("$(basename "${given%% *}")")
-        commands+=("$given")
+        names+=("$(basename "${spec%% *}")")
+        commands+=("$spec")
     fi
 done
 for ((round = 0; round < rounds; round++)); do

@@ -12,17 +12,32 @@ namespace {
 
 constexpr std::size_t kPiece = PieceTree::kMaxPiece;
 
-// The line breaks of a stretch of text.
-struct BreakCount {
-    std::size_t pairs = 0;  // CR LF wholly inside
-    std::size_t returns = 0;
-    std::size_t feeds = 0;
+// CR LF pairs wholly inside `bytes`.
+std::uint32_t PairsIn(const char* bytes, std::size_t length) {
+    std::uint32_t count = 0;
+    const char* const end = bytes + length;
+    for (const char* p = bytes + 1; p < end;) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', end - p));
+        if (lf == nullptr) {
+            break;
+        }
+        count += lf[-1] == '\r';
+        p = lf + 1;
+    }
+    return count;
+}
+
+// The line breaks of one piece.
+struct PieceCount {
+    std::uint32_t pairs = 0;  // wholly inside
+    std::uint32_t returns = 0;
+    std::uint32_t feeds = 0;
 };
 
-// The text is searched for its line breaks, not read byte by byte: lines are long against the
+// A piece is searched for its line breaks, not read byte by byte: lines are long against the
 // few bytes a search costs to start.
-BreakCount CountBreaks(const char* bytes, std::size_t length) {
-    BreakCount count;
+PieceCount CountPiece(const char* bytes, std::size_t length) {
+    PieceCount count;
     const char* const end = bytes + length;
     for (const char* p = bytes; p < end; ++p) {
         p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
@@ -70,8 +85,8 @@ void TextLoader::CountWholePieces() {
 
 void TextLoader::Count(std::size_t length) {
     const char* piece = bytes_.data() + counted_;
-    const BreakCount count = CountBreaks(piece, length);
-    piece_breaks_.push_back(static_cast<std::uint32_t>(count.pairs));
+    const PieceCount count = CountPiece(piece, length);
+    piece_breaks_.push_back(count.pairs);
     pairs_ += count.pairs + (counted_ > 0 && piece[-1] == '\r' && piece[0] == '\n');
     returns_ += count.returns;
     feeds_ += count.feeds;
@@ -91,9 +106,8 @@ LoadedText TextLoader::Finish() {
         text.bytes = NormalizeLineBreaks(std::move(bytes_));
         text.piece_breaks.reserve(text.bytes.size() / kPiece + 1);
         for (std::size_t at = 0; at < text.bytes.size(); at += kPiece) {
-            text.piece_breaks.push_back(static_cast<std::uint32_t>(
-                CountBreaks(text.bytes.data() + at, std::min(kPiece, text.bytes.size() - at))
-                    .pairs));
+            text.piece_breaks.push_back(
+                PairsIn(text.bytes.data() + at, std::min(kPiece, text.bytes.size() - at)));
         }
     }
     *this = TextLoader();
@@ -101,8 +115,9 @@ LoadedText TextLoader::Finish() {
 }
 
 std::string NormalizeLineBreaks(std::string text) {
-    const BreakCount count = CountBreaks(text.data(), text.size());
-    if (count.returns == count.pairs && count.feeds == count.pairs) {
+    const auto returns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    const auto feeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (returns == feeds && PairsIn(text.data(), text.size()) == feeds) {
         return text;
     }
     std::string out;
