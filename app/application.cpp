@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/exception_guard.h"
-#include "app/file_preload.h"
 #include "app/main_window.h"
 #include "app/program_dir.h"
 #include "app/texts.h"
@@ -34,13 +33,6 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 }
 
 int RunOrvanel(int argc, char** argv) {
-    // The file named on the command line is read while the window is being made. Its name is
-    // taken exactly as given, also when it is not UTF-8: Qt's own arguments() would replace such
-    // bytes, and the document would be saved under another name.
-    std::unique_ptr<TFilePreload> preload;
-    if (argc > 1) {
-        preload = std::make_unique<TFilePreload>(platform::FileNameFromBytes(QByteArray(argv[1])));
-    }
     TApplication application(argc, argv);
     application.setApplicationName(texts::kApplicationTitle);
     application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
@@ -49,9 +41,10 @@ int RunOrvanel(int argc, char** argv) {
     StartOptions options;
     options.program_dir = DetectProgramDir();
     options.data_dirs = InstalledDataDirs();
-    if (preload) {
-        options.command_line_file = preload->Path();
-        options.preload = preload.get();
+    // The name exactly as given, also when it is not UTF-8: Qt's own arguments() would replace
+    // such bytes, and the document would be saved under another name.
+    if (argc > 1) {
+        options.command_line_file = platform::FileNameFromBytes(QByteArray(argv[1]));
     }
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.

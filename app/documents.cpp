@@ -5,7 +5,6 @@
 
 #include "app/ansi.h"
 #include "app/file_io.h"
-#include "app/file_preload.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/rich_edit.h"
@@ -53,15 +52,14 @@ MessageAnswer TDocuments::SaveChangesPrompt() {
                                MessageButtons::YesNoCancel);
 }
 
-void TDocuments::LoadFile(const QString& path, TFilePreload* preload) {
+void TDocuments::LoadFile(const QString& path) {
     TRichEditStrings::LoadResult result;
     {
         BusyCursor busy;
         TRichEditStrings& lines = form_.Memo1->Lines();
         lines.BeginUpdate();
         try {
-            result = preload != nullptr && preload->Path() == path ? lines.LoadText(preload->Take())
-                                                                   : lines.LoadFromFile(path);
+            result = lines.LoadFromFile(path);
         } catch (...) {
             lines.EndUpdate();
             throw;
@@ -287,10 +285,10 @@ void TDocuments::OpenAskingToSave(const QString& path) {
     LoadAndShow(path);
 }
 
-void TDocuments::OpenCommandLineFile(const QString& path, TFilePreload* preload) {
+void TDocuments::OpenCommandLineFile(const QString& path) {
     form_.CurrentFileName = path;
     form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
-    LoadFile(path, preload);
+    LoadFile(path);
     form_.DocumentModified = false;
     form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();

@@ -6,7 +6,6 @@
 
 #include "app/dialogs.h"
 
-class TFilePreload;
 class TForm1;
 
 // The document's life: new, open, save, save as, the selection and file commands, the close
@@ -26,15 +25,14 @@ public:
     bool FormCloseQuery();
     void WMDropFiles(const QStringList& files);
     void OpenDroppedFile(const QString& path);
-    // `preload`, when given, holds the file read already.
-    void OpenCommandLineFile(const QString& path, TFilePreload* preload = nullptr);
+    void OpenCommandLineFile(const QString& path);
     void ViewText1Click();
     void FullInfo1Click();
     void SetAttrRO1Click();
 
     // Shared steps.
     MessageAnswer SaveChangesPrompt();
-    void LoadFile(const QString& path, TFilePreload* preload = nullptr);
+    void LoadFile(const QString& path);
     void SaveFile(const QString& path);
     void ShowName();
     bool IsReadOnlyFile(const QString& path) const;

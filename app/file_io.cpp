@@ -6,7 +6,6 @@
 #include "app/ansi.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
-#include "platform/large_pages.h"
 #include "platform/safe_file.h"
 
 QByteArray FileNameBytes(const QString& path) {
@@ -20,22 +19,6 @@ QByteArray FileNameBytes(const QString& path) {
 
 std::string ReadWholeFile(const QString& path, std::size_t limit) {
     return platform::ReadRegularFile(FileNameBytes(path).toStdString(), limit);
-}
-
-buffer::LoadedText ReadDocumentFile(const QString& path) {
-    buffer::TextLoader loader;
-    // The bytes go into the loader as they are read; a decoder of the file's encoding would
-    // stand between the two, taking chunks and handing them on.
-    platform::ReadRegularFileInChunks(
-        FileNameBytes(path).toStdString(), std::numeric_limits<std::size_t>::max() - 1,
-        [&](std::size_t size) {
-            std::string room;
-            room.reserve(size);
-            platform::PreferLargePages(room.data(), room.capacity());
-            loader = buffer::TextLoader(std::move(room));
-        },
-        [&](std::string_view chunk) { loader.Append(chunk); });
-    return loader.Finish();
 }
 
 void WriteWholeFile(const QString& path, std::string_view bytes) {

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "buffer/text_loader.h"
-
 // Whole files as bytes: no decoding, no byte-order marks, no locale. Failures throw
 // std::runtime_error naming the file and the reason. Names are kept byte for byte (see
 // platform/file_name.h): a name that cannot be is refused before anything is read or written.
@@ -16,10 +14,6 @@
 // Only a regular file is read; one of more than `limit` bytes is refused unread.
 std::string ReadWholeFile(const QString& path,
                           std::size_t limit = std::numeric_limits<std::size_t>::max() - 1);
-
-// A document file as the editor loads it: read in chunks, each one checked and its line breaks
-// counted as it comes (see buffer::TextLoader). Throws as ReadWholeFile does.
-buffer::LoadedText ReadDocumentFile(const QString& path);
 
 // The program's own small files (main.ini, Links.txt) are never larger than this; a bigger one
 // is not one of them.

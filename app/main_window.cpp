@@ -168,7 +168,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         setAcceptDrops(true);
         RunGuarded([&] {
             if (!options.command_line_file.isEmpty()) {
-                documents_->OpenCommandLineFile(options.command_line_file, options.preload);
+                documents_->OpenCommandLineFile(options.command_line_file);
             } else {
                 StatusBar1->SetPanelText(1, texts::kNewDocument);
                 CurrentFileName.clear();

@@ -14,7 +14,6 @@ class QToolBar;
 class TActionManager;
 class TDocuments;
 class TEditorEvents;
-class TFilePreload;
 class TRecentList;
 class TRichEdit;
 class TStatusBar;
@@ -41,10 +40,8 @@ class TBrowserPreview;
 // What the program is started with. Tests give a temporary program directory and scripted
 // dialogs; the program gives its own directory and Qt's dialogs.
 struct StartOptions {
-    QString program_dir;        // with a trailing separator
-    QString command_line_file;  // the first command-line argument, or empty
-    // The command-line file, being read already; null: it is read when it is opened.
-    TFilePreload* preload = nullptr;
+    QString program_dir;           // with a trailing separator
+    QString command_line_file;     // the first command-line argument, or empty
     Dialogs* dialogs = nullptr;    // null: Qt's own dialogs
     const Clock* clock = nullptr;  // null: the system clock
     // Where other programs are started; null: this system's.

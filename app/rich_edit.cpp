@@ -73,6 +73,42 @@ QString ToDocumentText(QStringView text) {
     return out;
 }
 
+// Text whose line breaks are all CR LF already is kept as it is, without a copy; any other has
+// its lone CR and LF made CR LF.
+std::string NormalizeInPlace(std::string text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    bool clean = true;
+    std::size_t pairs = 0;
+    for (const char* p = begin; p < end && clean;) {
+        const auto* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (lf == nullptr) {
+            break;
+        }
+        clean = lf > begin && lf[-1] == '\r';
+        ++pairs;
+        p = lf + 1;
+    }
+    if (clean && static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) == pairs) {
+        return text;
+    }
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QStringList LocalFiles(const QMimeData* data) {
     QStringList files;
     if (data == nullptr || !data->hasUrls()) {
@@ -92,15 +128,7 @@ QStringList LocalFiles(const QMimeData* data) {
 // TRichEditStrings
 
 TRichEditStrings::LoadResult TRichEditStrings::LoadFromFile(const QString& path) {
-    return LoadText(ReadDocumentFile(path));
-}
-
-TRichEditStrings::LoadResult TRichEditStrings::LoadText(buffer::LoadedText text) {
-    LoadResult result;
-    result.cut_at_zero = text.cut_at_zero;
-    owner_.ResetColours();
-    owner_.LoadAll(std::move(text));
-    return result;
+    return LoadPlain(ReadWholeFile(path));
 }
 
 void TRichEditStrings::SaveToFile(const QString& path) const {
@@ -115,7 +143,7 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string bytes) {
         result.cut_at_zero = true;
     }
     owner_.ResetColours();
-    owner_.ReplaceAll(buffer::NormalizeLineBreaks(std::move(bytes)), false);
+    owner_.ReplaceAll(NormalizeInPlace(std::move(bytes)), false);
     return result;
 }
 
@@ -130,7 +158,7 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadFromStream(std::string_view b
     // The colouring of a document loads its own characters again: they stay, and with them the
     // undo history; only the display formats change.
     if (owner_.Text() != text) {
-        owner_.ReplaceAll(buffer::NormalizeLineBreaks(std::string(text)), false);
+        owner_.ReplaceAll(NormalizeInPlace(std::string(text)), false);
     }
     owner_.ShowRuns(document);
     return result;
@@ -149,7 +177,7 @@ std::string TRichEditStrings::SaveToStream() const {
 
 void TRichEditStrings::Add(std::string_view line) {
     const buffer::TextBuffer& text = owner_.buffer_;
-    std::string bytes = buffer::NormalizeLineBreaks(std::string(UpToZero(line)));
+    std::string bytes = NormalizeInPlace(std::string(UpToZero(line)));
     const std::size_t last = text.LineCount() - 1;
     if (text.LineEnd(last) > text.LineStart(last)) {
         bytes.insert(0, "\r\n");
@@ -211,7 +239,7 @@ constexpr int kCaretWidth = 1;
 
 // Text with its line breaks of any kind made CR LF, up to its first zero byte.
 std::string NormalizedBytes(std::string_view text) {
-    return buffer::NormalizeLineBreaks(std::string(UpToZero(text)));
+    return NormalizeInPlace(std::string(UpToZero(text)));
 }
 
 // Characters that enter from the keyboard, an input method or the clipboard, as the document's
@@ -423,32 +451,15 @@ void TRichEdit::ReplaceSelection(std::string_view bytes, EditKind kind) {
 }
 
 void TRichEdit::ReplaceAll(std::string bytes, bool undoable) {
-    if (!undoable) {
-        buffer::LoadedText text;
-        text.bytes = std::move(bytes);
-        LoadAll(std::move(text));
-        return;
-    }
     const bool had_text = buffer_.Length() > 0;
     const bool has_text = !bytes.empty();
-    Edit(0, buffer_.Length(), bytes, EditKind::Command);
-    ShowReplaced(had_text, has_text);
-}
-
-void TRichEdit::LoadAll(buffer::LoadedText text) {
-    const bool had_text = buffer_.Length() > 0;
-    const bool has_text = !text.bytes.empty();
-    ++own_change_depth_;
-    if (text.piece_breaks.empty()) {
-        buffer_.Load(std::move(text.bytes));
+    if (undoable) {
+        Edit(0, buffer_.Length(), bytes, EditKind::Command);
     } else {
-        buffer_.Load(std::move(text));
+        ++own_change_depth_;
+        buffer_.Load(std::move(bytes));
+        --own_change_depth_;
     }
-    --own_change_depth_;
-    ShowReplaced(had_text, has_text);
-}
-
-void TRichEdit::ShowReplaced(bool had_text, bool has_text) {
     caret_ = anchor_ = 0;
     top_line_ = 0;
     top_sub_ = 0;

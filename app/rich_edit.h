@@ -74,8 +74,6 @@ public:
     // Replaces the document with the file's text. Throws std::runtime_error when it cannot be
     // read; the document is then left as it was.
     LoadResult LoadFromFile(const QString& path);
-    // The same with a file read already (ReadDocumentFile).
-    LoadResult LoadText(buffer::LoadedText text);
     // Writes every line followed by CR LF. Throws std::runtime_error when it cannot be written.
     void SaveToFile(const QString& path) const;
     // The same as bytes in memory; with PlainText off a stream is read as RTF.
@@ -295,10 +293,6 @@ private:
               buffer::TextBuffer::EditKind kind);
     void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
     void ReplaceAll(std::string bytes, bool undoable);
-    // Makes a loaded text the document, without undo.
-    void LoadAll(buffer::LoadedText text);
-    // The caret, the view and the bars after the whole text was replaced.
-    void ShowReplaced(bool had_text, bool has_text);
     void BufferChanged(const buffer::Change& change);
     void RaiseChange();
 

@@ -43,16 +43,6 @@ std::size_t FindBreak(const char* bytes, std::size_t length, std::size_t n) {
 PieceTree::PieceTree() : nodes_(1) {}
 
 void PieceTree::Reset(std::string bytes) {
-    std::vector<std::uint32_t> piece_breaks;
-    piece_breaks.reserve(bytes.size() / kMaxPiece + 1);
-    for (std::size_t start = 0; start < bytes.size(); start += kMaxPiece) {
-        piece_breaks.push_back(
-            CountBreaks(bytes.data() + start, std::min(kMaxPiece, bytes.size() - start)));
-    }
-    Reset(std::move(bytes), piece_breaks);
-}
-
-void PieceTree::Reset(std::string bytes, const std::vector<std::uint32_t>& piece_breaks) {
     blocks_.clear();
     append_block_ = 0;
     nodes_.assign(1, Node{});
@@ -61,9 +51,9 @@ void PieceTree::Reset(std::string bytes, const std::vector<std::uint32_t>& piece
     std::vector<Piece> pieces;
     const std::string& loaded = blocks_.front();
     pieces.reserve(loaded.size() / kMaxPiece + 1);
-    for (std::size_t start = 0, k = 0; start < loaded.size(); start += kMaxPiece, ++k) {
+    for (std::size_t start = 0; start < loaded.size(); start += kMaxPiece) {
         const std::size_t length = std::min(kMaxPiece, loaded.size() - start);
-        pieces.push_back(Piece{0, piece_breaks[k], start, length});
+        pieces.push_back(Piece{0, CountBreaks(loaded.data() + start, length), start, length});
     }
     root_ = Build(pieces);
 }

@@ -29,8 +29,6 @@ public:
 
     // Makes `bytes` the whole document and drops every other block.
     void Reset(std::string bytes);
-    // The same, with the CR LF count of each kMaxPiece bytes of `bytes` known already.
-    void Reset(std::string bytes, const std::vector<std::uint32_t>& piece_breaks);
     // The number of bytes.
     std::size_t Length() const { return nodes_[root_].length; }
     // The number of CR LF pairs.

@@ -167,15 +167,6 @@ void TextBuffer::Load(std::string bytes) {
     }
 }
 
-void TextBuffer::Load(LoadedText text) {
-    const std::size_t old_length = Length();
-    impl_->tree.Reset(std::move(text.bytes), text.piece_breaks);
-    ClearUndo();
-    if (OnChange) {
-        OnChange(Change{0, old_length, Length()});
-    }
-}
-
 std::size_t TextBuffer::Length() const {
     return impl_->tree.Length();
 }

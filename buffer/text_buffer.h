@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "buffer/text_loader.h"
-
 namespace buffer {
 
 // One edit as applied to the bytes: at `offset`, `removed` bytes went away and `inserted` bytes
@@ -52,8 +50,6 @@ public:
 
     // Replaces all bytes with `bytes` (moved in, never copied) and clears undo; reports one change.
     void Load(std::string bytes);
-    // The same with a text a TextLoader made, whose line breaks are counted already.
-    void Load(LoadedText text);
     // The number of bytes.
     std::size_t Length() const;
     // A copy of all bytes.

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +13,6 @@ namespace platform {
 // byte is read, so that a hostile name can neither block the program nor feed it without end;
 // so is a file of more than `limit` bytes.
 std::string ReadRegularFile(const std::string& path, std::size_t limit);
-// The same, handing the bytes on in chunks as they are read: `expected` is told the file's size
-// before the first chunk (the chunks may add up to another size when the file changes meanwhile).
-void ReadRegularFileInChunks(const std::string& path, std::size_t limit,
-                             const std::function<void(std::size_t)>& expected,
-                             const std::function<void(std::string_view)>& chunk);
 
 // Makes `bytes` the contents of `path`, so that a failure at any point leaves the file as it was,
 // byte for byte. A symbolic link is written through to its target. The file is replaced through

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <random>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/safe_file.h"
 
@@ -284,23 +283,14 @@ void WriteInPlace(const std::string& path, std::string_view bytes, const struct 
 
 }  // namespace
 
-namespace {
-
-// Opens a file for reading. Without blocking: a pipe would otherwise wait here for a writer
-// that never comes.
-int OpenForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+std::string ReadRegularFile(const std::string& path, std::size_t limit) {
+    // Opening without blocking: a pipe would otherwise wait here for a writer that never comes.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid()) {
         FailWith(path, "cannot open the file", errno);
     }
-    return fd;
-}
-
-// The size of an open file that is regular and of at most `limit` bytes; anything else is
-// refused before a byte is read.
-std::size_t RegularSize(int fd, const std::string& path, std::size_t limit) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(file.get(), &info) != 0) {
         FailWith(path, "cannot look at the file", errno);
     }
     if (S_ISDIR(info.st_mode)) {
@@ -312,41 +302,7 @@ std::size_t RegularSize(int fd, const std::string& path, std::size_t limit) {
     if (static_cast<std::uint64_t>(info.st_size) > limit) {
         Fail(path, "the file is larger than " + std::to_string(limit) + " bytes");
     }
-    return static_cast<std::size_t>(info.st_size);
-}
-
-}  // namespace
-
-std::string ReadRegularFile(const std::string& path, std::size_t limit) {
-    const Descriptor file(OpenForReading(path));
-    return ReadToEnd(file.get(), path, RegularSize(file.get(), path, limit), limit);
-}
-
-void ReadRegularFileInChunks(const std::string& path, std::size_t limit,
-                             const std::function<void(std::size_t)>& expected,
-                             const std::function<void(std::string_view)>& chunk) {
-    const Descriptor file(OpenForReading(path));
-    expected(RegularSize(file.get(), path, limit));
-    // Small enough to stay in the cache between the read and the one who takes it.
-    std::vector<char> buffer(256 * 1024);
-    std::size_t total = 0;
-    for (;;) {
-        const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            FailWith(path, "cannot read the file", errno);
-        }
-        if (got == 0) {
-            return;
-        }
-        total += static_cast<std::size_t>(got);
-        if (total > limit) {
-            Fail(path, "the file is larger than " + std::to_string(limit) + " bytes");
-        }
-        chunk(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-    }
+    return ReadToEnd(file.get(), path, static_cast<std::size_t>(info.st_size), limit);
 }
 
 void WriteFileSafely(const std::string& requested, std::string_view bytes) {

@@ -90,11 +90,10 @@ struct AppFixture {
         return file.readAll().toStdString();
     }
 
-    TForm1& Start(const QString& command_line_file = QString(), TFilePreload* preload = nullptr) {
+    TForm1& Start(const QString& command_line_file = QString()) {
         StartOptions options;
         options.program_dir = dir.path() + '/';
         options.command_line_file = command_line_file;
-        options.preload = preload;
         options.dialogs = &dialogs;
         options.clock = clock;
         options.programs = &programs;

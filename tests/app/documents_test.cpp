@@ -16,7 +16,6 @@
 #include "app/action_manager.h"
 #include "app/application.h"
 #include "app/documents.h"
-#include "app/file_preload.h"
 #include "app/qt_dialogs.h"
 #include "app/rich_edit.h"
 #include "app/status_bar.h"
@@ -86,8 +85,6 @@ private slots:
     void closeQueryBranches();
     void commandLineFile();
     void commandLineFileWithZeroByteWarns();
-    void commandLineFileReadAhead_data();
-    void commandLineFileReadAhead();
     void failedSaveKeepsTheOldFile();
     void saveWritesThroughALinkAndKeepsPermissions();
     void fullDiskKeepsEveryFileAndTheDocumentModified();
@@ -343,46 +340,6 @@ void DocumentsTest::commandLineFileWithZeroByteWarns() {
     QCOMPARE(app.dialogs.asked.front().icon, MessageIcon::Warning);
     QVERIFY(app.dialogs.asked.front().text.contains(app.Path("zero.bin")));
     QVERIFY(!form.DocumentModified);
-}
-
-void DocumentsTest::commandLineFileReadAhead_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes");
-    std::string lines;
-    for (int i = 0; i < 3000; ++i) {
-        lines += "строка " + std::to_string(i) + (i % 7 == 0 ? "\n" : "\r\n");
-    }
-    QTest::newRow("lines") << "a.txt" << QByteArray::fromStdString(lines);
-    QTest::newRow("zero byte") << "zero.bin" << QByteArray("before\0after", 12);
-    QTest::newRow("missing") << "missing.txt" << QByteArray();
-    QTest::newRow("directory") << "folder" << QByteArray();
-}
-
-// The file read on its own thread from the start is opened as the file read when it is opened:
-// the same text, the same warnings and errors.
-void DocumentsTest::commandLineFileReadAhead() {
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-    AppFixture plain;
-    AppFixture ahead;
-    for (const AppFixture* app : {&plain, &ahead}) {
-        if (name == "folder") {
-            QVERIFY(QDir(app->dir.path()).mkdir(name));
-        } else if (!bytes.isEmpty()) {
-            app->Write(name, bytes.toStdString());
-        }
-    }
-    const TForm1& opened = plain.Start(plain.Path(name));
-    TFilePreload preload(ahead.Path(name));
-    const TForm1& read_ahead = ahead.Start(ahead.Path(name), &preload);
-    QCOMPARE(read_ahead.Memo1->Text(), opened.Memo1->Text());
-    QCOMPARE(read_ahead.Memo1->Lines().Count(), opened.Memo1->Lines().Count());
-    QCOMPARE(ahead.dialogs.Captions(), plain.dialogs.Captions());
-    QCOMPARE(ahead.dialogs.asked.size(), plain.dialogs.asked.size());
-    for (qsizetype i = 0; i < plain.dialogs.asked.size(); ++i) {
-        QCOMPARE(ahead.dialogs.asked[i].icon, plain.dialogs.asked[i].icon);
-    }
-    QCOMPARE(read_ahead.DocumentModified, opened.DocumentModified);
 }
 
 void DocumentsTest::failedSaveKeepsTheOldFile() {
