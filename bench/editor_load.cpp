@@ -18,7 +18,6 @@
 
 #include "app/action_manager.h"
 #include "app/file_io.h"
-#include "app/file_preload.h"
 #include "app/main_window.h"
 #include "app/rich_edit.h"
 #include "silent_dialogs.h"
@@ -35,13 +34,6 @@ double Median(std::vector<double> values) {
 int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
-    // As the program does, the file is read from the start while the window is being made.
-    std::unique_ptr<TFilePreload> preload;
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '-') {
-            preload = std::make_unique<TFilePreload>(QString::fromLocal8Bit(argv[i]));
-        }
-    }
     QApplication application(argc, argv);
     bool wrap = true;
     bool colour = false;
@@ -70,7 +62,6 @@ int main(int argc, char** argv) {
     StartOptions options;
     options.program_dir = program_dir.path() + '/';
     options.command_line_file = QString::fromLocal8Bit(file);
-    options.preload = preload.get();
     options.dialogs = &dialogs;
 
     TForm1 form(options);
