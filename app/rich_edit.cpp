@@ -475,8 +475,10 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
             relaid = Relaid(std::move(cached->second), first, change, changed_rows);
         }
     }
-    // A text replaced whole is laid out afresh.
-    if (change.offset == 0 && change.inserted == buffer_.Length() && !relaid) {
+    // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
+    // lines is only an estimate now.
+    const bool whole = change.offset == 0 && change.inserted == buffer_.Length() && !relaid;
+    if (whole) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
         widest_ = 0;
@@ -579,7 +581,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     anchor_ = std::min(anchor_, length);
     ReportSelection();
     UpdateScrollBars();
-    if (in_one_line && screen_.At(first) == rows_before && first >= top_line_) {
+    if (in_one_line && !whole && screen_.At(first) == rows_before && first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
         UpdateRows(row + changed_rows.first, row + changed_rows.second);
@@ -1153,12 +1155,10 @@ void TRichEdit::ShowScrolledFrom(std::size_t line, std::uint32_t sub) {
     if (*rows == 0) {
         return;
     }
-    // The pixels on screen move; only the rows that come into view are painted.
+    // The pixels on screen move; only the rows that come into view are painted. A row the
+    // bottom edge cut off moves up with the part of it that was painted, and the rest of it
+    // comes into view.
     viewport()->scroll(0, static_cast<int>(-*rows) * line_height_, area);
-    if (*rows > 0 && area.height() % line_height_ != 0) {
-        // The row the bottom edge cut off shows its hidden part now.
-        UpdateRows(full_rows - *rows, full_rows - *rows);
-    }
 }
 
 void TRichEdit::resizeEvent(QResizeEvent* event) {
@@ -2252,10 +2252,14 @@ void TRichEdit::RestartBlink() {
 }
 
 bool TRichEdit::event(QEvent* event) {
-    // What one event changes in the bars is painted once, as it ends up: typing at the end of
-    // a long line widens the range and then follows it with the value.
-    const TScrollBar::Hold hold_vertical(verticalScrollBar());
-    const TScrollBar::Hold hold_horizontal(horizontalScrollBar());
+    // What typing changes in the bars is painted once, as it ends up: at the end of a long line
+    // the range widens and the value follows it.
+    std::optional<TScrollBar::Hold> hold_vertical;
+    std::optional<TScrollBar::Hold> hold_horizontal;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) {
+        hold_vertical.emplace(verticalScrollBar());
+        hold_horizontal.emplace(horizontalScrollBar());
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         using Key = QKeySequence::StandardKey;

@@ -1,5 +1,6 @@
-// Opens a file the way start-up does (offscreen), then types and scrolls in it, and reports how
-// long each step took. Run under /usr/bin/time -v for the memory figure:
+// Opens a file the way start-up does (offscreen), then types, pages and turns the wheel in it,
+// and reports how long each step took; bench/surface_x11.sh measures the same beside other
+// editors under X. Run under /usr/bin/time -v for the memory figure:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/editor_load [--no-wrap] [--colour] [--at-end] FILE
 // --no-wrap starts with word wrap off, --colour switches HTML colouring on after the load, and
 // --at-end types at the end of the text instead of in its middle.
@@ -7,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/action_manager.h"
@@ -29,6 +32,8 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer timer;
+    timer.start();
     QApplication application(argc, argv);
     bool wrap = true;
     bool color = false;
@@ -59,8 +64,6 @@ int main(int argc, char** argv) {
     options.command_line_file = QString::fromLocal8Bit(file);
     options.dialogs = &dialogs;
 
-    QElapsedTimer timer;
-    timer.start();
     TForm1 form(options);
     form.show();
     QApplication::processEvents();
@@ -100,6 +103,20 @@ int main(int argc, char** argv) {
         pages.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::printf("page down with repaint, median: %.2f ms\n", Median(pages));
+
+    // A notch of the mouse wheel, as the window system sends it, painted as the event loop
+    // paints it: the lines on screen move and only those brought in are drawn.
+    std::vector<double> notches;
+    const QPoint middle = memo->viewport()->rect().center();
+    for (int i = 0; i < 50; ++i) {
+        QWheelEvent wheel(middle, memo->viewport()->mapToGlobal(middle), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        timer.restart();
+        QApplication::sendEvent(memo->viewport(), &wheel);
+        QApplication::processEvents();
+        notches.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("wheel notch with repaint, median: %.2f ms\n", Median(notches));
 
     std::vector<double> saves;
     for (int i = 0; i < 5; ++i) {

@@ -1,67 +1,123 @@
 #!/bin/bash
-# Opens a file in an editor under an X server, then types and pages through it with X key events,
-# and reports the editor's own figures from /proc: wall time until its window shows and the CPU
-# it used by then, the CPU per keystroke and per Page Down (each with its repaint), and the peak
-# memory. The same steps run for any editor given, so peers are measured in the same run:
-#   bench/surface_x11.sh DISPLAY FILE EDITOR [ARGS...]
-# e.g. bench/surface_x11.sh :112 big.txt build/ui/app/orvanel
-#      bench/surface_x11.sh :112 big.txt kate -n
+# Opens a file in each editor given, under an X server, then types at its end, pages, and turns
+# the mouse wheel with X events, and reports the editors' own figures side by side: wall time
+# until the window is mapped and until its first screen of text is painted (bench/first_paint.py),
+# the CPU used by then, the CPU per keystroke, per Page Down and per wheel notch (each with its
+# repaint), all as CPU of the whole process tree from /proc/PID/stat, and the peak memory. The
+# editors are taken in turn, ROUNDS times (5), and each figure is the median of the rounds:
+#   bench/surface_x11.sh DISPLAY FILE [NAME=]COMMAND...
+# e.g. bench/surface_x11.sh :112 line.html wrap=build/ui/app/orvanel "kate -n" featherpad
+# A COMMAND is split at blanks; NAME labels it (default: the program's name). Our editor reads
+# word wrap and colouring from main.ini beside its executable: give a copy per setting.
 set -euo pipefail
 export DISPLAY=$1
 file=$2
 shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+rounds=${ROUNDS:-5}
 keys=${KEYS:-200}
-pages=${PAGES:-100}
+pages=${PAGES:-50}
+notches=${NOTCHES:-100}
+limit=${LIMIT:-120}
 tick=$(getconf CLK_TCK)
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 
-cpu_ms() { # utime + stime of a process, in milliseconds
-    awk -v t="$tick" '{ sub(/^.*\) /, ""); print ($12 + $13) * 1000 / t }' "/proc/$1/stat"
+tree() { # a process and its descendants
+    echo "$1"
+    local child
+    for child in $(pgrep -P "$1" 2>/dev/null || true); do tree "$child"; done
 }
 
-start=$(date +%s%N)
-"$@" "$file" >/dev/null 2>&1 &
-pid=$!
-trap 'kill -9 $pid 2>/dev/null || true' EXIT INT TERM
-window=
-limit=${LIMIT:-120}
-until [ -n "$window" ]; do
+cpu_ms() { # utime + stime of a process tree, and what its reaped children used, in milliseconds
+    local pid total=0
+    for pid in $(tree "$1"); do
+        total=$(awk -v t="$tick" -v s="$total" '{ sub(/^.*\) /, ""); print s + ($12 + $13 + $14 + $15) * 1000 / t }' \
+            "/proc/$pid/stat" 2>/dev/null || echo "$total")
+    done
+    echo "$total"
+}
+
+per() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (b - a) / n }'; }
+
+run() { # NAME COMMAND...: one round of one editor; appends a line of figures to its results
+    local name=$1
+    shift
+    local pid mapped painted window before per_key per_page per_notch
+    read -r pid mapped painted < <(python3 "$here/first_paint.py" "$limit" "$@" "$file")
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
-    if (( ($(date +%s%N) - start) / 1000000000 >= limit )); then
-        printf '%-12s no window after %d s\n' "$(basename "$1")" "$limit"
-        exit 0
+    if [ -z "$window" ]; then
+        kill -9 "$pid" 2>/dev/null || true
+        echo "$name: no window after $limit s" >&2
+        return
     fi
-    sleep 0.01
+    # The editor goes idle after its first screen; what it has used by then is the load.
+    sleep 2
+    local loaded
+    loaded=$(cpu_ms "$pid")
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+
+    xdotool key --delay 5 ctrl+End
+    sleep 1
+    before=$(cpu_ms "$pid")
+    for ((i = 0; i < keys; i++)); do xdotool key --delay 0 a; done
+    sleep 1
+    per_key=$(per "$before" "$(cpu_ms "$pid")" "$keys")
+
+    xdotool key --delay 5 ctrl+Home
+    sleep 1
+    before=$(cpu_ms "$pid")
+    for ((i = 0; i < pages; i++)); do xdotool key --delay 0 Next; done
+    sleep 1
+    per_page=$(per "$before" "$(cpu_ms "$pid")" "$pages")
+
+    # One notch first: leaving the top may change how a bar looks, once.
+    xdotool click 5
+    sleep 1
+    before=$(cpu_ms "$pid")
+    xdotool click --repeat "$notches" --delay 20 5
+    sleep 1
+    per_notch=$(per "$before" "$(cpu_ms "$pid")" "$notches")
+    local peak
+    peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status")
+    # A modified document would make the editor ask before closing.
+    kill -9 $(tree "$pid") 2>/dev/null || true
+    echo "$mapped $painted $loaded $per_key $per_page $per_notch $peak" >>"$results/$name"
+}
+
+names=()
+commands=()
+for spec in "$@"; do
+    if [[ $spec =~ ^([A-Za-z0-9_.-]+)=(.*)$ ]]; then
+        names+=("${BASH_REMATCH[1]}")
+        commands+=("${BASH_REMATCH[2]}")
+    else
+        names+=("$(basename "${spec%% *}")")
+        commands+=("$spec")
+    fi
 done
-shown=$(( ($(date +%s%N) - start) / 1000000 ))
-# The window shows the first screen once the editor goes idle after mapping it.
-sleep 0.3
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-before_idle=$(cpu_ms "$pid")
-sleep 2
-idle=$(awk -v a="$before_idle" -v b="$(cpu_ms "$pid")" 'BEGIN { print b - a }')
-loaded=$(cpu_ms "$pid")
+for ((round = 0; round < rounds; round++)); do
+    for ((e = 0; e < ${#names[@]}; e++)); do
+        run "${names[e]}" ${commands[e]}
+    done
+done
 
-xdotool key --delay 5 ctrl+End
-sleep 1
-before=$(cpu_ms "$pid")
-for ((i = 0; i < keys; i++)); do xdotool key --delay 0 a; done
-sleep 1
-after=$(cpu_ms "$pid")
-per_key=$(awk -v a="$before" -v b="$after" -v n="$keys" 'BEGIN { printf "%.2f", (b - a) / n }')
-
-xdotool key --delay 5 ctrl+Home
-sleep 1
-before=$(cpu_ms "$pid")
-for ((i = 0; i < pages; i++)); do xdotool key --delay 0 Next; done
-sleep 1
-after=$(cpu_ms "$pid")
-per_page=$(awk -v a="$before" -v b="$after" -v n="$pages" 'BEGIN { printf "%.2f", (b - a) / n }')
-peak=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status")
-if [ -n "${SHOT:-}" ]; then
-    import -window root "$SHOT"
-fi
-# A modified document would make the editor ask before closing.
-kill -9 "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-printf '%-12s window %6d ms  cpu at load %6.0f ms  idle 2 s %4.0f ms  key %6s ms  page %6s ms  peak %5d MiB\n' \
-    "$(basename "$1")" "$shown" "$loaded" "$idle" "$per_key" "$per_page" "$peak"
+printf '%s, medians of %d rounds (CPU of the whole process tree)\n' "$(basename "$file")" "$rounds"
+printf '%-12s %8s %8s %9s %9s %9s %9s %7s\n' editor window paint 'load cpu' 'key' 'page' 'notch' peak
+printf '%-12s %8s %8s %9s %9s %9s %9s %7s\n' '' ms ms ms 'cpu ms' 'cpu ms' 'cpu ms' MiB
+for name in "${names[@]}"; do
+    [ -f "$results/$name" ] || continue
+    awk -v name="$name" '
+        function median(column,    n, i, j, t, v) {
+            n = 0
+            for (i = 1; i <= NR; i++) if (cell[i, column] != "-") v[++n] = cell[i, column]
+            if (n == 0) return "-"
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+            return v[int((n + 1) / 2)]
+        }
+        { for (c = 1; c <= NF; c++) cell[NR, c] = $c }
+        END { printf "%-12s %8s %8s %9s %9s %9s %9s %7s\n", name, median(1), median(2), median(3), median(4), median(5), median(6), median(7) }
+    ' "$results/$name"
+done

@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QWheelEvent>
 #include <QtTest>
 #include <random>
 
@@ -47,6 +49,9 @@ private slots:
     void chunksSpellTheText();
     void accessibleTextIsHandedOutInStretches();
     void pageDownMovesCaretAndViewTogether();
+    void wheelScrollsThePixelsAndShowsWhatAFullPaintShows_data();
+    void wheelScrollsThePixelsAndShowsWhatAFullPaintShows();
+    void editsInALongWrappedLineShowWhatAFullPaintShows();
     void randomKeysAndEditsKeepTheLinesConsistent();
 };
 
@@ -676,4 +681,100 @@ void SurfaceTest::randomKeysAndEditsKeepTheLinesConsistent() {
 }
 
 QTEST_MAIN(SurfaceTest)
+void SurfaceTest::wheelScrollsThePixelsAndShowsWhatAFullPaintShows_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QList<int>>("notches");  // down is positive
+    QTest::newRow("wrap, down") << true << QList<int>{1, 1, 2};
+    QTest::newRow("wrap, down and up") << true << QList<int>{3, -1, -2, 1};
+    QTest::newRow("no wrap, down and up") << false << QList<int>{1, 2, -1};
+    QTest::newRow("wrap, more than a page") << true << QList<int>{6, -5};
+}
+
+// What is on screen after the wheel moved the pixels and painted the rows it brought in is what
+// painting the whole view shows, also for the row the bottom edge cuts off and lines that wrap.
+void SurfaceTest::wheelScrollsThePixelsAndShowsWhatAFullPaintShows() {
+    QFETCH(bool, wrap);
+    QFETCH(QList<int>, notches);
+    TRichEdit edit;
+    edit.setFocusPolicy(Qt::NoFocus);
+    edit.SetWordWrap(wrap);
+    edit.resize(300, 207);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "line " + std::to_string(i) + (i % 5 == 0 ? std::string(90, 'w') + " tail" : "");
+        text += "\r\n";
+    }
+    edit.SetText(text);
+    while (edit.Settling()) {
+        QApplication::processEvents();
+    }
+    QApplication::processEvents();
+    const QPoint middle = edit.viewport()->rect().center();
+    for (const int notch : notches) {
+        const int before = edit.FirstVisibleLine();
+        QWheelEvent wheel(middle, edit.viewport()->mapToGlobal(middle), QPoint(),
+                          QPoint(0, -120 * notch), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(edit.viewport(), &wheel);
+        QApplication::processEvents();
+        QVERIFY(edit.FirstVisibleLine() != before);
+        const QRect area = edit.viewport()->geometry();
+        const QImage shown =
+            edit.screen()
+                ->grabWindow(edit.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage painted =
+            edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), painted.size());
+        QVERIFY2(shown == painted, qPrintable(QStringLiteral("after a notch of %1").arg(notch)));
+    }
+}
+
+// An edit inside a long wrapped line repaints only the screen lines whose text moved, and the
+// caret where it stood: the screen then shows what painting the whole view shows.
+void SurfaceTest::editsInALongWrappedLineShowWhatAFullPaintShows() {
+    TRichEdit edit;
+    edit.resize(300, 207);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.activateWindow();
+    edit.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    std::string line;
+    for (int i = 0; i < 3000; ++i) {
+        line += "word" + std::to_string(i % 10) + ' ';
+    }
+    edit.SetText(line);
+    QApplication::processEvents();
+    const auto shows_a_full_paint = [&] {
+        QApplication::processEvents();
+        const QRect area = edit.viewport()->geometry();
+        const QImage shown =
+            edit.screen()
+                ->grabWindow(edit.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        return shown == edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    edit.SetSelStart(200);
+    QVERIFY(shows_a_full_paint());
+    for (const char* keys : {"a", "bb ", " ", "longerwordthanthelineisabletoholdatall"}) {
+        QTest::keyClicks(&edit, keys);
+        QVERIFY2(shows_a_full_paint(), keys);
+    }
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QVERIFY(shows_a_full_paint());
+    // Undo puts the caret where the edit was, away from where it stood.
+    edit.SetSelStart(40);
+    QVERIFY(shows_a_full_paint());
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(shows_a_full_paint());
+    edit.SetSelStart(edit.TextLength());
+    QTest::keyClicks(&edit, "end of the line");
+    QVERIFY(shows_a_full_paint());
+}
+
 #include "surface_test.moc"
