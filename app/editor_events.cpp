@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 
-#include "app/action_manager.h"
-#include "app/credits.h"
-#include "app/document_state.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/credits.h"
+#include "ui/document_state.h"
+#include "ui/exception_guard.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/action_manager.h"
-#include "app/document_file.h"
-#include "app/document_state.h"
 #include "app/documents.h"
-#include "app/exception_guard.h"
-#include "app/format_texts.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "transform/cp1251.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
+#include "ui/exception_guard.h"
+#include "ui/format_texts.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

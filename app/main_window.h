@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/dialogs.h"
-#include "app/settings.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
 
 class QMenu;
 class QMenuBar;

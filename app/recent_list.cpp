@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/action_manager.h"
 #include "app/documents.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/recent_lines.h"
-#include "app/texts.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
+#include "ui/action_manager.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
+#include "ui/texts.h"
 
 namespace {
 

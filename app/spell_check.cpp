@@ -5,14 +5,14 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/action_manager.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
 #include "app/spell_texts.h"
 #include "platform/recovery_file.h"
 #include "transform/spell_words.h"
 #include "transform/utf8.h"
+#include "ui/action_manager.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "spell/spell_checker.h"
 
 class QAction;

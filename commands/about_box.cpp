@@ -1,11 +1,11 @@
 #include "commands/about_box.h"
 
-#include "app/credits.h"
 #include "app/main_window.h"
-#include "app/texts.h"
 #include "commands/view_texts.h"
 #include "platform/os_name.h"
 #include "platform/user_name.h"
+#include "ui/credits.h"
+#include "ui/texts.h"
 
 namespace {
 

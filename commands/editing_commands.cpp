@@ -3,11 +3,11 @@
 #include <QAction>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/color_number.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/color_number.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "app/ansi.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
+#include "ui/ansi.h"
 
 TGString::TGString(TForm1* form)
     : TToolDialog(form, QStringLiteral("Заключить сроку в..."), QSize(225, 127)) {

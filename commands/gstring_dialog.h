@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 class QLineEdit;
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     setRange(INT_MIN, INT_MAX);

@@ -2,7 +2,7 @@
 
 #include <QSpinBox>
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 // A spin field without bounds that takes three characters; text that is no integer reads as 0.
 class TSpinEdit : public QSpinBox {

@@ -14,13 +14,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/ansi.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
 #include "commands/print_layout.h"
 #include "commands/view_texts.h"
+#include "editor/rich_edit.h"
 #include "transform/cp1251.h"
+#include "ui/ansi.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
 #include "commands/view_texts.h"
+#include "editor/rich_edit.h"
 #include "platform/process_start.h"
+#include "ui/action_manager.h"
+#include "ui/file_io.h"
 
 namespace {
 

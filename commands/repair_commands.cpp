@@ -3,16 +3,16 @@
 #include <QString>
 #include <string>
 
-#include "app/action_manager.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "commands/selection_or_whole.h"
+#include "editor/rich_edit.h"
 #include "transform/cyrillic_repair.h"
 #include "transform/decode_error.h"
 #include "transform/layout_fix.h"
 #include "transform/utf8.h"
+#include "ui/action_manager.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/settings.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
 #include "commands/search_texts.h"
+#include "editor/rich_edit.h"
 #include "search/finder.h"
 #include "transform/cp1251.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/exception_guard.h"
+#include "ui/settings.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/setting_keys.h"
+#include "ui/setting_keys.h"
 
 class QPoint;
 class TFindDialog;

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/selection_or_whole.h"
+#include "editor/rich_edit.h"
 #include "platform/keyboard_layout.h"
 #include "transform/alphabet.h"
 #include "transform/base64.h"
@@ -22,6 +19,9 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/texts.h"
 
 namespace {
 

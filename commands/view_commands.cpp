@@ -10,14 +10,14 @@
 #include <QToolBar>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
 #include "commands/about_box.h"
 #include "commands/gstring_dialog.h"
 #include "commands/print_command.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/exception_guard.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPalette>
 #include <memory>
 
-#include "app/timers.h"
+#include "ui/timers.h"
 
 class QStyle;
 class TForm1;

@@ -2,9 +2,9 @@
 
 #include <QAction>
 
-#include "app/action_manager.h"
 #include "app/main_window.h"
 #include "html/html_to_rtf.h"
+#include "ui/action_manager.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "html/html_rtf.h"
 #include "html/rtf_reader.h"
 

@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "app/action_manager.h"
-#include "app/document_file.h"
-#include "app/document_state.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/program_dir.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "platform/shell_open.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
+#include "ui/file_io.h"
+#include "ui/program_dir.h"
+#include "ui/texts.h"
 
 namespace {
 

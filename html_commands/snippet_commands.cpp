@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "html/snippets.h"
 #include "platform/file_attributes.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/file_io.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/exception_guard.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "editor/rich_edit.h"
 #include "platform/file_associations.h"
+#include "ui/exception_guard.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

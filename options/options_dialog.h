@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 class QCheckBox;
 class QGroupBox;

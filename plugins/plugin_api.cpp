@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/ansi.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
 #include "include/orvanel/plugin.h"
+#include "ui/ansi.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <array>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "platform/file_trust.h"
 #include "platform/recovery_file.h"
 #include "platform/shared_library.h"
 #include "plugins/plugin_api.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <cstring>
 #include <random>
 
-#include "app/document_state.h"
 #include "app/document_texts.h"
 #include "app/documents.h"
 #include "app/external_change.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "platform/termination_request.h"
+#include "ui/document_state.h"
+#include "ui/status_bar.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/ansi.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "transform/code_pages.h"
 #include "transform/utf8.h"
+#include "ui/ansi.h"
+#include "ui/status_bar.h"
 
 namespace {
 
@@ -105,7 +105,10 @@ private slots:
         QTest::newRow("eleventh byte")
             << QByteArray("0123456789\xFF") << QStringLiteral("начиная с байта 11.");
         QTest::newRow("a sequence cut after five good bytes")
-            << QByteArray("ab\xD0\x81" "c\xD0") << QStringLiteral("начиная с байта 6.");
+            << QByteArray(
+                   "ab\xD0\x81"
+                   "c\xD0")
+            << QStringLiteral("начиная с байта 6.");
     }
     // The box once counted from 0 ("в позиции 10" for the eleventh byte).
     void invalidUtf8IsRefusedAtItsOffset() {

@@ -1,4 +1,4 @@
-#include "app/qt_dialogs.h"
+#include "ui/qt_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/format_texts.h"
-#include "app/picture_preview.h"
+#include "ui/format_texts.h"
+#include "ui/picture_preview.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "app/document_file.h"
+#include "editor/document_file.h"
 
-#include "app/file_io.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "platform/file_chunks.h"
 #include "transform/cyrillic_repair.h"
+#include "ui/file_io.h"
 
 namespace {
 

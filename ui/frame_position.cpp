@@ -1,4 +1,4 @@
-#include "app/frame_position.h"
+#include "ui/frame_position.h"
 
 #include <QWidget>
 

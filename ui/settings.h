@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/setting_keys.h"
 #include "platform/safe_file.h"
+#include "ui/setting_keys.h"
 
 // The settings file main.ini. Every read looks at the file, and every write goes to it at once,
 // keeping all its other sections, keys and lines. The file's text is read again only when the

@@ -1,4 +1,4 @@
-#include "app/action_manager.h"
+#include "ui/action_manager.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <stdexcept>
 
-#include "app/exception_guard.h"
+#include "ui/exception_guard.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/scroll_bar.h"
+#include "editor/scroll_bar.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>

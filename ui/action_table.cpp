@@ -1,4 +1,4 @@
-#include "app/action_table.h"
+#include "ui/action_table.h"
 
 #include <array>
 

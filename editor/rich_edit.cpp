@@ -1,4 +1,4 @@
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -25,11 +25,11 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "app/file_io.h"
-#include "app/scroll_bar.h"
+#include "editor/scroll_bar.h"
 #include "html/rtf_reader.h"
 #include "transform/cp1251.h"
 #include "transform/line_breaks.h"
+#include "ui/file_io.h"
 
 namespace {
 

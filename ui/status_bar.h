@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/timers.h"
+#include "ui/timers.h"
 
 // The status bar with its three panels, laid out by width as the main window sets them; the last
 // panel always reaches the right end of the bar and is never narrower than its text. The panel of

@@ -1,4 +1,4 @@
-#include "app/ansi.h"
+#include "ui/ansi.h"
 
 #include "transform/cp1251.h"
 

@@ -1,14 +1,14 @@
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/exception_guard.h"
-#include "app/frame_position.h"
 #include "app/main_window.h"
-#include "app/qt_dialogs.h"
+#include "ui/exception_guard.h"
+#include "ui/frame_position.h"
+#include "ui/qt_dialogs.h"
 
 TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
     : QDialog(form), form_(form) {

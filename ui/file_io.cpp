@@ -1,13 +1,13 @@
-#include "app/file_io.h"
+#include "ui/file_io.h"
 
 #include <QStringList>
 #include <stdexcept>
 
-#include "app/ansi.h"
 #include "platform/file_attributes.h"
 #include "platform/file_error.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
+#include "ui/ansi.h"
 
 QByteArray FileNameBytes(const QString& path) {
     QByteArray bytes;

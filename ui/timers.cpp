@@ -1,4 +1,4 @@
-#include "app/timers.h"
+#include "ui/timers.h"
 
 #include <QTimer>
 

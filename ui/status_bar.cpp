@@ -1,4 +1,4 @@
-#include "app/status_bar.h"
+#include "ui/status_bar.h"
 
 #include <QResizeEvent>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/document_state.h"
+#include "ui/document_state.h"
 
 void TDocumentState::SetFileName(const QString& path) {
     if (path != file_name_) {

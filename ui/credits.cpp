@@ -1,4 +1,4 @@
-#include "app/credits.h"
+#include "ui/credits.h"
 
 #include <QFile>
 

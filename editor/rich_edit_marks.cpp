@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 
 namespace {
 

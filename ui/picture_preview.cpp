@@ -1,4 +1,4 @@
-#include "app/picture_preview.h"
+#include "ui/picture_preview.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

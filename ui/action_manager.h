@@ -5,7 +5,7 @@
 #include <functional>
 #include <string_view>
 
-#include "app/action_table.h"
+#include "ui/action_table.h"
 
 class QAction;
 class QMenu;

@@ -1,10 +1,10 @@
-#include "app/settings.h"
+#include "ui/settings.h"
 
 #include <stdexcept>
 
-#include "app/ansi.h"
-#include "app/file_io.h"
-#include "app/ini_text.h"
+#include "ui/ansi.h"
+#include "ui/file_io.h"
+#include "ui/ini_text.h"
 
 const std::string& SettingsStore::Text() const {
     const platform::FileStamp stamp = platform::StampOf(FileNameBytes(path_).toStdString());
