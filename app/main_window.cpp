@@ -83,7 +83,12 @@ TForm1::TForm1(const StartOptions& options) {
         timers_ = options.timers;
     }
     document_ = new TDocumentState(this);
+    ProgramDir = options.program_dir;
+    Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
     BuildWindow();
+    parts_ = std::make_unique<WindowParts>(WindowParts{this, *Memo1, *dialogs_, *ActionManager1,
+                                                       *Settings, *StatusBar1, *document_,
+                                                       transparency_, ProgramDir});
     CreateHandlers(options);
     FormCreate(options);
 }
@@ -173,8 +178,6 @@ void TForm1::FormCreate(const StartOptions& options) {
     HiddenKeyIndex = 1;
     SetExceptionHandler([this] { MyExcept(); });
     RunGuarded([&] {
-        ProgramDir = options.program_dir;
-        Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
         plugins_->ScanPlugins();
         ApplySettings();
@@ -264,18 +267,22 @@ void TForm1::CreateHandlers(const StartOptions& options) {
         own_clock_ = std::make_unique<SystemClock>();
         clock = own_clock_.get();
     }
-    transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
-    highlighting_ = std::make_unique<THtmlHighlighting>(*this);
-    editing_commands_ = std::make_unique<TEditingCommands>(*this);
-    plugins_ = std::make_unique<TPluginHost>(*this, options.user_data_dir);
-    repair_commands_ = std::make_unique<TRepairCommands>(*this);
-    search_commands_ = std::make_unique<TSearchCommands>(*this);
-    view_commands_ = std::make_unique<TViewCommands>(*this, *timers_);
+    const WindowParts& parts = *parts_;
+    transform_commands_ = std::make_unique<TTransformCommands>(parts, *clock, GString, OTS);
+    highlighting_ = std::make_unique<THtmlHighlighting>(parts, HtmlHighlightOn);
+    editing_commands_ = std::make_unique<TEditingCommands>(parts);
+    plugins_ = std::make_unique<TPluginHost>(parts, *PlugIns1, PluginPaths, *MainMenu1,
+                                             *ActionMainMenuBar1, options.user_data_dir);
+    repair_commands_ = std::make_unique<TRepairCommands>(parts);
+    search_commands_ =
+        std::make_unique<TSearchCommands>(parts, *FindDialog1, *ReplaceDialog1, LastSelStart);
+    view_commands_ = std::make_unique<TViewCommands>(parts, *timers_, *ActionMainMenuBar1,
+                                                     *ActionToolBar1, GString);
     program_commands_ = std::make_unique<TProgramCommands>(
-        *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
-    html_snippets_ = std::make_unique<THtmlSnippets>(*this);
+        parts, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
+    html_snippets_ = std::make_unique<THtmlSnippets>(parts);
     browser_preview_ =
-        std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
+        std::make_unique<TBrowserPreview>(parts, options.data_dirs, options.open_with_shell);
     spell_check_ =
         std::make_unique<TSpellCheck>(*this, options.dictionary_dirs, options.user_data_dir);
     ConnectActions();
@@ -309,21 +316,11 @@ void TForm1::ConnectActions() {
 }
 
 void TForm1::CreateDialogs() {
-    GString = new TGString(this);
-    OTS = new TOTS(this);
-    OPT = new TOPT(this);
+    GString = new TGString(*parts_);
+    OTS = new TOTS(*parts_);
+    OPT = new TOPT(*parts_, *ActionToolBar1, *GString, *OTS);
     // "Настройка..." opens the options dialog modally ("Option1Click").
     ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
-}
-
-void TForm1::SetAlphaBlend(bool on) {
-    alpha_blend_ = on;
-    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
-}
-
-void TForm1::SetAlphaBlendValue(int level) {
-    alpha_blend_value_ = level & 0xFF;
-    SetAlphaBlend(alpha_blend_);
 }
 
 void TForm1::FormShow() {

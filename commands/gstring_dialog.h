@@ -9,7 +9,7 @@ class TGString : public TToolDialog {
     Q_OBJECT
 
 public:
-    explicit TGString(TForm1* form);
+    explicit TGString(const WindowParts& window);
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;

@@ -20,7 +20,7 @@ class TOTS : public TToolDialog {
     Q_OBJECT
 
 public:
-    explicit TOTS(TForm1* form);
+    explicit TOTS(const WindowParts& window);
 
     TSpinEdit* SP1 = nullptr;
     TSpinEdit* SP2 = nullptr;

@@ -5,13 +5,14 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "app/main_window.h"
 #include "ui/exception_guard.h"
 #include "ui/frame_position.h"
 #include "ui/qt_dialogs.h"
+#include "ui/transparency.h"
 
-TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& client_size)
-    : QDialog(form), form_(form) {
+TToolDialog::TToolDialog(const WindowParts& window, const QString& caption,
+                         const QSize& client_size)
+    : QDialog(window.window), window_(window) {
     setWindowTitle(caption);
     // The designed width cut the enclose dialog's caption to "Заключ…року в...".
     setFixedSize(std::max(client_size.width(), CaptionWidth(*this, caption)), client_size.height());
@@ -20,24 +21,14 @@ TToolDialog::TToolDialog(TForm1* form, const QString& caption, const QSize& clie
     setModal(true);
 }
 
-void TToolDialog::SetAlphaBlend(bool on) {
-    alpha_blend_ = on;
-    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
-}
-
-void TToolDialog::SetAlphaBlendValue(int level) {
-    alpha_blend_value_ = level & 0xFF;
-    SetAlphaBlend(alpha_blend_);
-}
-
 void TToolDialog::showEvent(QShowEvent* event) {
     RunGuarded([this] { FormShow(); });
-    PlaceFrame(*this, form_->frameGeometry().center() - rect().center());
+    PlaceFrame(*this, window_.window->frameGeometry().center() - rect().center());
     QDialog::showEvent(event);
 }
 
 void TToolDialog::FormShow() {
-    SetAlphaBlend(form_->AlphaBlend());
+    SetAlphaBlend(window_.transparency.On());
 }
 
 void TToolDialog::LayOut(const QString& first_label, QWidget* first, const QString& second_label,

@@ -5,8 +5,10 @@
 #include <QString>
 #include <functional>
 
+#include "ui/transparency.h"
+#include "ui/window_parts.h"
+
 class QPushButton;
-class TForm1;
 
 // The program's small modal dialogs: a fixed client area, a border with the system menu alone,
 // always on top, centred on the main window, with a transparency switch and level of their own
@@ -16,27 +18,26 @@ class TToolDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TToolDialog(TForm1* form, const QString& caption, const QSize& client_size);
+    TToolDialog(const WindowParts& window, const QString& caption, const QSize& client_size);
 
     QPushButton* Button1 = nullptr;  // the default button: "OK" ("Закрыть" in the options)
     QPushButton* Button2 = nullptr;  // "Отмена" ("Выбор..." in the options)
 
-    bool AlphaBlend() const { return alpha_blend_; }
-    int AlphaBlendValue() const { return alpha_blend_value_; }
-    void SetAlphaBlend(bool on);
-    void SetAlphaBlendValue(int level);
+    bool AlphaBlend() const { return transparency_.On(); }
+    int AlphaBlendValue() const { return transparency_.Level(); }
+    void SetAlphaBlend(bool on) { transparency_.SetOn(on); }
+    void SetAlphaBlendValue(int level) { transparency_.SetLevel(level); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     // Runs each time the dialog opens: the "FX" dialogs are transparent when the main window is.
     virtual void FormShow();
-    TForm1& Form() { return *form_; }
+    const WindowParts& Window() const { return window_; }
     // Two labelled fields above the OK and Cancel buttons; OK runs `on_ok`, Cancel closes.
     void LayOut(const QString& first_label, QWidget* first, const QString& second_label,
                 QWidget* second, std::function<void()> on_ok);
 
 private:
-    TForm1* form_;
-    bool alpha_blend_ = false;
-    int alpha_blend_value_ = 220;
+    WindowParts window_;
+    TTransparency transparency_{*this, 220};
 };
