@@ -259,8 +259,9 @@ void TForm1::ApplySettings() {
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(
         *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
-    recent_ = std::make_unique<TRecentList>(*this);
-    format_commands_ = std::make_unique<TFormatCommands>(*this);
+    recent_ = std::make_unique<TRecentList>(*parts_, RecentFiles, *documents_);
+    format_commands_ =
+        std::make_unique<TFormatCommands>(*parts_, *documents_, [this] { ShowCaretPosition(); });
     editor_events_ = std::make_unique<TEditorEvents>(*this);
     const Clock* clock = options.clock;
     if (clock == nullptr) {
@@ -283,8 +284,8 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     html_snippets_ = std::make_unique<THtmlSnippets>(parts);
     browser_preview_ =
         std::make_unique<TBrowserPreview>(parts, options.data_dirs, options.open_with_shell);
-    spell_check_ =
-        std::make_unique<TSpellCheck>(*this, options.dictionary_dirs, options.user_data_dir);
+    spell_check_ = std::make_unique<TSpellCheck>(parts, *PopupMenu2, options.dictionary_dirs,
+                                                 options.user_data_dir);
     ConnectActions();
 }
 
