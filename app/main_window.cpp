@@ -262,7 +262,14 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     recent_ = std::make_unique<TRecentList>(*parts_, RecentFiles, *documents_);
     format_commands_ =
         std::make_unique<TFormatCommands>(*parts_, *documents_, [this] { ShowCaretPosition(); });
-    editor_events_ = std::make_unique<TEditorEvents>(*this);
+    editor_events_ = std::make_unique<TEditorEvents>(
+        *parts_, LastSelStart, HiddenKeyIndex,
+        [this] {
+            if (HtmlHighlightOn) {
+                HighlightHTML();
+            }
+        },
+        [this] { ShowCaretPosition(); });
     const Clock* clock = options.clock;
     if (clock == nullptr) {
         own_clock_ = std::make_unique<SystemClock>();
