@@ -104,7 +104,7 @@ void TExternalChange::Reload() {
     TRichEdit& memo = *form_.Memo1;
     const int caret = memo.SelStart();
     const int top = memo.FirstVisibleLine();
-    DocumentFile file = ReadDocumentFile(path);
+    DocumentFile file = RereadDocumentFile(path, form_.Document().Format().encoding);
     // The change handler marks the document modified only when the text did change: a file
     // that was only touched is read again without a word.
     form_.Document().SetModified(false);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/documents.h"
+#include "app/recovery.h"
 #include "editor/document_file.h"
 #include "editor/rich_edit.h"
 #include "transform/cp1251.h"
@@ -142,6 +143,7 @@ void TFormatCommands::ChangeFormat(const FileFormat& format) {
     document.SetFormat(format);
     // The file on disk is not in this format yet: the next save writes it.
     document.SetModified(true);
+    documents_.Recovery().FormatChosen();
 }
 
 void TFormatCommands::SaveIn(Encoding encoding) {

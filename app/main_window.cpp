@@ -213,7 +213,7 @@ void TForm1::ApplySettings() {
     const int height = Settings->Read(setting::kWindowHeight);
     const int width = Settings->Read(setting::kWindowWidth);
     const QRect place =
-        ClampToScreens({left, top, width, height},
+        ClampToScreens(left, top, width, height,
                        {setting::kWindowWidth.fallback, setting::kWindowHeight.fallback});
     move(place.topLeft());
     resize(place.size());

@@ -10,6 +10,7 @@
 
 #include "app/document_texts.h"
 #include "app/documents.h"
+#include "app/format_commands.h"
 #include "app/main_window.h"
 #include "editor/document_file.h"
 #include "editor/rich_edit.h"
@@ -51,6 +52,7 @@ buffer::journal::Base BaseOf(const std::string& path, const platform::FileStamp&
 bool StillTheBase(const buffer::journal::Base& base) {
     buffer::journal::Base now = BaseOf(base.path, platform::StampOf(base.path));
     now.length = base.length;
+    now.format = base.format;
     return now == base;
 }
 
@@ -97,6 +99,7 @@ void TRecovery::Rebase(const QString& path, const platform::FileStamp& stamp, st
     RemoveFiles();
     base_ = BaseOf(path.isEmpty() ? std::string() : FileNameBytes(path).toStdString(), stamp);
     base_.length = length;
+    base_.format = form_.Document().Format();
     failed_ = false;
 }
 
@@ -146,7 +149,18 @@ void TRecovery::Edited(const buffer::Change& change) {
         inserted.append(chunk.substr(0, take));
         at += take;
     }
-    pending_ += buffer::journal::EncodeEdit(change.offset, change.removed, inserted);
+    Keep(buffer::journal::EncodeEdit(change.offset, change.removed, inserted));
+}
+
+void TRecovery::FormatChosen() {
+    if (suspended_ > 0 || directory_.empty() || failed_) {
+        return;
+    }
+    Keep(buffer::journal::EncodeChosenFormat(form_.Document().Format()));
+}
+
+void TRecovery::Keep(std::string_view record) {
+    pending_ += record;
     last_change_ns_ = NowNs();
     if (!journal_) {
         try {
@@ -273,7 +287,7 @@ bool TRecovery::Offer(const std::string& path) {
     }
     const std::optional<buffer::journal::Journal> journal = buffer::journal::Read(held->ReadAll());
     const std::string copy = path + kCopySuffix;
-    if (!journal || (journal->edits.empty() && !journal->snapshot)) {
+    if (!journal || (journal->edits.empty() && !journal->snapshot && !journal->chosen_format)) {
         // Started and cut before anything was kept: there is nothing to offer.
         held.reset();
         platform::RemoveFile(copy);
@@ -306,18 +320,26 @@ bool TRecovery::Offer(const std::string& path) {
         return false;
     }
     TRichEdit& memo = *form_.Memo1;
+    // The base is read in the format it was loaded or saved in, which detection need not find.
+    const std::optional<transform::Encoding> encoding =
+        base.format ? std::optional(base.format->encoding) : std::nullopt;
+    const QString base_file = journal->base_copied && platform::StampOf(copy).exists
+                                  ? FromBytes(copy)
+                                  : (!changed ? FromBytes(base.path) : QString());
+    std::optional<DocumentFile> read;
     std::optional<std::string> start;
     {
         const Suspended quiet(*this);
+        // A whole text of an older journal needs the file only for its format.
+        if (base.exists && !base_file.isEmpty() && (!journal->snapshot || !base.format)) {
+            read = ReadDocumentFile(base_file, encoding);
+        }
         if (journal->snapshot) {
             start = journal->snapshot;
         } else if (!base.exists) {
             start = std::string();
-        } else if (journal->base_copied && platform::StampOf(copy).exists) {
-            memo.Lines().LoadText(ReadDocumentFile(FromBytes(copy)).text);
-            start = AsBaseText(memo.Text(), base.length);
-        } else if (!changed) {
-            memo.Lines().LoadText(ReadDocumentFile(FromBytes(base.path)).text);
+        } else if (read) {
+            memo.Lines().LoadText(std::move(read->text));
             start = AsBaseText(memo.Text(), base.length);
         }
         std::optional<std::string> recovered;
@@ -329,7 +351,9 @@ bool TRecovery::Offer(const std::string& path) {
             if (form_.Document().FileName().isEmpty()) {
                 memo.Clear();
             } else {
-                memo.Lines().LoadText(ReadDocumentFile(form_.Document().FileName()).text);
+                memo.Lines().LoadText(ReadDocumentFile(form_.Document().FileName(),
+                                                       form_.Document().Format().encoding)
+                                          .text);
             }
             form_.Document().SetModified(false);
             form_.Ask().Message(document_texts::RecoveryImpossible(document),
@@ -338,6 +362,15 @@ bool TRecovery::Offer(const std::string& path) {
         }
         // Undo goes back to the file's text, where there was one.
         memo.SetText(*recovered);
+    }
+    // The restored document is saved in its own form: the base's, or the one the user chose.
+    if (read) {
+        form_.Formats().Loaded(*read);
+    } else {
+        form_.Document().SetFormat(base.format.value_or(transform::FileFormat()));
+    }
+    if (journal->chosen_format) {
+        form_.Document().SetFormat(*journal->chosen_format);
     }
     RemoveFiles();
     journal_ = std::move(held);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "buffer/recovery_journal.h"
 #include "buffer/text_buffer.h"
@@ -30,10 +31,13 @@ public:
     TRecovery(TForm1& form, QString directory);
     ~TRecovery() override;
 
-    // The text is now what loading `path` gives (`path` empty: the empty text of a new
-    // document), `length` bytes; `stamp` is the file's as it was read or written. Whatever was
-    // kept is removed.
+    // The text is now what loading `path` in the document's present format gives (`path` empty:
+    // the empty text of a new document), `length` bytes; `stamp` is the file's as it was read or
+    // written. Whatever was kept is removed.
     void Rebase(const QString& path, const platform::FileStamp& stamp, std::int64_t length);
+    // The user chose the format the next save writes: the document is unsaved even if its text
+    // is the file's.
+    void FormatChosen();
     // The user gave the text up: nothing is kept.
     void Discard();
     // Writes what is pending and flushes it to the disk.
@@ -64,6 +68,8 @@ public:
 
 private:
     void Edited(const buffer::Change& change);
+    // Appends a record of what changed and has it written within the flush interval.
+    void Keep(std::string_view record);
     void StartJournal();
     void CopyStep();
     void WriteSnapshot();

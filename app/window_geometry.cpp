@@ -11,19 +11,17 @@ constexpr int kGrip = 100;
 
 }  // namespace
 
-QRect ClampToScreens(const QRect& wanted, const QSize& designed) {
+QRect ClampToScreens(int left, int top, int width, int height, const QSize& designed) {
     QRect screens;
     for (const QScreen* screen : QGuiApplication::screens()) {
         screens = screens.united(screen->availableGeometry());
     }
     if (screens.isEmpty()) {
-        return wanted;
+        return {QPoint(0, 0), designed};
     }
-    const int width = std::clamp(wanted.width(), 1, std::max(screens.width(), designed.width()));
-    const int height =
-        std::clamp(wanted.height(), 1, std::max(screens.height(), designed.height()));
-    const int left =
-        std::clamp(wanted.left(), screens.left() - width + kGrip, screens.right() - kGrip);
-    const int top = std::clamp(wanted.top(), screens.top(), screens.bottom() - kGrip);
-    return {left, top, width, height};
+    const int w = std::clamp(width, 1, std::max(screens.width(), designed.width()));
+    const int h = std::clamp(height, 1, std::max(screens.height(), designed.height()));
+    const int x = std::clamp(left, screens.left() - w + kGrip, screens.right() - kGrip);
+    const int y = std::clamp(top, screens.top(), screens.bottom() - kGrip);
+    return {x, y, w, h};
 }

@@ -1,6 +1,7 @@
 #include "buffer/recovery_journal.h"
 
 #include <cstring>
+#include <span>
 
 #include "buffer/text_buffer.h"
 
@@ -9,7 +10,17 @@ namespace {
 
 constexpr std::string_view kMagic = "ORVANEL-RECOVERY 1\n";
 
-enum Type : char { kStart = 'S', kEdit = 'E', kSnapshot = 'W', kBaseCopied = 'B', kTime = 'T' };
+// A reader meeting a type it does not know passes over the record: a journal of a newer build
+// still gives its text to an older one.
+enum Type : char {
+    kStart = 'S',
+    kBaseFormat = 'F',
+    kEdit = 'E',
+    kSnapshot = 'W',
+    kBaseCopied = 'B',
+    kTime = 'T',
+    kChosenFormat = 'C',
+};
 
 std::uint32_t Check(char type, std::string_view payload) {
     std::uint32_t hash = 2166136261u;
@@ -67,6 +78,48 @@ bool ReadStart(std::string_view payload, Base& base) {
     return true;
 }
 
+// A format by the names of its encoding and breaks, which stay when the enumerations change: one
+// byte of flags (the mark, the final break), the breaks' name, "/", the encoding's name.
+std::string FormatPayload(const transform::FileFormat& format) {
+    std::string payload;
+    payload += static_cast<char>((format.byte_order_mark ? 1 : 0) | (format.final_break ? 2 : 0));
+    payload += transform::LineBreaksName(format.breaks);
+    payload += '/';
+    payload += transform::EncodingName(format.encoding);
+    return payload;
+}
+
+template <typename Kind, typename Names>
+std::optional<Kind> ByName(std::span<const Kind> kinds, Names name_of, std::string_view name) {
+    for (const Kind kind : kinds) {
+        if (name_of(kind) == name) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<transform::FileFormat> ReadFormat(std::string_view payload) {
+    // After the flags' byte.
+    const std::size_t slash = payload.find('/', 1);
+    if (slash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto breaks =
+        ByName(transform::AllLineBreaks(), transform::LineBreaksName, payload.substr(1, slash - 1));
+    const auto encoding =
+        ByName(transform::AllEncodings(), transform::EncodingName, payload.substr(slash + 1));
+    if (!breaks || !encoding) {
+        return std::nullopt;
+    }
+    transform::FileFormat format;
+    format.byte_order_mark = (payload[0] & 1) != 0;
+    format.final_break = (payload[0] & 2) != 0;
+    format.breaks = *breaks;
+    format.encoding = *encoding;
+    return format;
+}
+
 }  // namespace
 
 std::string EncodeStart(const Base& base) {
@@ -80,7 +133,11 @@ std::string EncodeStart(const Base& base) {
     PutNumber(payload, static_cast<std::uint64_t>(base.modified_ns));
     PutNumber(payload, static_cast<std::uint64_t>(base.changed_ns));
     PutNumber(payload, static_cast<std::uint64_t>(base.length));
-    return std::string(kMagic) + Record(kStart, payload);
+    std::string out = std::string(kMagic) + Record(kStart, payload);
+    if (base.format) {
+        out += Record(kBaseFormat, FormatPayload(*base.format));
+    }
+    return out;
 }
 
 std::string EncodeEdit(std::uint64_t offset, std::uint64_t removed, std::string_view inserted) {
@@ -104,6 +161,10 @@ std::string EncodeTime(std::int64_t ns) {
     std::string payload;
     PutNumber(payload, static_cast<std::uint64_t>(ns));
     return Record(kTime, payload);
+}
+
+std::string EncodeChosenFormat(const transform::FileFormat& format) {
+    return Record(kChosenFormat, FormatPayload(format));
 }
 
 std::optional<Journal> Read(std::string_view bytes) {
@@ -150,6 +211,14 @@ std::optional<Journal> Read(std::string_view bytes) {
                 break;
             case kBaseCopied:
                 journal.base_copied = true;
+                break;
+            case kBaseFormat:
+                journal.base.format = ReadFormat(payload);
+                break;
+            case kChosenFormat:
+                if (auto format = ReadFormat(payload)) {
+                    journal.chosen_format = format;
+                }
                 break;
             case kTime:
                 if (payload.size() == 8) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "transform/file_format.h"
+
 // The unsaved state of a document as a journal of its edits against the text it started from,
 // so that keeping it costs a few bytes per keystroke rather than a copy of the document.
 //
@@ -27,6 +29,10 @@ struct Base {
     std::int64_t changed_ns = 0;
     // The length of the text the file loads as, which the edits start from.
     std::int64_t length = 0;
+    // The format the file was loaded or saved in: its bytes are read back in this encoding, not
+    // in the one its first bytes suggest, which need not be the same (a file reopened in another
+    // encoding). Journals of older builds lack it: the format is then found from the bytes.
+    std::optional<transform::FileFormat> format;
     bool operator==(const Base&) const = default;
 };
 
@@ -44,15 +50,20 @@ struct Journal {
     std::int64_t last_change_ns = 0;
     // The whole text at some point; the edits then apply to it instead of the base.
     std::optional<std::string> snapshot;
+    // The format the user chose for the next save after the base, the last one chosen: the file
+    // is to be written in it although its text may be unchanged.
+    std::optional<transform::FileFormat> chosen_format;
     // The edits after the base, or after the last snapshot, in order.
     std::vector<Edit> edits;
 };
 
+// The magic line and the start record, with the base's format when it has one.
 std::string EncodeStart(const Base& base);
 std::string EncodeEdit(std::uint64_t offset, std::uint64_t removed, std::string_view inserted);
 std::string EncodeSnapshot(std::string_view text);
 std::string EncodeBaseCopied();
 std::string EncodeTime(std::int64_t ns);
+std::string EncodeChosenFormat(const transform::FileFormat& format);
 
 // Nothing when `bytes` is no journal (no magic line, no start record).
 std::optional<Journal> Read(std::string_view bytes);

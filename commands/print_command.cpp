@@ -162,8 +162,9 @@ void RemoveUnfinishedFile(const QPrinter& printer) {
 enum class Output { kPrinter, kPreview };
 
 // Lays the text out page by page over the whole paper, straight from the editor's buffer, until
-// the end or until the user cancels.
-void PrintDocument(const WindowParts& form, QPrinter& printer, Output output) {
+// the end or until the user cancels. `started` is set once the printer is opened: from then on a
+// file printed to is this print's own.
+void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bool& started) {
     TRichEdit& memo = form.editor;
     const auto length = static_cast<std::size_t>(memo.TextLength());
     printer.setFullPage(true);
@@ -173,6 +174,7 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output) {
     if (!printer.isValid() || !painter.begin(&printer)) {
         throw std::runtime_error("the printer cannot be opened");
     }
+    started = true;
     const PrintFont font = FontFor(QFont(memo.font(), &printer), printer);
     painter.setFont(QFont(memo.font(), &printer));
     painter.setPen(memo.FontColor());
@@ -233,10 +235,14 @@ void PrintTextExecute(const WindowParts& form) {
     try {
         QPrinter printer(QPrinter::HighResolution);
         if (form.dialogs.ChoosePrinter(printer)) {
+            // A file the print never opened is the user's, whatever its name: it stays.
+            bool started = false;
             try {
-                PrintDocument(form, printer, Output::kPrinter);
+                PrintDocument(form, printer, Output::kPrinter, started);
             } catch (...) {
-                RemoveUnfinishedFile(printer);
+                if (started) {
+                    RemoveUnfinishedFile(printer);
+                }
                 throw;
             }
         }
@@ -253,7 +259,8 @@ void PrintPreviewExecute(const WindowParts& form) {
         // exception may pass: a failure is shown there.
         form.dialogs.PreviewPrint(printer, [&form](QPrinter& shown) {
             try {
-                PrintDocument(form, shown, Output::kPreview);
+                bool started = false;
+                PrintDocument(form, shown, Output::kPreview, started);
             } catch (...) {
                 form.dialogs.Message(view_texts::kPrintError, texts::kMessageCaption,
                                      MessageIcon::Error, MessageButtons::Ok);

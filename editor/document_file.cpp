@@ -1,5 +1,7 @@
 #include "editor/document_file.h"
 
+#include <vector>
+
 #include "editor/rich_edit.h"
 #include "platform/file_chunks.h"
 #include "transform/cyrillic_repair.h"
@@ -91,32 +93,69 @@ private:
 
 }  // namespace
 
-DocumentFile ReadDocumentFile(const QString& path, std::optional<Encoding> encoding) {
+namespace {
+
+FileFormat InEncoding(std::string_view start, Encoding encoding) {
+    FileFormat format;
+    format.encoding = encoding;
+    format.byte_order_mark = transform::StartsWithByteOrderMark(start, encoding);
+    return format;
+}
+
+// Reads the file in the first of the formats that `choose` names for its first bytes that gives
+// it back byte for byte, else as its bytes, saying why the first one did not.
+template <typename Choose>
+DocumentFile ReadTrying(const QString& path, Choose choose) {
     platform::FileChunks source(FileNameBytes(path).toStdString());
     std::string chunk(kChunk, '\0');
     std::size_t got = source.Read(chunk.data(), chunk.size());
-    const std::string_view start(chunk.data(), got);
-    FileFormat format;
-    if (encoding) {
-        format.encoding = *encoding;
-        format.byte_order_mark = transform::StartsWithByteOrderMark(start, *encoding);
-    } else {
-        format = transform::DetectEncoding(start);
-    }
+    const std::vector<FileFormat> tries = choose(std::string_view(chunk.data(), got));
     DocumentFile file;
-    if (Decode(source, chunk, got, format, file)) {
-        return file;
+    transform::Loss loss = transform::Loss::kNone;
+    Encoding tried = Encoding::kWindows1251;
+    for (const FileFormat& format : tries) {
+        if (Decode(source, chunk, got, format, file)) {
+            file.taken_as_is = transform::Loss::kNone;
+            return file;
+        }
+        if (loss == transform::Loss::kNone) {
+            loss = file.taken_as_is;
+            tried = file.tried;
+        }
+        // A reading again rather than keeping the first: memory holds no more than the document.
+        source.Rewind();
+        got = source.Read(chunk.data(), chunk.size());
     }
-    // The bytes as they are never lose anything: a second reading, rather than keeping the first,
-    // holds no more than the document in memory.
-    source.Rewind();
-    got = source.Read(chunk.data(), chunk.size());
-    const transform::Loss loss = file.taken_as_is;
-    const Encoding tried = file.tried;
+    // The bytes as they are never lose anything.
     Decode(source, chunk, got, FileFormat{}, file);
     file.taken_as_is = loss;
     file.tried = tried;
     return file;
+}
+
+}  // namespace
+
+DocumentFile ReadDocumentFile(const QString& path, std::optional<Encoding> encoding) {
+    return ReadTrying(path, [encoding](std::string_view start) {
+        return std::vector<FileFormat>{encoding ? InEncoding(start, *encoding)
+                                                : transform::DetectEncoding(start)};
+    });
+}
+
+DocumentFile RereadDocumentFile(const QString& path, Encoding encoding) {
+    return ReadTrying(path, [encoding](std::string_view start) {
+        const FileFormat found = transform::DetectEncoding(start);
+        // Windows-1251 without a mark is what detection gives when it is sure of nothing.
+        const bool sure = found.byte_order_mark || found.encoding != Encoding::kWindows1251;
+        if (sure && found.encoding != encoding) {
+            return std::vector<FileFormat>{found};
+        }
+        const FileFormat same = InEncoding(start, encoding);
+        if (same == found) {
+            return std::vector<FileFormat>{same};
+        }
+        return std::vector<FileFormat>{same, found};
+    });
 }
 
 std::string EncodeDocumentText(std::string_view text, const FileFormat& format) {

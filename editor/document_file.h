@@ -26,6 +26,12 @@ struct DocumentFile {
 DocumentFile ReadDocumentFile(const QString& path,
                               std::optional<transform::Encoding> encoding = std::nullopt);
 
+// Reads a file again that was open in `encoding`, after another program changed it: in the same
+// encoding while the file still is in it, found anew when its first bytes are sure of another
+// (a byte-order mark, UTF-8, a code page the detector is sure of) or it no longer fits it. An
+// encoding the user chose over what detection found thus stays, and a file converted is seen.
+DocumentFile RereadDocumentFile(const QString& path, transform::Encoding encoding);
+
 // Text in the editor's form as the bytes of a file in `format`: its breaks, its encoding, its
 // mark, and a final break when the format has one and the text lacks it.
 std::string EncodeDocumentText(std::string_view text, const transform::FileFormat& format);

@@ -33,10 +33,19 @@ THtmlHighlighting::THtmlHighlighting(const WindowParts& window, bool& on)
             text_color_ = probe.CurrentToken().Color;
         }
     }
+    // Before the first tag the engine reads words as names, in the colour of attribute names:
+    // shown alike, they get a format of their own, so that they count as text.
+    probe.Resume("a", THTMLRTF().SaveCheckpoint());
+    names_color_ = probe.CurrentToken().Color;
+    loose_names_ = static_cast<std::uint16_t>(formats_.size());
+    formats_.push_back(
+        formats_[names_color_ >= 0 && static_cast<std::size_t>(names_color_) < formats_.size()
+                     ? static_cast<std::size_t>(names_color_)
+                     : 0]);
 }
 
 bool THtmlHighlighting::IsProse(std::uint16_t format) const {
-    return format == text_color_;
+    return format == text_color_ || format == loose_names_;
 }
 
 TLineColourer::State THtmlHighlighting::Initial() const {
@@ -52,6 +61,7 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
     State after = state;
     end = 0;
     const auto size = static_cast<std::int64_t>(text.size());
+    THTMLRTF::TState before = from.State;
     for (engine_.Resume(text, from); !engine_.AtEnd(); engine_.NextToken()) {
         const THTMLRTF::Token token = engine_.CurrentToken();
         if (static_cast<std::size_t>(token.Offset) >= limit ||
@@ -59,10 +69,13 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
             break;
         }
         if (token.Length > 0) {
-            const auto format = static_cast<std::uint16_t>(
-                token.Color >= 0 && static_cast<std::size_t>(token.Color) < formats_.size()
-                    ? token.Color
-                    : 0);
+            const bool in_tag = before == THTMLRTF::hsTag || before == THTMLRTF::hsTagName ||
+                                before == THTMLRTF::hsValue;
+            const auto format =
+                token.Type == THTMLRTF::ttName && token.Color == names_color_ && !in_tag
+                    ? loose_names_
+                    : static_cast<std::uint16_t>(
+                          token.Color >= 0 && token.Color < loose_names_ ? token.Color : 0);
             const auto start = static_cast<std::uint32_t>(token.Offset);
             if (!runs.empty() && runs.back().Format == format &&
                 runs.back().Start + runs.back().Length == start) {
@@ -73,6 +86,7 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
         }
         // The state after this token is where the next colouring resumes.
         const THTMLRTF::Checkpoint checkpoint = engine_.SaveCheckpoint();
+        before = checkpoint.State;
         after = {checkpoint.State, checkpoint.EntityIndex, checkpoint.TokenType};
         end = static_cast<std::size_t>(checkpoint.Run);
     }

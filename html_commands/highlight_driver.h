@@ -35,4 +35,7 @@ private:
     QFont font_;
     // The colour index of words outside tags, scripts and comments.
     int text_color_ = 0;
+    // The colour of names, and the format of words the engine reads as names outside any tag.
+    int names_color_ = 0;
+    std::uint16_t loose_names_ = 0;
 };

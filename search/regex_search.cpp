@@ -214,15 +214,18 @@ std::optional<RegexMatch> FindBackward(const RegexPattern& pattern,
         const std::size_t first_start =
             last_start + 1 > kBackwardWindow ? last_start + 1 - kBackwardWindow : 0;
         std::optional<RegexMatch> found;
+        // Walked as a search down walks, each search from where the last match ended: a match
+        // is never a tail of a longer one.
         for (std::size_t start = first_start; start <= last_start;) {
-            const std::optional<RegexMatch> match = scanner.Find(start, {}, last_start);
-            if (!match) {
+            const std::optional<RegexMatch> match =
+                scanner.Find(start, {.not_empty_at_start = true}, last_start);
+            if (!match || match->End() > before) {
                 break;
             }
-            if (match->End() <= before && !(match->Empty() && match->Start() == before)) {
+            if (!(match->Empty() && match->Start() == before)) {
                 found = match;
             }
-            start = match->Start() + 1;
+            start = match->End();
         }
         if (found || first_start == 0) {
             return found;

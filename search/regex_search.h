@@ -124,8 +124,9 @@ private:
     bool loaded_ = false;
 };
 
-// The last match that ends at or before `before`; an empty match at `before` itself does not
-// count, so that searching up again from a match moves on.
+// Of the matches a search forward finds one after another, the last that ends at or before
+// `before` (searching up finds the same words as searching down, in the other order); an empty
+// match at `before` itself does not count, so that searching up again from a match moves on.
 std::optional<RegexMatch> FindBackward(const RegexPattern& pattern,
                                        const transform::ChunkedText& text, std::size_t before);
 

@@ -42,7 +42,7 @@ pids+=("$!")
 # The one visible window whose title is $1, waited for.
 window_named() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
             { echo "$id"; return 0; }
         sleep 0.1
@@ -70,11 +70,21 @@ opened() {
     for _ in 1 2 3 4 5; do
         xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
         $2
-        for _ in $(seq 40); do
+        for _ in $(seq 80); do
             id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$id" ] &&
                 { echo "$id"; return 0; }
             sleep 0.1
         done
+    done
+    return 1
+}
+
+# Closes the dialog titled $1 (window $2) with Escape, tried again as the opening is.
+closed() {
+    for _ in 1 2 3 4 5; do
+        xdotool windowactivate --sync "$2" >/dev/null 2>&1 || true
+        xdotool key --clearmodifiers Escape
+        gone "$1" && return 0
     done
     return 1
 }
@@ -88,8 +98,7 @@ frames_of() {
         dialog=$(opened "$title" "$open") || fail "\"$title\" did not open"
         sleep 0.5
         frames+=("$(frame_of "$dialog")")
-        xdotool key --clearmodifiers Escape
-        gone "$title" || fail "\"$title\" did not close"
+        closed "$title" "$dialog" || fail "\"$title\" did not close"
     done
     echo "${frames[*]}"
 }

@@ -7,19 +7,25 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "app/document_texts.h"
 #include "app/documents.h"
 #include "app/external_change.h"
+#include "app/format_commands.h"
 #include "app/recovery.h"
 #include "app_fixture.h"
+#include "buffer/recovery_journal.h"
 #include "editor/rich_edit.h"
+#include "platform/safe_file.h"
 #include "platform/termination_request.h"
+#include "transform/file_format.h"
 #include "ui/document_state.h"
 #include "ui/status_bar.h"
 
@@ -27,6 +33,76 @@ namespace {
 
 const std::string kBase = "base line\r\n";
 const QString kTyped = QStringLiteral("typed words ");
+
+// A sample in another encoding, made by iconv.
+std::string Iconv(const char* to, const std::string& utf8) {
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", to});
+    iconv.write(utf8.data(), static_cast<qint64>(utf8.size()));
+    iconv.closeWriteChannel();
+    iconv.waitForFinished();
+    return iconv.readAllStandardOutput().toStdString();
+}
+
+bool HaveIconv() {
+    return !QStandardPaths::findExecutable(QStringLiteral("iconv")).isEmpty();
+}
+
+std::string WithCrLf(const std::string& text) {
+    return QString::fromStdString(text).replace("\n", "\r\n").toStdString();
+}
+
+const std::string kLetter =
+    "Вчера вечером мы долго гуляли по набережной.\n"
+    "Погода стояла тёплая, хотя по утрам над рекой поднимался туман.\n";
+// Text typed into the document before its first line.
+const std::string kTypedRussian = "новое ";
+// Short DOS-866 texts that detection does not take for DOS-866: the user reopens them in it.
+const std::string kShort866 = "Да, завтра.\n";
+const std::string kOther866 = "ДА\n";
+
+std::optional<transform::Encoding> EncodingNamed(const QString& name) {
+    for (const transform::Encoding encoding : transform::AllEncodings()) {
+        if (QString::fromUtf8(transform::EncodingName(encoding)) == name) {
+            return encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+// The document's format as its status panel shows it.
+QString FormatShown(TForm1& form) {
+    return TFormatCommands::PanelText(form.Document().Format(), form.Document().MixedBreaks(),
+                                      !form.Document().FormatNote().isEmpty());
+}
+
+// What the format child does before it is killed, from "key=value;..." ("reopen=DOS-866",
+// "save=UTF-8", "bom", "breaks=LF", "type=text").
+void DoFormatActions(TForm1& form, const QString& actions) {
+    for (const QString& action : actions.split(';', Qt::SkipEmptyParts)) {
+        const QString key = action.section('=', 0, 0);
+        const QString value = action.section('=', 1);
+        if (key == "reopen") {
+            form.Formats().ReopenIn(*EncodingNamed(value));
+        } else if (key == "save") {
+            form.Formats().SaveIn(*EncodingNamed(value));
+        } else if (key == "bom") {
+            form.Formats().SetByteOrderMark(true);
+        } else if (key == "breaks") {
+            for (const transform::LineBreaks breaks : transform::AllLineBreaks()) {
+                if (QString::fromUtf8(transform::LineBreaksName(breaks)) == value) {
+                    form.Formats().SetLineBreaks(breaks);
+                }
+            }
+        } else if (key == "type") {
+            form.Memo1->SetSelStart(0);
+            for (const QChar c : value) {
+                QTest::sendKeyEvent(QTest::Click, form.Memo1, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            }
+        }
+    }
+}
 
 // The letters the typing child types, one after another, without end.
 char TypedLetter(int n) {
@@ -38,6 +114,7 @@ int RunChild(char** argv) {
     int argc = 1;
     QApplication application(argc, argv);
     const QString mode = QString::fromLocal8Bit(argv[2]);
+    const QString actions = argv[6] != nullptr ? QString::fromLocal8Bit(argv[6]) : QString();
     ScriptedDialogs dialogs;
     // The close question that a termination request brings is answered Cancel: the window stays
     // until the kill.
@@ -62,6 +139,8 @@ int RunChild(char** argv) {
             QTest::keyClicks(form.Memo1, letter);
         });
         typing.start(2);
+    } else if (mode == "format") {
+        DoFormatActions(form, actions);
     } else {
         QTest::keyClicks(form.Memo1, kTyped);
     }
@@ -74,9 +153,14 @@ int RunChild(char** argv) {
 }
 
 // Starts the child editor in `mode` on the fixture's doc.txt and waits until it has typed.
-void StartChild(QProcess& child, const AppFixture& app, const QString& mode) {
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--child", mode, app.dir.path() + '/', app.DataDir(), app.Path("doc.txt")});
+void StartChild(QProcess& child, const AppFixture& app, const QString& mode,
+                const QString& actions = QString()) {
+    QStringList arguments = {"--child", mode, app.dir.path() + '/', app.DataDir(),
+                             app.Path("doc.txt")};
+    if (!actions.isEmpty()) {
+        arguments.append(actions);
+    }
+    child.start(QCoreApplication::applicationFilePath(), arguments);
     QVERIFY(child.waitForStarted());
     while (!child.canReadLine()) {
         QVERIFY2(child.waitForReadyRead(10000), "the editor did not start");
@@ -169,6 +253,108 @@ private slots:
         Trigger(form, "Save");
         QCOMPARE(app.Read("doc.txt"), text);
         QVERIFY(Journals(app).isEmpty());
+    }
+
+    // A killed editor's document comes back in its file's own form: the text read in the
+    // encoding it was open in (detected, or chosen by the user over detection), and saved in
+    // that format, or in the one the user chose for the next save.
+    void killedEditorRecoversTheFileInItsOwnForm_data() {
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<std::string>("saved");
+        if (!HaveIconv()) {
+            QSKIP("iconv is not installed: the files are made with it");
+        }
+        const std::string typed = kTypedRussian + kLetter;
+        const std::string type = "type=" + kTypedRussian;
+        const std::string letter_crlf = WithCrLf(kLetter);
+        const std::string typed_crlf = WithCrLf(typed);
+        QTest::newRow("UTF-8 LF, edited") << kLetter << QString::fromStdString(type)
+                                          << Iconv("CP1251", typed_crlf) << "UTF-8 · LF" << typed;
+        QTest::newRow("KOI8-R, edited")
+            << Iconv("KOI8-R", letter_crlf) << QString::fromStdString(type)
+            << Iconv("CP1251", typed_crlf) << "KOI8-R · CR LF" << Iconv("KOI8-R", typed_crlf);
+        QTest::newRow("DOS-866, reopened so by the user, edited")
+            << Iconv("CP866", kShort866) << QString::fromStdString("reopen=DOS-866;" + type)
+            << Iconv("CP1251", WithCrLf(kTypedRussian + kShort866)) << "DOS-866 · LF"
+            << Iconv("CP866", kTypedRussian + kShort866);
+        QTest::newRow("UTF-16 LE with its mark, edited")
+            << "\xFF\xFE" + Iconv("UTF-16LE", letter_crlf) << QString::fromStdString(type)
+            << Iconv("CP1251", typed_crlf) << "UTF-16 LE с BOM · CR LF"
+            << "\xFF\xFE" + Iconv("UTF-16LE", typed_crlf);
+        QTest::newRow("KOI8-R to be saved as UTF-8 with its mark, nothing typed")
+            << Iconv("KOI8-R", letter_crlf) << "save=UTF-8;bom" << Iconv("CP1251", letter_crlf)
+            << "UTF-8 с BOM · CR LF"
+            << "\xEF\xBB\xBF" + letter_crlf;
+        QTest::newRow("UTF-8 CR LF to be saved with LF, edited")
+            << letter_crlf << QString::fromStdString("breaks=LF;" + type)
+            << Iconv("CP1251", typed_crlf) << "UTF-8 · LF" << typed;
+    }
+
+    void killedEditorRecoversTheFileInItsOwnForm() {
+        QFETCH(std::string, file);
+        QFETCH(QString, actions);
+        QFETCH(std::string, text);
+        QFETCH(QString, shown);
+        QFETCH(std::string, saved);
+        if (actions.contains("reopen=DOS-866")) {
+            // Detection alone would read it otherwise: the user's choice is what is kept.
+            QVERIFY(transform::DetectEncoding(file).encoding != transform::Encoding::kDos866);
+        }
+        AppFixture app;
+        app.Write("doc.txt", file);
+        QProcess child;
+        StartChild(child, app, "format", actions);
+        QTest::qWait(1500);
+        Kill(child, SIGKILL);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(app.Read("doc.txt"), file);
+
+        app.dialogs.choices = {document_texts::kRestore};
+        TForm1& form = StartAndOffer(app);
+        QCOMPARE(app.dialogs.chose_among.size(), 1);
+        QCOMPARE(form.Memo1->Text(), text);
+        QCOMPARE(FormatShown(form), shown);
+        QVERIFY(form.Document().Modified());
+        Trigger(form, "Save");
+        QCOMPARE(app.Read("doc.txt"), saved);
+        QVERIFY(Journals(app).isEmpty());
+    }
+
+    // A journal of an older build names no format: its base is read in the encoding detection
+    // finds, as that build read it, and the document keeps that format.
+    void olderJournalWithoutFormatReadsTheBaseAsDetected() {
+        if (!HaveIconv()) {
+            QSKIP("iconv is not installed: the text is made with it");
+        }
+        AppFixture app;
+        app.Write("doc.txt", kLetter);
+        const platform::FileStamp stamp = platform::StampOf(app.Path("doc.txt").toStdString());
+        buffer::journal::Base base;
+        base.path = app.Path("doc.txt").toStdString();
+        base.exists = true;
+        base.device = stamp.device;
+        base.inode = stamp.inode;
+        base.size = stamp.size;
+        base.modified_ns = stamp.modified_ns;
+        base.changed_ns = stamp.changed_ns;
+        const std::string text = Iconv("CP1251", WithCrLf(kLetter));
+        base.length = static_cast<std::int64_t>(text.size());
+        QVERIFY(QDir().mkpath(app.DataDir() + "/recovery"));
+        QFile journal(app.DataDir() + "/recovery/20260101-000000-1-0.journal");
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        const std::string bytes =
+            buffer::journal::EncodeStart(base) + buffer::journal::EncodeEdit(0, 0, "x");
+        journal.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        journal.close();
+        app.dialogs.choices = {document_texts::kRestore};
+        TForm1& form = StartAndOffer(app);
+        QCOMPARE(form.Memo1->Text(), "x" + text);
+        QCOMPARE(FormatShown(form), QStringLiteral("UTF-8 · LF"));
+        Trigger(form, "Save");
+        QCOMPARE(app.Read("doc.txt"), "x" + kLetter);
     }
 
     // "Позже" keeps the recovery for the next start, "Удалить" removes it.
@@ -307,6 +493,66 @@ private slots:
         }
     }
 
+    // Another program rewrites the open, unmodified file: in the encoding the document is in,
+    // it is read in that encoding, even one the user chose over detection; in another one that
+    // its first bytes are sure of, in that one. Saving then gives the other program's bytes back.
+    void externalRewriteKeepsOrFindsTheFormat_data() {
+        QTest::addColumn<std::string>("file");
+        QTest::addColumn<QString>("reopen");
+        QTest::addColumn<std::string>("rewritten");
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<QString>("shown");
+        if (!HaveIconv()) {
+            QSKIP("iconv is not installed: the files are made with it");
+        }
+        const std::string letter_crlf = WithCrLf(kLetter);
+        QTest::newRow("reopened as DOS-866, rewritten in DOS-866: stays DOS-866")
+            << Iconv("CP866", kShort866) << "DOS-866" << Iconv("CP866", kOther866)
+            << Iconv("CP1251", WithCrLf(kOther866)) << "DOS-866 · LF";
+        QTest::newRow("UTF-8, rewritten in Latin letters alone: stays UTF-8")
+            << kLetter << "" << std::string("plain words\n") << std::string("plain words\r\n")
+            << "UTF-8 · LF";
+        QTest::newRow("UTF-16 LE with its mark, rewritten without one: stays UTF-16 LE")
+            << "\xFF\xFE" + Iconv("UTF-16LE", letter_crlf) << "" << Iconv("UTF-16LE", kLetter)
+            << Iconv("CP1251", letter_crlf) << "UTF-16 LE · LF";
+        QTest::newRow("KOI8-R, rewritten as UTF-8: found anew")
+            << Iconv("KOI8-R", letter_crlf) << "" << kLetter << Iconv("CP1251", letter_crlf)
+            << "UTF-8 · LF";
+        QTest::newRow("reopened as DOS-866, rewritten as UTF-16 BE with its mark: found anew")
+            << Iconv("CP866", kShort866) << "DOS-866"
+            << "\xFE\xFF" + Iconv("UTF-16BE", kLetter) << Iconv("CP1251", letter_crlf)
+            << "UTF-16 BE с BOM · LF";
+        QTest::newRow("UTF-8, rewritten in Windows-1251: read as Windows-1251, not as it is")
+            << kLetter << "" << Iconv("CP1251", letter_crlf) << Iconv("CP1251", letter_crlf)
+            << "Windows-1251 · CR LF";
+    }
+
+    void externalRewriteKeepsOrFindsTheFormat() {
+        QFETCH(std::string, file);
+        QFETCH(QString, reopen);
+        QFETCH(std::string, rewritten);
+        QFETCH(std::string, text);
+        QFETCH(QString, shown);
+        AppFixture app;
+        app.Write("doc.txt", file);
+        TForm1& form = app.Start(app.Path("doc.txt"));
+        if (!reopen.isEmpty()) {
+            if (shown.startsWith(reopen)) {
+                // Detection alone would read the new text otherwise.
+                QVERIFY(transform::DetectEncoding(rewritten).encoding != *EncodingNamed(reopen));
+            }
+            form.Formats().ReopenIn(*EncodingNamed(reopen));
+        }
+        QTest::qWait(20);
+        app.Write("doc.txt", rewritten);
+        form.Documents().ExternalChange().CheckNow();
+        QCOMPARE(form.Memo1->Text(), text);
+        QCOMPARE(FormatShown(form), shown);
+        QVERIFY(!form.Document().Modified());
+        Trigger(form, "Save");
+        QCOMPARE(app.Read("doc.txt"), rewritten);
+    }
+
     // Shift+Alt+R changes the file's attributes, and with them its stamp: that is the program's
     // own doing, and asks nothing.
     void ownAttributeChangeIsNoOtherProgramsChange() {
@@ -346,7 +592,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::strcmp(argv[1], "--child") == 0) {
+    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "--child") == 0) {
         return RunChild(argv);
     }
     QApplication application(argc, argv);

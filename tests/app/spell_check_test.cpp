@@ -112,6 +112,19 @@ private slots:
         QTRY_VERIFY(MarkedWithin(form, word, word + 6));
     }
 
+    // The colouring reads the words before a page's first tag as names: they were never checked,
+    // so a plain text file with colouring on showed no mark at all.
+    void wordsBeforeTheFirstTagAreChecked() {
+        AppFixture app;
+        TForm1& form = app.Start();
+        form.show();
+        form.Memo1->SetText(Win("превет <p clas=\"zzqx\">"));
+        Trigger(form, "HTMLHight");
+        SwitchOn(form);
+        QTRY_VERIFY(!RedColumns(form).isEmpty());
+        QVERIFY(MarkedWithin(form, 0, 6));
+    }
+
     void popupOffersCorrectionsAndOneUndoTakesThemBack() {
         AppFixture app;
         TForm1& form = app.Start();

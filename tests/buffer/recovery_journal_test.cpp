@@ -18,6 +18,8 @@ Base FileBase() {
     base.modified_ns = 1'700'000'000'123'456'789;
     base.changed_ns = 1'700'000'000'223'456'789;
     base.length = 10;
+    base.format = transform::FileFormat{transform::Encoding::kUtf16Le, true,
+                                        transform::LineBreaks::kCrLf, false};
     return base;
 }
 
@@ -78,6 +80,31 @@ TEST(RecoveryJournal, EditsThatDoNotFitTheBaseAreRefused) {
     ASSERT_TRUE(journal);
     EXPECT_FALSE(Replay(*journal, "short"));
     EXPECT_FALSE(Read("not a journal"));
+}
+
+// The format of the base, and the last one the user chose, come back for every encoding and
+// kind of break; a journal of an older build, without them, still reads.
+TEST(RecoveryJournal, FormatsComeBackAndOlderJournalsStillRead) {
+    for (const transform::Encoding encoding : transform::AllEncodings()) {
+        for (const transform::LineBreaks breaks : transform::AllLineBreaks()) {
+            Base base = FileBase();
+            base.format = transform::FileFormat{encoding, false, breaks, true};
+            const transform::FileFormat chosen{encoding, true, breaks, false};
+            const auto journal =
+                Read(EncodeStart(base) + EncodeChosenFormat(transform::FileFormat{}) +
+                     EncodeEdit(0, 0, "x") + EncodeChosenFormat(chosen));
+            ASSERT_TRUE(journal);
+            EXPECT_EQ(journal->base, base);
+            EXPECT_EQ(journal->chosen_format, chosen);
+            EXPECT_EQ(journal->edits.size(), 1u);
+        }
+    }
+    Base older = FileBase();
+    older.format.reset();
+    const auto journal = Read(EncodeStart(older) + EncodeEdit(0, 0, "x"));
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->base, older);
+    EXPECT_FALSE(journal->chosen_format);
 }
 
 }  // namespace

@@ -64,18 +64,10 @@ public:
         return found;
     }
 
-    // Searching up from the end: of the matches that start at each place the library tries,
-    // the last that ends at or before where the previous one began (an empty one there excepted).
+    // Searching up from the end: the matches of the walk down, last first; each the last that
+    // ends at or before where the previous one began (an empty one there excepted).
     Spans WalkUp() {
-        Spans starts;
-        for (std::size_t from = 0; from <= text_.size();) {
-            const auto match = Match(from, 0);
-            if (!match) {
-                break;
-            }
-            starts.push_back(*match);
-            from = match->first + 1;
-        }
+        const Spans starts = Walk();
         Spans found;
         std::size_t before = text_.size();
         while (true) {
@@ -199,6 +191,12 @@ std::vector<Case> Cases() {
          folded,
          {{0, 213}}},
         {"greedy up to the last piece", "a1a2a3a", "a.*a", folded, {{0, 7}}},
+        // Searching up once took the last letter of each word: a tail of a longer match.
+        {"words, down and up alike",
+         Win("мы вместе пришли"),
+         "\\w+",
+         folded,
+         {{0, 2}, {3, 9}, {10, 16}}},
         {"a partial match that fails goes on after it", "abcabd", "abd", folded, {{3, 6}}},
         {"whole word: cat, not cats", "cats cat", "cat", {.whole_word = true}, {{5, 8}}},
         {"whole word with Cyrillic letters",
