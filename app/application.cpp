@@ -8,12 +8,12 @@
 
 #include "app/command_line.h"
 #include "app/documents.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
-#include "app/program_dir.h"
 #include "app/recovery.h"
-#include "app/texts.h"
 #include "platform/termination_request.h"
+#include "ui/exception_guard.h"
+#include "ui/program_dir.h"
+#include "ui/texts.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -3,24 +3,24 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "app/ansi.h"
-#include "app/document_file.h"
-#include "app/document_state.h"
 #include "app/document_texts.h"
 #include "app/external_change.h"
-#include "app/file_io.h"
 #include "app/format_commands.h"
 #include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
 #include "platform/memory_limit.h"
 #include "platform/safe_file.h"
 #include "transform/line_breaks.h"
+#include "ui/ansi.h"
+#include "ui/document_state.h"
+#include "ui/file_io.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

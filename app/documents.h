@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/dialogs.h"
 #include "transform/file_format.h"
+#include "ui/dialogs.h"
 
 class TForm1;
 class TRecovery;

@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 
-#include "app/action_manager.h"
-#include "app/credits.h"
-#include "app/document_state.h"
-#include "app/exception_guard.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/credits.h"
+#include "ui/dialogs.h"
+#include "ui/document_state.h"
+#include "ui/exception_guard.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -22,8 +22,14 @@ const QString kGreetingPeople = QStringLiteral("Люди, которые не п
 
 }  // namespace
 
-TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
-    TRichEdit* memo = form_.Memo1;
+TEditorEvents::TEditorEvents(const WindowParts& window, int& last_sel_start, int& hidden_key_index,
+                             std::function<void()> recolor, std::function<void()> show_caret)
+    : window_(window),
+      last_sel_start_(last_sel_start),
+      hidden_key_index_(hidden_key_index),
+      recolor_(std::move(recolor)),
+      show_caret_(std::move(show_caret)) {
+    TRichEdit* memo = &window_.editor;
     AttachChange();
     memo->OnKeyDown = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyDown(e); }); };
     memo->OnKeyPress = [this](QKeyEvent* e) { RunGuarded([&] { Memo1KeyPress(e); }); };
@@ -36,40 +42,38 @@ TEditorEvents::TEditorEvents(TForm1& form) : form_(form) {
 }
 
 void TEditorEvents::AttachChange() {
-    form_.Memo1->OnChange = [this] { RunGuarded([this] { Memo1Change(); }); };
+    window_.editor.OnChange = [this] { RunGuarded([this] { Memo1Change(); }); };
 }
 
 void TEditorEvents::Memo1Change() {
-    if (form_.HtmlHighlightOn) {
-        form_.HighlightHTML();
-    }
-    form_.Document().SetModified(true);
-    form_.ShowCaretPosition();
+    recolor_();
+    window_.document.SetModified(true);
+    show_caret_();
     // Replace works on the editor's text: it is offered only while there is some.
-    form_.ActionManager1->Action("SearchReplace1")->setEnabled(form_.Memo1->TextLength() > 0);
+    window_.actions.Action("SearchReplace1")->setEnabled(window_.editor.TextLength() > 0);
 }
 
 void TEditorEvents::Memo1KeyDown(QKeyEvent* event) {
     keys_down_.insert(event->key());
-    form_.ShowCaretPosition();
+    show_caret_();
     // Qt leaves a modifier out of its own key's event; the Alt key itself counts as pressed
     // with Alt held.
     if (!(event->modifiers() & Qt::AltModifier) && event->key() != Qt::Key_Alt) {
         return;
     }
-    const int expected = kHiddenSequence[form_.HiddenKeyIndex - 1];
+    const int expected = kHiddenSequence[hidden_key_index_ - 1];
     if (event->key() != expected) {
-        form_.HiddenKeyIndex = 1;
-    } else if (form_.HiddenKeyIndex == kHiddenLength) {
+        hidden_key_index_ = 1;
+    } else if (hidden_key_index_ == kHiddenLength) {
         ShowGreeting();
-        form_.HiddenKeyIndex = 1;
+        hidden_key_index_ = 1;
     } else {
-        ++form_.HiddenKeyIndex;
+        ++hidden_key_index_;
     }
 }
 
 void TEditorEvents::Memo1KeyPress(QKeyEvent*) {
-    form_.ShowCaretPosition();
+    show_caret_();
 }
 
 void TEditorEvents::Memo1KeyUp(QKeyEvent* event) {
@@ -77,11 +81,11 @@ void TEditorEvents::Memo1KeyUp(QKeyEvent* event) {
     if (!keys_down_.remove(event->key())) {
         return;
     }
-    form_.LastSelStart = form_.Memo1->SelStart();
+    last_sel_start_ = window_.editor.SelStart();
 }
 
 void TEditorEvents::Memo1MouseDown(QMouseEvent*) {
-    form_.ShowCaretPosition();
+    show_caret_();
 }
 
 void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
@@ -89,15 +93,15 @@ void TEditorEvents::Memo1MouseMove(QMouseEvent*) {
 }
 
 void TEditorEvents::EnableSelectionCommands() {
-    const bool selected = form_.Memo1->SelLength() != 0;
+    const bool selected = window_.editor.SelLength() != 0;
     for (const char* id : {"SaveSelT", "Cutq", "Copyq", "Delq"}) {
-        form_.ActionManager1->Action(id)->setEnabled(selected);
+        window_.actions.Action(id)->setEnabled(selected);
     }
 }
 
 void TEditorEvents::ShowGreeting() {
     QStringList lines{kGreeting, kGreetingPeople};
     lines.append(Credits());
-    form_.Ask().Message(lines.join(QStringLiteral("\r\n")), texts::kMessageCaption,
-                        MessageIcon::Information, MessageButtons::Ok);
+    window_.dialogs.Message(lines.join(QStringLiteral("\r\n")), texts::kMessageCaption,
+                            MessageIcon::Information, MessageButtons::Ok);
 }

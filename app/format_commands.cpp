@@ -5,18 +5,18 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/action_manager.h"
-#include "app/document_file.h"
-#include "app/document_state.h"
 #include "app/documents.h"
-#include "app/exception_guard.h"
-#include "app/format_texts.h"
-#include "app/main_window.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "transform/cp1251.h"
+#include "ui/action_manager.h"
+#include "ui/dialogs.h"
+#include "ui/document_state.h"
+#include "ui/exception_guard.h"
+#include "ui/format_texts.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -70,9 +70,11 @@ QString TFormatCommands::PanelText(const FileFormat& format, bool mixed_breaks, 
     return text;
 }
 
-TFormatCommands::TFormatCommands(TForm1& form) : form_(form) {
+TFormatCommands::TFormatCommands(const WindowParts& window, TDocuments& documents,
+                                 std::function<void()> show_caret)
+    : window_(window), documents_(documents), show_caret_(std::move(show_caret)) {
     // Built with the window's other menus, before the view commands give them their look.
-    QMenu* menu = form_.ActionManager1->EncodingMenu();
+    QMenu* menu = window_.actions.EncodingMenu();
     reopen_menu_ = menu->addMenu(format_texts::kReopenMenu);
     QMenu* save_menu = menu->addMenu(format_texts::kSaveInMenu);
     QMenu* breaks_menu = menu->addMenu(format_texts::kBreaksMenu);
@@ -80,38 +82,39 @@ TFormatCommands::TFormatCommands(TForm1& form) : form_(form) {
     for (const Encoding encoding : transform::AllEncodings()) {
         const QString name = Name(transform::EncodingName(encoding));
         QAction* reopen = reopen_menu_->addAction(name);
-        QObject::connect(reopen, &QAction::triggered, &form_,
+        QObject::connect(reopen, &QAction::triggered, window_.window,
                          [this, encoding] { RunGuarded([&] { ReopenIn(encoding); }); });
         QAction* save = save_menu->addAction(name);
         save->setCheckable(true);
         save_group->addAction(save);
-        QObject::connect(save, &QAction::triggered, &form_,
+        QObject::connect(save, &QAction::triggered, window_.window,
                          [this, encoding] { RunGuarded([&] { SaveIn(encoding); }); });
         save_in_.push_back(save);
     }
     save_menu->addSeparator();
     mark_ = save_menu->addAction(format_texts::kByteOrderMark);
     mark_->setCheckable(true);
-    QObject::connect(mark_, &QAction::triggered, &form_,
+    QObject::connect(mark_, &QAction::triggered, window_.window,
                      [this](bool on) { RunGuarded([&] { SetByteOrderMark(on); }); });
     auto* breaks_group = new QActionGroup(breaks_menu);
     for (const LineBreaks breaks : transform::AllLineBreaks()) {
         QAction* item = breaks_menu->addAction(Name(transform::LineBreaksName(breaks)));
         item->setCheckable(true);
         breaks_group->addAction(item);
-        QObject::connect(item, &QAction::triggered, &form_,
+        QObject::connect(item, &QAction::triggered, window_.window,
                          [this, breaks] { RunGuarded([&] { SetLineBreaks(breaks); }); });
         breaks_.push_back(item);
     }
-    form_.StatusBar1->SetFormatMenu(menu);
-    QObject::connect(&form_.Document(), &TDocumentState::Changed, &form_, [this] { ShowFormat(); });
+    window_.status_bar.SetFormatMenu(menu);
+    QObject::connect(&window_.document, &TDocumentState::Changed, window_.window,
+                     [this] { ShowFormat(); });
     ShowFormat();
 }
 
 void TFormatCommands::ShowFormat() {
-    const TDocumentState& document = form_.Document();
+    const TDocumentState& document = window_.document;
     const FileFormat& format = document.Format();
-    form_.StatusBar1->SetFormatText(
+    window_.status_bar.SetFormatText(
         PanelText(format, document.MixedBreaks(), !document.FormatNote().isEmpty()),
         document.FormatNote().isEmpty() ? format_texts::kPanelHint : document.FormatNote());
     save_in_[IndexOf(format.encoding)]->setChecked(true);
@@ -124,54 +127,54 @@ void TFormatCommands::ShowFormat() {
 
 void TFormatCommands::Loaded(const DocumentFile& file) {
     const QString note = NoteOf(file);
-    form_.Document().SetFormat(file.format, file.mixed_breaks, note);
+    window_.document.SetFormat(file.format, file.mixed_breaks, note);
     if (!note.isEmpty()) {
         // After the command that loaded the file has shown the file's name there.
-        QTimer::singleShot(0, form_.StatusBar1,
-                           [bar = form_.StatusBar1, note] { bar->ShowForAWhile(1, note); });
+        QTimer::singleShot(0, &window_.status_bar,
+                           [bar = &window_.status_bar, note] { bar->ShowForAWhile(1, note); });
     }
 }
 
 void TFormatCommands::ChangeFormat(const FileFormat& format) {
-    TDocumentState& document = form_.Document();
+    TDocumentState& document = window_.document;
     if (format == document.Format() && !document.MixedBreaks()) {
         return;
     }
     document.SetFormat(format);
     // The file on disk is not in this format yet: the next save writes it.
     document.SetModified(true);
-    form_.Documents().Recovery().FormatChosen();
+    documents_.Recovery().FormatChosen();
 }
 
 void TFormatCommands::SaveIn(Encoding encoding) {
-    FileFormat format = form_.Document().Format();
+    FileFormat format = window_.document.Format();
     format.byte_order_mark = format.byte_order_mark && transform::TakesByteOrderMark(encoding);
     format.encoding = encoding;
     ChangeFormat(format);
 }
 
 void TFormatCommands::SetByteOrderMark(bool on) {
-    FileFormat format = form_.Document().Format();
+    FileFormat format = window_.document.Format();
     format.byte_order_mark = on && transform::TakesByteOrderMark(format.encoding);
     ChangeFormat(format);
 }
 
 void TFormatCommands::SetLineBreaks(LineBreaks breaks) {
-    FileFormat format = form_.Document().Format();
+    FileFormat format = window_.document.Format();
     format.breaks = breaks;
     ChangeFormat(format);
 }
 
 void TFormatCommands::ReopenIn(Encoding encoding) {
-    TDocumentState& document = form_.Document();
+    TDocumentState& document = window_.document;
     const QString path = document.FileName();
     if (path.isEmpty()) {
         return;
     }
     if (document.Modified()) {
-        switch (form_.Documents().SaveChangesPrompt()) {
+        switch (documents_.SaveChangesPrompt()) {
             case MessageAnswer::Yes:
-                form_.Documents().SaveFile(path);
+                documents_.SaveFile(path);
                 break;
             case MessageAnswer::No:
                 break;
@@ -179,18 +182,18 @@ void TFormatCommands::ReopenIn(Encoding encoding) {
                 return;
         }
     }
-    form_.Documents().LoadFile(path, encoding);
+    documents_.LoadFile(path, encoding);
     document.SetModified(false);
-    form_.ShowCaretPosition();
+    show_caret_();
 }
 
 void TFormatCommands::ConfirmEncodable() {
-    const Encoding encoding = form_.Document().Format().encoding;
-    AskAboutUnencodable(FindUnencodable(*form_.Memo1, encoding, kExamples), 1, 0);
+    const Encoding encoding = window_.document.Format().encoding;
+    AskAboutUnencodable(FindUnencodable(window_.editor, encoding, kExamples), 1, 0);
 }
 
 void TFormatCommands::ConfirmEncodable(std::string_view text, int offset) {
-    transform::UnencodableFinder found(form_.Document().Format().encoding, kExamples);
+    transform::UnencodableFinder found(window_.document.Format().encoding, kExamples);
     found.Feed(text);
     if (found.count() == 0) {
         return;
@@ -198,7 +201,7 @@ void TFormatCommands::ConfirmEncodable(std::string_view text, int offset) {
     std::size_t line = 1;
     for (int at = 0; at < offset;) {
         const std::string_view chunk =
-            form_.Memo1->ChunkAt(at).substr(0, static_cast<std::size_t>(offset - at));
+            window_.editor.ChunkAt(at).substr(0, static_cast<std::size_t>(offset - at));
         line += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
         at += static_cast<int>(chunk.size());
     }
@@ -219,8 +222,8 @@ void TFormatCommands::AskAboutUnencodable(const transform::UnencodableFinder& fo
     if (found.count() > found.first().size()) {
         examples.append(QStringLiteral("…"));
     }
-    const QString encoding = Name(transform::EncodingName(form_.Document().Format().encoding));
-    switch (form_.Ask().Message(
+    const QString encoding = Name(transform::EncodingName(window_.document.Format().encoding));
+    switch (window_.dialogs.Message(
         format_texts::Unencodable(encoding, static_cast<qsizetype>(found.count()),
                                   examples.join(QStringLiteral(", "))),
         texts::kMessageCaption, MessageIcon::Warning, MessageButtons::SaveSelectCancel)) {
@@ -228,10 +231,10 @@ void TFormatCommands::AskAboutUnencodable(const transform::UnencodableFinder& fo
             return;
         case MessageAnswer::No: {
             const int first = offset + static_cast<int>(found.first().front().offset);
-            form_.Memo1->SetSelStart(first);
-            form_.Memo1->SetSelLength(1);
-            form_.Memo1->EnsureCaretVisible();
-            form_.Memo1->SetFocus();
+            window_.editor.SetSelStart(first);
+            window_.editor.SetSelLength(1);
+            window_.editor.EnsureCaretVisible();
+            window_.editor.SetFocus();
             throw CommandCancelled();
         }
         default:

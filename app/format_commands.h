@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "transform/file_format.h"
+#include "ui/window_parts.h"
 
 class QAction;
 class QMenu;
-class TForm1;
+class TDocuments;
 struct DocumentFile;
 
 // The document's file format as the user sees and chooses it: the status panel, the "Кодировка"
@@ -16,8 +18,10 @@ struct DocumentFile;
 // lose characters.
 class TFormatCommands {
 public:
-    // Fills the submenu and hands it to the status panel.
-    explicit TFormatCommands(TForm1& form);
+    // Fills the submenu and hands it to the status panel. `documents` reads and saves the file
+    // again; `show_caret` shows the caret's place after a reload.
+    TFormatCommands(const WindowParts& window, TDocuments& documents,
+                    std::function<void()> show_caret);
 
     // A file just loaded into the editor: its format becomes the document's, and the status bar
     // says why when the file was taken as it is.
@@ -44,7 +48,9 @@ private:
     void AskAboutUnencodable(const transform::UnencodableFinder& found, std::size_t first_line,
                              int offset);
 
-    TForm1& form_;
+    WindowParts window_;
+    TDocuments& documents_;
+    std::function<void()> show_caret_;
     QMenu* reopen_menu_ = nullptr;
     // In the order of the core's lists of encodings and breaks.
     std::vector<QAction*> save_in_;

@@ -13,22 +13,13 @@
 #include <QToolBar>
 #include <QUrl>
 
-#include "app/action_manager.h"
-#include "app/color_number.h"
-#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/editor_events.h"
 #include "app/error_reason.h"
-#include "app/exception_guard.h"
 #include "app/format_commands.h"
-#include "app/qt_dialogs.h"
 #include "app/recent_list.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
 #include "app/spell_check.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
-#include "app/timers.h"
 #include "app/window_geometry.h"
 #include "commands/date_stamps.h"
 #include "commands/editing_commands.h"
@@ -41,12 +32,21 @@
 #include "commands/search_commands.h"
 #include "commands/transform_commands.h"
 #include "commands/view_commands.h"
+#include "editor/rich_edit.h"
 #include "html_commands/highlight_driver.h"
 #include "html_commands/preview_commands.h"
 #include "html_commands/snippet_commands.h"
 #include "options/options_dialog.h"
 #include "platform/process_start.h"
 #include "plugins/plugin_host.h"
+#include "ui/action_manager.h"
+#include "ui/color_number.h"
+#include "ui/document_state.h"
+#include "ui/exception_guard.h"
+#include "ui/qt_dialogs.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
+#include "ui/timers.h"
 
 // The bundled pictures and texts live in a static library: their registration must be pulled in.
 static void InitResources() {
@@ -83,7 +83,12 @@ TForm1::TForm1(const StartOptions& options) {
         timers_ = options.timers;
     }
     document_ = new TDocumentState(this);
+    ProgramDir = options.program_dir;
+    Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
     BuildWindow();
+    parts_ = std::make_unique<WindowParts>(WindowParts{this, *Memo1, *dialogs_, *ActionManager1,
+                                                       *Settings, *StatusBar1, *document_,
+                                                       transparency_, ProgramDir});
     CreateHandlers(options);
     FormCreate(options);
 }
@@ -173,8 +178,6 @@ void TForm1::FormCreate(const StartOptions& options) {
     HiddenKeyIndex = 1;
     SetExceptionHandler([this] { MyExcept(); });
     RunGuarded([&] {
-        ProgramDir = options.program_dir;
-        Settings = std::make_unique<SettingsStore>(ProgramDir + "main.ini");
         PluginPaths.clear();
         plugins_->ScanPlugins();
         ApplySettings();
@@ -256,28 +259,40 @@ void TForm1::ApplySettings() {
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(
         *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
-    recent_ = std::make_unique<TRecentList>(*this);
-    format_commands_ = std::make_unique<TFormatCommands>(*this);
-    editor_events_ = std::make_unique<TEditorEvents>(*this);
+    recent_ = std::make_unique<TRecentList>(*parts_, RecentFiles, *documents_);
+    format_commands_ =
+        std::make_unique<TFormatCommands>(*parts_, *documents_, [this] { ShowCaretPosition(); });
+    editor_events_ = std::make_unique<TEditorEvents>(
+        *parts_, LastSelStart, HiddenKeyIndex,
+        [this] {
+            if (HtmlHighlightOn) {
+                HighlightHTML();
+            }
+        },
+        [this] { ShowCaretPosition(); });
     const Clock* clock = options.clock;
     if (clock == nullptr) {
         own_clock_ = std::make_unique<SystemClock>();
         clock = own_clock_.get();
     }
-    transform_commands_ = std::make_unique<TTransformCommands>(*this, *clock);
-    highlighting_ = std::make_unique<THtmlHighlighting>(*this);
-    editing_commands_ = std::make_unique<TEditingCommands>(*this);
-    plugins_ = std::make_unique<TPluginHost>(*this, options.user_data_dir);
-    repair_commands_ = std::make_unique<TRepairCommands>(*this);
-    search_commands_ = std::make_unique<TSearchCommands>(*this);
-    view_commands_ = std::make_unique<TViewCommands>(*this, *timers_);
+    const WindowParts& parts = *parts_;
+    transform_commands_ = std::make_unique<TTransformCommands>(parts, *clock, GString, OTS);
+    highlighting_ = std::make_unique<THtmlHighlighting>(parts, HtmlHighlightOn);
+    editing_commands_ = std::make_unique<TEditingCommands>(parts);
+    plugins_ = std::make_unique<TPluginHost>(parts, *PlugIns1, PluginPaths, *MainMenu1,
+                                             *ActionMainMenuBar1, options.user_data_dir);
+    repair_commands_ = std::make_unique<TRepairCommands>(parts);
+    search_commands_ =
+        std::make_unique<TSearchCommands>(parts, *FindDialog1, *ReplaceDialog1, LastSelStart);
+    view_commands_ = std::make_unique<TViewCommands>(parts, *timers_, *ActionMainMenuBar1,
+                                                     *ActionToolBar1, GString);
     program_commands_ = std::make_unique<TProgramCommands>(
-        *this, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
-    html_snippets_ = std::make_unique<THtmlSnippets>(*this);
+        parts, options.programs != nullptr ? *options.programs : platform::SystemPrograms());
+    html_snippets_ = std::make_unique<THtmlSnippets>(parts);
     browser_preview_ =
-        std::make_unique<TBrowserPreview>(*this, options.data_dirs, options.open_with_shell);
-    spell_check_ =
-        std::make_unique<TSpellCheck>(*this, options.dictionary_dirs, options.user_data_dir);
+        std::make_unique<TBrowserPreview>(parts, options.data_dirs, options.open_with_shell);
+    spell_check_ = std::make_unique<TSpellCheck>(parts, *PopupMenu2, options.dictionary_dirs,
+                                                 options.user_data_dir);
     ConnectActions();
 }
 
@@ -309,21 +324,11 @@ void TForm1::ConnectActions() {
 }
 
 void TForm1::CreateDialogs() {
-    GString = new TGString(this);
-    OTS = new TOTS(this);
-    OPT = new TOPT(this);
+    GString = new TGString(*parts_);
+    OTS = new TOTS(*parts_);
+    OPT = new TOPT(*parts_, *ActionToolBar1, *GString, *OTS);
     // "Настройка..." opens the options dialog modally ("Option1Click").
     ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
-}
-
-void TForm1::SetAlphaBlend(bool on) {
-    alpha_blend_ = on;
-    setWindowOpacity(alpha_blend_ ? alpha_blend_value_ / 255.0 : 1.0);
-}
-
-void TForm1::SetAlphaBlendValue(int level) {
-    alpha_blend_value_ = level & 0xFF;
-    SetAlphaBlend(alpha_blend_);
 }
 
 void TForm1::FormShow() {

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/dialogs.h"
-#include "app/settings.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/transparency.h"
+#include "ui/window_parts.h"
 
 class QMenu;
 class QMenuBar;
@@ -109,10 +111,10 @@ public:
     TViewCommands& View() { return *view_commands_; }
 
     // Transparency of the main window: the switch and the level 0-255.
-    bool AlphaBlend() const { return alpha_blend_; }
-    int AlphaBlendValue() const { return alpha_blend_value_; }
-    void SetAlphaBlend(bool on);
-    void SetAlphaBlendValue(int level);
+    bool AlphaBlend() const { return transparency_.On(); }
+    int AlphaBlendValue() const { return transparency_.Level(); }
+    void SetAlphaBlend(bool on) { transparency_.SetOn(on); }
+    void SetAlphaBlendValue(int level) { transparency_.SetLevel(level); }
 
     void FormShow();
     void FormClose();
@@ -159,8 +161,9 @@ private:
     std::unique_ptr<THtmlSnippets> html_snippets_;
     std::unique_ptr<TBrowserPreview> browser_preview_;
     std::unique_ptr<TSpellCheck> spell_check_;
-    bool alpha_blend_ = false;
-    int alpha_blend_value_ = 210;
+    TTransparency transparency_{*this, 210};
+    // What the handlers are given of the window, made once its parts are built.
+    std::unique_ptr<WindowParts> parts_;
     bool shown_ = false;
     bool accept_drops_ = false;
 };

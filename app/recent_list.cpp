@@ -5,16 +5,16 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/action_manager.h"
 #include "app/documents.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
 #include "app/recent_lines.h"
-#include "app/texts.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
+#include "ui/action_manager.h"
+#include "ui/dialogs.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -39,18 +39,18 @@ TRecentList::~TRecentList() {
         actions.push_back(action);
     }
     for (QAction* action : actions) {
-        action->setParent(&form_);
+        action->setParent(window_.window);
     }
 }
 
 QString TRecentList::LinksPath() const {
-    return form_.ProgramDir + "Links.txt";
+    return window_.program_dir + "Links.txt";
 }
 
 QAction* TRecentList::MakeItem(const QString& path, QObject* owner) {
     auto* action = new QAction(AsCaption(DisplayFileName(path)), owner);
     action->setData(path);
-    QObject::connect(action, &QAction::triggered, &form_,
+    QObject::connect(action, &QAction::triggered, window_.window,
                      [this, action] { RunGuarded([&] { ExecDo(action); }); });
     return action;
 }
@@ -62,7 +62,7 @@ void TRecentList::Shown(QAction* item, bool newest) {
         shown_.push_back(item);
     }
     if (shown_.size() > kMaxItems) {
-        form_.ActionManager1->RecentMenu()->removeAction(shown_.back());
+        window_.actions.RecentMenu()->removeAction(shown_.back());
         shown_.pop_back();
     }
 }
@@ -72,11 +72,11 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
     if (!platform::FileNameToBytes(path, bytes) || !recent::CanBeEntry(bytes.toStdString())) {
         return;
     }
-    QAction* all_files = form_.ActionManager1->AllFilesItem();
-    QMenu* menu = form_.ActionManager1->RecentMenu();
+    QAction* all_files = window_.actions.AllFilesItem();
+    QMenu* menu = window_.actions.RecentMenu();
     if (all_files != nullptr && menu != nullptr && platform::FileExists(path)) {
         QObject* owner = LastRecentAction != nullptr ? static_cast<QObject*>(LastRecentAction)
-                                                     : static_cast<QObject*>(&form_);
+                                                     : static_cast<QObject*>(window_.window);
         QAction* action = MakeItem(path, owner);
         if (unplaced_.empty() && LastRecentAction != nullptr) {
             // The newest item sits directly below "(Все файлы)": this one goes before it.
@@ -89,7 +89,7 @@ void TRecentList::AddRecentDocument(const QString& path, bool append) {
         LastRecentAction = action;
     }
     if (append) {
-        form_.RecentFiles.append(path);
+        files_.append(path);
     }
 }
 
@@ -99,13 +99,14 @@ void TRecentList::WaitForTheMenu(QMenu* menu) {
     }
     waiting_for_menu_ = true;
     QObject::connect(
-        menu, &QMenu::aboutToShow, &form_, [this] { PlaceItems(); }, Qt::SingleShotConnection);
+        menu, &QMenu::aboutToShow, window_.window, [this] { PlaceItems(); },
+        Qt::SingleShotConnection);
 }
 
 void TRecentList::PlaceItems() {
     waiting_for_menu_ = false;
-    QAction* all_files = form_.ActionManager1->AllFilesItem();
-    QMenu* menu = form_.ActionManager1->RecentMenu();
+    QAction* all_files = window_.actions.AllFilesItem();
+    QMenu* menu = window_.actions.RecentMenu();
     const QList<QAction*> items = menu->actions();
     const qsizetype at = items.indexOf(all_files);
     QAction* below = at + 1 < items.size() ? items[at + 1] : nullptr;
@@ -126,7 +127,7 @@ void TRecentList::PlaceFileItems(QMenu* menu, QAction* below) {
         if (shown_.size() >= kMaxItems) {
             return;
         }
-        QAction* action = MakeItem(form_.RecentFiles[line], &form_);
+        QAction* action = MakeItem(files_[line], window_.window);
         menu->insertAction(below, action);
         Shown(action, false);
         if (LastRecentAction == nullptr) {
@@ -138,12 +139,12 @@ void TRecentList::PlaceFileItems(QMenu* menu, QAction* below) {
 void TRecentList::ExecDo(QAction* sender) {
     const QString path = sender->data().toString();
     if (!platform::FileExists(path)) {
-        form_.Ask().Message(NotFound(DisplayFileName(path)), texts::kMessageCaption,
-                            MessageIcon::Error, MessageButtons::Ok);
+        window_.dialogs.Message(NotFound(DisplayFileName(path)), texts::kMessageCaption,
+                                MessageIcon::Error, MessageButtons::Ok);
         sender->setVisible(false);
         return;
     }
-    form_.Documents().OpenAskingToSave(path);
+    documents_.OpenAskingToSave(path);
 }
 
 void TRecentList::LoadAtStartUp() {
@@ -158,21 +159,19 @@ void TRecentList::LoadAtStartUp() {
         throw;
     }
     file_lines_ = recent::SplitEntries(file_bytes_);
-    form_.RecentFiles.reserve(form_.RecentFiles.size() +
-                              static_cast<qsizetype>(file_lines_.size()));
+    files_.reserve(files_.size() + static_cast<qsizetype>(file_lines_.size()));
     for (const std::string_view entry : file_lines_) {
-        form_.RecentFiles.append(platform::FileNameFromBytes(
+        files_.append(platform::FileNameFromBytes(
             QByteArray(entry.data(), static_cast<qsizetype>(entry.size()))));
     }
     // The newest lines whose files exist now get items, made when the submenu opens.
-    for (qsizetype line = form_.RecentFiles.size() - 1; line >= 0 && file_items_.size() < kMaxItems;
-         --line) {
-        const QString& path = form_.RecentFiles[line];
+    for (qsizetype line = files_.size() - 1; line >= 0 && file_items_.size() < kMaxItems; --line) {
+        const QString& path = files_[line];
         if (path != QStringLiteral(" ") && platform::FileExists(path)) {
             file_items_.push_back(line);
         }
     }
-    if (QMenu* menu = form_.ActionManager1->RecentMenu(); menu != nullptr && !file_items_.empty()) {
+    if (QMenu* menu = window_.actions.RecentMenu(); menu != nullptr && !file_items_.empty()) {
         WaitForTheMenu(menu);
     }
 }
@@ -182,13 +181,13 @@ void TRecentList::SaveAtExit() {
         return;
     }
     std::vector<std::string> entries;
-    entries.reserve(static_cast<std::size_t>(form_.RecentFiles.size()));
+    entries.reserve(static_cast<std::size_t>(files_.size()));
     QByteArray bytes;
-    for (qsizetype i = 0; i < form_.RecentFiles.size(); ++i) {
+    for (qsizetype i = 0; i < files_.size(); ++i) {
         // A line of the file goes back as it came, even one no name could be made of.
         if (static_cast<std::size_t>(i) < file_lines_.size()) {
             entries.emplace_back(file_lines_[static_cast<std::size_t>(i)]);
-        } else if (platform::FileNameToBytes(form_.RecentFiles[i], bytes)) {
+        } else if (platform::FileNameToBytes(files_[i], bytes)) {
             entries.push_back(bytes.toStdString());
         }
     }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/window_parts.h"
+
 class QAction;
 class QMenu;
 class QObject;
-class TForm1;
+class TDocuments;
 
 // The recent-documents submenu and its file Links.txt: entries are only ever appended, an item
 // is made for each entry whose file exists, and choosing an item reopens its file. The submenu
@@ -20,7 +23,9 @@ class TRecentList {
 public:
     static constexpr std::size_t kMaxItems = 100;
 
-    explicit TRecentList(TForm1& form) : form_(form) {}
+    // `files`: the window's RecentFiles; `documents` opens a chosen file.
+    TRecentList(const WindowParts& window, QStringList& files, TDocuments& documents)
+        : window_(window), files_(files), documents_(documents) {}
     ~TRecentList();
     TRecentList(const TRecentList&) = delete;
     TRecentList& operator=(const TRecentList&) = delete;
@@ -43,7 +48,9 @@ private:
     // Keeps the submenu to the newest kMaxItems, `shown_` newest first.
     void Shown(QAction* item, bool newest);
 
-    TForm1& form_;
+    WindowParts window_;
+    QStringList& files_;
+    TDocuments& documents_;
     QAction* LastRecentAction = nullptr;
     // Made but not yet in the submenu, oldest first.
     std::vector<QAction*> unplaced_;

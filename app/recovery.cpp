@@ -8,18 +8,18 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "app/document_file.h"
-#include "app/document_state.h"
 #include "app/document_texts.h"
 #include "app/documents.h"
-#include "app/file_io.h"
 #include "app/format_commands.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "platform/file_name.h"
 #include "platform/recovery_file.h"
+#include "ui/document_state.h"
+#include "ui/file_io.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

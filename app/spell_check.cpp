@@ -5,14 +5,14 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/action_manager.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
 #include "app/spell_texts.h"
 #include "platform/recovery_file.h"
 #include "transform/spell_words.h"
 #include "transform/utf8.h"
+#include "ui/action_manager.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -23,14 +23,15 @@ constexpr std::size_t kShownLimit = 4096;
 
 }  // namespace
 
-TSpellCheck::TSpellCheck(TForm1& form, const QStringList& dictionary_dirs, QString user_data_dir)
-    : form_(form), user_data_dir_(std::move(user_data_dir)) {
+TSpellCheck::TSpellCheck(const WindowParts& window, QMenu& popup,
+                         const QStringList& dictionary_dirs, QString user_data_dir)
+    : window_(window), popup_(popup), user_data_dir_(std::move(user_data_dir)) {
     std::vector<std::string> dirs;
     for (const QString& dir : dictionary_dirs) {
         dirs.push_back((dir.endsWith('/') ? dir : dir + '/').toStdString());
     }
     dictionaries_ = spell::FindDictionaries(dirs.empty() ? spell::SystemDictionaryDirs() : dirs);
-    QAction* action = form_.ActionManager1->Action("SpellCheck");
+    QAction* action = window_.actions.Action("SpellCheck");
     if (dictionaries_.empty()) {
         action->setEnabled(false);
         action->setStatusTip(spell_texts::kNoDictionaries);
@@ -42,15 +43,15 @@ TSpellCheck::~TSpellCheck() {
     if (loader_.joinable()) {
         loader_.join();
     }
-    if (form_.Memo1->Marker() == this) {
-        form_.Memo1->SetMarker(nullptr);
+    if (window_.editor.Marker() == this) {
+        window_.editor.SetMarker(nullptr);
     }
 }
 
 void TSpellCheck::ApplySettings() {
-    if (form_.Settings->Read(setting::kSpellCheck) && !dictionaries_.empty()) {
+    if (window_.settings.Read(setting::kSpellCheck) && !dictionaries_.empty()) {
         on_ = true;
-        form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+        window_.actions.Action("SpellCheck")->setChecked(true);
         // The first screen of the document comes first: the dictionaries are read after it.
         QTimer::singleShot(kStartDelayMs, this, [this] {
             if (on_) {
@@ -66,7 +67,7 @@ void TSpellCheck::SpellCheckExecute() {
     } else {
         SwitchOn();
     }
-    form_.Settings->Write(setting::kSpellCheck, on_);
+    window_.settings.Write(setting::kSpellCheck, on_);
 }
 
 void TSpellCheck::SwitchOn() {
@@ -74,13 +75,13 @@ void TSpellCheck::SwitchOn() {
         return;
     }
     on_ = true;
-    form_.ActionManager1->Action("SpellCheck")->setChecked(true);
+    window_.actions.Action("SpellCheck")->setChecked(true);
     StartLoading();
 }
 
 void TSpellCheck::StartLoading() {
     if (checker_ != nullptr) {
-        form_.Memo1->SetMarker(this);
+        window_.editor.SetMarker(this);
         return;
     }
     if (loader_.joinable()) {
@@ -97,8 +98,8 @@ void TSpellCheck::StartLoading() {
 
 void TSpellCheck::SwitchOff() {
     on_ = false;
-    form_.ActionManager1->Action("SpellCheck")->setChecked(false);
-    form_.Memo1->SetMarker(nullptr);
+    window_.actions.Action("SpellCheck")->setChecked(false);
+    window_.editor.SetMarker(nullptr);
 }
 
 void TSpellCheck::Loaded(std::unique_ptr<spell::SpellChecker> checker) {
@@ -108,7 +109,7 @@ void TSpellCheck::Loaded(std::unique_ptr<spell::SpellChecker> checker) {
     checker_ = std::move(checker);
     RunGuarded([this] { LoadUserWords(); });
     if (on_) {
-        form_.Memo1->SetMarker(this);
+        window_.editor.SetMarker(this);
     }
 }
 
@@ -135,7 +136,7 @@ void TSpellCheck::MarkText(std::string_view text, std::vector<Mark>& marks) {
 }
 
 void TSpellCheck::PreparePopup(const QPoint& point) {
-    QMenu* menu = form_.PopupMenu2;
+    QMenu* menu = &popup_;
     for (QAction* item : popup_items_) {
         menu->removeAction(item);
         item->deleteLater();
@@ -144,12 +145,12 @@ void TSpellCheck::PreparePopup(const QPoint& point) {
     if (!on_ || checker_ == nullptr) {
         return;
     }
-    const std::optional<std::pair<int, int>> mark = form_.Memo1->MarkAt(point);
+    const std::optional<std::pair<int, int>> mark = window_.editor.MarkAt(point);
     if (!mark) {
         return;
     }
     const auto [start, end] = *mark;
-    const std::string word = form_.Memo1->TextRange(start, end);
+    const std::string word = window_.editor.TextRange(start, end);
     QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
     const auto add = [&](QAction* item) {
         menu->insertAction(first, item);
@@ -172,7 +173,7 @@ void TSpellCheck::PreparePopup(const QPoint& point) {
 }
 
 void TSpellCheck::Replace(int start, int end, const std::string& word) {
-    TRichEdit* memo = form_.Memo1;
+    TRichEdit* memo = &window_.editor;
     memo->SetSelStart(start);
     memo->SetSelLength(end - start);
     memo->SetSelText(word);
@@ -216,7 +217,7 @@ void TSpellCheck::LoadUserWords() {
 void TSpellCheck::AddToDictionary(const std::string& word) {
     checker_->Add(word);
     shown_.clear();
-    form_.Memo1->MarksChanged();
+    window_.editor.MarksChanged();
     const QString path = UserDictionaryPath();
     if (path.isEmpty()) {
         return;

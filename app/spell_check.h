@@ -10,11 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "spell/spell_checker.h"
+#include "ui/window_parts.h"
 
 class QAction;
-class TForm1;
+class QMenu;
 
 // Spell checking as you type: while it is on, the editor underlines the words of the lines in
 // view that neither the Russian nor the English dictionary accepts, and its popup menu offers
@@ -24,7 +25,9 @@ class TSpellCheck : public QObject, private TTextMarker {
 public:
     // `dictionary_dirs`: where the dictionaries are looked for; empty for the system's. The
     // personal word list lives in `user_data_dir`; without one, added words last for the run.
-    TSpellCheck(TForm1& form, const QStringList& dictionary_dirs, QString user_data_dir);
+    // `popup`: the editor's context menu, which gets the suggestions.
+    TSpellCheck(const WindowParts& window, QMenu& popup, const QStringList& dictionary_dirs,
+                QString user_data_dir);
     ~TSpellCheck() override;
 
     // The check mark of the menu, remembered in the settings.
@@ -47,7 +50,8 @@ private:
     void Replace(int start, int end, const std::string& word);
     QString UserDictionaryPath() const;
 
-    TForm1& form_;
+    WindowParts window_;
+    QMenu& popup_;
     QString user_data_dir_;
     std::vector<spell::DictionaryFiles> dictionaries_;
     bool on_ = false;

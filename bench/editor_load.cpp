@@ -15,11 +15,11 @@
 #include <cstring>
 #include <vector>
 
-#include "app/action_manager.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "silent_dialogs.h"
+#include "ui/action_manager.h"
+#include "ui/file_io.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/action_manager.h"
-#include "app/file_io.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "silent_dialogs.h"
 #include "timing.h"
+#include "ui/action_manager.h"
+#include "ui/file_io.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/document_state.h"
 #include "app/documents.h"
 #include "app/main_window.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "silent_dialogs.h"
+#include "ui/document_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/document_file.h"
-#include "app/rich_edit.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/action_manager.h"
 #include "app/main_window.h"
 #include "silent_dialogs.h"
+#include "ui/action_manager.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/action_manager.h"
 #include "app/main_window.h"
-#include "app/rich_edit.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
+#include "editor/rich_edit.h"
 #include "silent_dialogs.h"
+#include "ui/action_manager.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

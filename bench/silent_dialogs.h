@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/dialogs.h"
 #include "app/main_window.h"
+#include "ui/dialogs.h"
 
 // Answers every question of the main window with "no" and every dialog with "cancel", so that a
 // benchmark runs without a person.

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "silent_dialogs.h"
+#include "ui/exception_guard.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);

@@ -1,11 +1,11 @@
 #include "commands/about_box.h"
 
-#include "app/credits.h"
-#include "app/main_window.h"
-#include "app/texts.h"
 #include "commands/view_texts.h"
 #include "platform/os_name.h"
 #include "platform/user_name.h"
+#include "ui/credits.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ QString AboutText(const QStringList& credits, const QString& platform,
     return text;
 }
 
-void AboutClick(TForm1& form) {
-    form.Ask().Message(AboutText(Credits(), platform::OperatingSystemName(), platform::UserName()),
-                       view_texts::kAboutCaption, MessageIcon::Information, MessageButtons::Ok);
+void AboutClick(Dialogs& dialogs) {
+    dialogs.Message(AboutText(Credits(), platform::OperatingSystemName(), platform::UserName()),
+                    view_texts::kAboutCaption, MessageIcon::Information, MessageButtons::Ok);
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <variant>
 
-class TForm1;
+class Dialogs;
 
 // The text of the about box: the product line, the author and the thanked from the credits file
 // (its first line, then up to five more), the operating system and the user's name or the error
@@ -13,4 +13,4 @@ QString AboutText(const QStringList& credits, const QString& platform,
                   const std::variant<QString, int>& user);
 
 // "О программе": the about box of the running program.
-void AboutClick(TForm1& form);
+void AboutClick(Dialogs& dialogs);

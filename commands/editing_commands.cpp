@@ -3,11 +3,12 @@
 #include <QAction>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/color_number.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/color_number.h"
+#include "ui/dialogs.h"
+#include "ui/settings.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ QString Statistics(const std::string& text, int lines) {
 }  // namespace
 
 void TEditingCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("Cancel", [this] { Undo1Click(); });
     actions.Connect("Cutq", [this] { Cut1Click(); });
     actions.Connect("Copyq", [this] { Copy1Click(); });
@@ -53,44 +54,44 @@ void TEditingCommands::Connect() {
 }
 
 void TEditingCommands::Undo1Click() {
-    form_.Memo1->UndoLastEdit();
+    window_.editor.UndoLastEdit();
 }
 
 void TEditingCommands::Cut1Click() {
-    form_.Memo1->CutToClipboard();
+    window_.editor.CutToClipboard();
 }
 
 void TEditingCommands::Copy1Click() {
-    form_.Memo1->CopyToClipboard();
+    window_.editor.CopyToClipboard();
 }
 
 void TEditingCommands::Paste1Click() {
-    form_.Memo1->PasteFromClipboard();
+    window_.editor.PasteFromClipboard();
 }
 
 void TEditingCommands::Delete1Click() {
-    form_.Memo1->ClearSelection();
+    window_.editor.ClearSelection();
 }
 
 void TEditingCommands::Clear1Click() {
-    form_.Memo1->Clear();
+    window_.editor.Clear();
 }
 
 void TEditingCommands::SelAll1Click() {
-    form_.Memo1->SelectAll();
+    window_.editor.SelectAll();
 }
 
 void TEditingCommands::FONT1Click() {
-    TRichEdit* memo = form_.Memo1;
+    TRichEdit* memo = &window_.editor;
     QFont font = memo->font();
     QColor color = memo->FontColor();
-    if (form_.Ask().ChooseFont(font, color)) {
+    if (window_.dialogs.ChooseFont(font, color)) {
         memo->setFont(font);
         memo->SetFontColor(color);
     }
     // Written whether the dialog was confirmed or not; a style key only for a single style.
-    form_.Settings->Write(setting::kFontSize, memo->font().pointSize());
-    form_.Settings->Write(setting::kTextColor, ToColorNumber(color));
+    window_.settings.Write(setting::kFontSize, memo->font().pointSize());
+    window_.settings.Write(setting::kTextColor, ToColorNumber(color));
     const QFont& shown = memo->font();
     const bool styles[] = {shown.bold(), shown.italic(), shown.underline(), shown.strikeOut()};
     int style = -1;
@@ -102,14 +103,14 @@ void TEditingCommands::FONT1Click() {
         }
     }
     if (count == 1) {
-        form_.Settings->Write(setting::kTextStyle, style);
+        window_.settings.Write(setting::kTextStyle, style);
     }
 }
 
 void TEditingCommands::WordWrapExecute() {
-    TRichEdit* memo = form_.Memo1;
+    TRichEdit* memo = &window_.editor;
     memo->SetWordWrap(!memo->WordWrap());
-    QAction* action = form_.ActionManager1->Action("WordWrap");
+    QAction* action = window_.actions.Action("WordWrap");
     action->setChecked(!action->isChecked());
     memo->SetScrollBars(memo->WordWrap() ? TRichEdit::TScrollStyle::Vertical
                                          : TRichEdit::TScrollStyle::Both);
@@ -117,26 +118,26 @@ void TEditingCommands::WordWrapExecute() {
 
 void TEditingCommands::Align(const char* checked_action) {
     for (const char* id : {"PoCentru", "PoLevomu", "PoPravomu"}) {
-        form_.ActionManager1->Action(id)->setChecked(std::string_view(id) == checked_action);
+        window_.actions.Action(id)->setChecked(std::string_view(id) == checked_action);
     }
 }
 
 void TEditingCommands::PoCentruExecute() {
-    form_.Memo1->SetAlignment(TRichEdit::TAlignment::Center);
+    window_.editor.SetAlignment(TRichEdit::TAlignment::Center);
     Align("PoCentru");
 }
 
 void TEditingCommands::PoLevomuExecute() {
-    form_.Memo1->SetAlignment(TRichEdit::TAlignment::Left);
+    window_.editor.SetAlignment(TRichEdit::TAlignment::Left);
     Align("PoLevomu");
 }
 
 void TEditingCommands::PoPravomuExecute() {
-    form_.Memo1->SetAlignment(TRichEdit::TAlignment::Right);
+    window_.editor.SetAlignment(TRichEdit::TAlignment::Right);
     Align("PoPravomu");
 }
 
 void TEditingCommands::STATISTIKAClick() {
-    form_.Ask().Message(Statistics(form_.Memo1->Text(), form_.Memo1->Lines().Count()),
-                        kStatisticsCaption, MessageIcon::Information, MessageButtons::Ok);
+    window_.dialogs.Message(Statistics(window_.editor.Text(), window_.editor.Lines().Count()),
+                            kStatisticsCaption, MessageIcon::Information, MessageButtons::Ok);
 }

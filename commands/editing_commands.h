@@ -1,12 +1,12 @@
 #pragma once
 
-class TForm1;
+#include "ui/window_parts.h"
 
 // The plain editing commands of the "Правка" and "Формат" menus: undo, the clipboard, delete,
 // select all, clearing the document, word wrap, alignment, and the statistics box.
 class TEditingCommands {
 public:
-    explicit TEditingCommands(TForm1& form) : form_(form) {}
+    explicit TEditingCommands(const WindowParts& window) : window_(window) {}
 
     void Connect();
 
@@ -27,5 +27,5 @@ public:
 private:
     void Align(const char* checked_action);
 
-    TForm1& form_;
+    WindowParts window_;
 };

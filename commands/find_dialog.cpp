@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/exception_guard.h"
-#include "app/frame_position.h"
 #include "commands/search_texts.h"
+#include "ui/exception_guard.h"
+#include "ui/frame_position.h"
 
 TFindDialog::TFindDialog(QWidget* parent) : TFindDialog(parent, search_texts::kFindCaption) {
     setObjectName(QStringLiteral("FindDialog1"));

@@ -2,12 +2,11 @@
 
 #include <QLineEdit>
 
-#include "app/ansi.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
+#include "ui/ansi.h"
 
-TGString::TGString(TForm1* form)
-    : TToolDialog(form, QStringLiteral("Заключить сроку в..."), QSize(225, 127)) {
+TGString::TGString(const WindowParts& window)
+    : TToolDialog(window, QStringLiteral("Заключить сроку в..."), QSize(225, 127)) {
     setObjectName(QStringLiteral("GString"));
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
@@ -16,7 +15,7 @@ TGString::TGString(TForm1* form)
 }
 
 void TGString::Button1Click() {
-    TRichEdit* memo = Form().Memo1;
+    TRichEdit* memo = &Window().editor;
     const std::string before = ToAnsi(Edit1->text());
     const std::string after = ToAnsi(Edit2->text());
     const std::string selected = memo->SelText();

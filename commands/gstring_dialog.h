@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 class QLineEdit;
 
@@ -9,7 +9,7 @@ class TGString : public TToolDialog {
     Q_OBJECT
 
 public:
-    explicit TGString(TForm1* form);
+    explicit TGString(const WindowParts& window);
 
     QLineEdit* Edit1 = nullptr;
     QLineEdit* Edit2 = nullptr;

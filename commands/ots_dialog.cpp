@@ -3,8 +3,7 @@
 #include <QLineEdit>
 #include <climits>
 
-#include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QSpinBox(parent) {
     setRange(INT_MIN, INT_MAX);
@@ -26,7 +25,8 @@ int TSpinEdit::Value() const {
     return ok ? value : 0;
 }
 
-TOTS::TOTS(TForm1* form) : TToolDialog(form, QStringLiteral("Отступ..."), QSize(272, 125)) {
+TOTS::TOTS(const WindowParts& window)
+    : TToolDialog(window, QStringLiteral("Отступ..."), QSize(272, 125)) {
     setObjectName(QStringLiteral("OTS"));
     SP1 = new TSpinEdit(this);
     SP2 = new TSpinEdit(this);
@@ -35,7 +35,7 @@ TOTS::TOTS(TForm1* form) : TToolDialog(form, QStringLiteral("Отступ..."), 
 }
 
 void TOTS::Button1Click() {
-    TRichEdit* memo = Form().Memo1;
+    TRichEdit* memo = &Window().editor;
     QRect rect = memo->FormattingRect();
     rect.setLeft(SP1->Value());
     rect.setTop(SP2->Value());

@@ -2,7 +2,7 @@
 
 #include <QSpinBox>
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 // A spin field without bounds that takes three characters; text that is no integer reads as 0.
 class TSpinEdit : public QSpinBox {
@@ -20,7 +20,7 @@ class TOTS : public TToolDialog {
     Q_OBJECT
 
 public:
-    explicit TOTS(TForm1* form);
+    explicit TOTS(const WindowParts& window);
 
     TSpinEdit* SP1 = nullptr;
     TSpinEdit* SP2 = nullptr;

@@ -14,13 +14,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/ansi.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
 #include "commands/print_layout.h"
 #include "commands/view_texts.h"
+#include "editor/rich_edit.h"
 #include "transform/cp1251.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
+#include "ui/window_parts.h"
 
 namespace {
 
@@ -163,8 +164,8 @@ enum class Output { kPrinter, kPreview };
 // Lays the text out page by page over the whole paper, straight from the editor's buffer, until
 // the end or until the user cancels. `started` is set once the printer is opened: from then on a
 // file printed to is this print's own.
-void PrintDocument(TForm1& form, QPrinter& printer, Output output, bool& started) {
-    TRichEdit& memo = *form.Memo1;
+void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bool& started) {
+    TRichEdit& memo = form.editor;
     const auto length = static_cast<std::size_t>(memo.TextLength());
     printer.setFullPage(true);
     printer.setDocName(
@@ -181,7 +182,7 @@ void PrintDocument(TForm1& form, QPrinter& printer, Output output, bool& started
     const int lines_per_page = std::max(1, static_cast<int>(page.height() / font.line_height));
 
     QProgressDialog progress(view_texts::kPrintProgress.arg(1), view_texts::kPrintCancel, 0,
-                             kProgressSteps, &form);
+                             kProgressSteps, form.window);
     progress.setWindowTitle(texts::kMessageCaption);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
@@ -230,10 +231,10 @@ void PrintDocument(TForm1& form, QPrinter& printer, Output output, bool& started
 
 }  // namespace
 
-void PrintTextExecute(TForm1& form) {
+void PrintTextExecute(const WindowParts& form) {
     try {
         QPrinter printer(QPrinter::HighResolution);
-        if (form.Ask().ChoosePrinter(printer)) {
+        if (form.dialogs.ChoosePrinter(printer)) {
             // A file the print never opened is the user's, whatever its name: it stays.
             bool started = false;
             try {
@@ -246,27 +247,27 @@ void PrintTextExecute(TForm1& form) {
             }
         }
     } catch (...) {
-        form.Ask().Message(view_texts::kPrintError, texts::kMessageCaption, MessageIcon::Error,
-                           MessageButtons::Ok);
+        form.dialogs.Message(view_texts::kPrintError, texts::kMessageCaption, MessageIcon::Error,
+                             MessageButtons::Ok);
     }
 }
 
-void PrintPreviewExecute(TForm1& form) {
+void PrintPreviewExecute(const WindowParts& form) {
     try {
         QPrinter printer(QPrinter::HighResolution);
         // The preview asks for its pages from inside its own event handling, where no
         // exception may pass: a failure is shown there.
-        form.Ask().PreviewPrint(printer, [&form](QPrinter& shown) {
+        form.dialogs.PreviewPrint(printer, [&form](QPrinter& shown) {
             try {
                 bool started = false;
                 PrintDocument(form, shown, Output::kPreview, started);
             } catch (...) {
-                form.Ask().Message(view_texts::kPrintError, texts::kMessageCaption,
-                                   MessageIcon::Error, MessageButtons::Ok);
+                form.dialogs.Message(view_texts::kPrintError, texts::kMessageCaption,
+                                     MessageIcon::Error, MessageButtons::Ok);
             }
         });
     } catch (...) {
-        form.Ask().Message(view_texts::kPrintError, texts::kMessageCaption, MessageIcon::Error,
-                           MessageButtons::Ok);
+        form.dialogs.Message(view_texts::kPrintError, texts::kMessageCaption, MessageIcon::Error,
+                             MessageButtons::Ok);
     }
 }

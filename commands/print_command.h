@@ -1,12 +1,12 @@
 #pragma once
 
-class TForm1;
+struct WindowParts;
 
 // "Печать": the print dialog, then the whole document over the printer's full page area in the
 // editor's font, laid out as the screen lays out its lines, a new page whenever one is full,
 // with progress the user can cancel. Any failure ends in one message box.
-void PrintTextExecute(TForm1& form);
+void PrintTextExecute(const WindowParts& window);
 
 // "Предварительный просмотр": the pages "Печать" would print, in the print preview, from which
 // they can be printed.
-void PrintPreviewExecute(TForm1& form);
+void PrintPreviewExecute(const WindowParts& window);

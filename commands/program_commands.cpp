@@ -4,12 +4,12 @@
 #include <QFileInfo>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
 #include "commands/view_texts.h"
+#include "editor/rich_edit.h"
 #include "platform/process_start.h"
+#include "ui/action_manager.h"
+#include "ui/dialogs.h"
+#include "ui/file_io.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ const QStringList kClipboardViewers = {QStringLiteral("xclipboard")};
 
 }  // namespace
 
-TProgramCommands::TProgramCommands(TForm1& form, platform::ProgramLauncher& programs)
-    : form_(form), programs_(programs) {
+TProgramCommands::TProgramCommands(const WindowParts& window, platform::ProgramLauncher& programs)
+    : window_(window), programs_(programs) {
     OpenDialog2.title = view_texts::kProgramDialogTitle;
     OpenDialog2.programs_filter = view_texts::kProgramsFilter;
     OpenDialog2.all_files_filter = view_texts::kAllFilesFilter;
@@ -28,7 +28,7 @@ TProgramCommands::TProgramCommands(TForm1& form, platform::ProgramLauncher& prog
 }
 
 void TProgramCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("Charac", [this] { CharacExecute(); });
     actions.Connect("Buffer", [this] { BufferExecute(); });
     actions.Connect("NewWindow", [this] { NewWindowExecute(); });
@@ -56,19 +56,19 @@ void TProgramCommands::NewWindowExecute() {
 }
 
 void TProgramCommands::OpenInFile1Click() {
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     const QString temporary =
-        QFileInfo(form_.ProgramDir + view_texts::kTemporaryFile).absoluteFilePath();
+        QFileInfo(window_.program_dir + view_texts::kTemporaryFile).absoluteFilePath();
     const std::string selection = memo.SelText();
     // A selection is written before the question, so it is there even when the user cancels;
     // the whole document only once a program has been chosen.
     if (!selection.empty()) {
         WritePrivateFile(temporary, TRichEditStrings::AsFileText(selection));
-        if (!form_.Ask().ChooseProgram(OpenDialog2)) {
+        if (!window_.dialogs.ChooseProgram(OpenDialog2)) {
             return;
         }
     } else {
-        if (!form_.Ask().ChooseProgram(OpenDialog2)) {
+        if (!window_.dialogs.ChooseProgram(OpenDialog2)) {
             return;
         }
         WritePrivateFile(temporary, memo.Lines().SaveToStream());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/window_parts.h"
 
-class TForm1;
 namespace platform {
 class ProgramLauncher;
 }
@@ -11,7 +11,7 @@ class ProgramLauncher;
 // editor window, and the document or its selection opened in a program the user picks.
 class TProgramCommands {
 public:
-    TProgramCommands(TForm1& form, platform::ProgramLauncher& programs);
+    TProgramCommands(const WindowParts& window, platform::ProgramLauncher& programs);
 
     void Connect();
 
@@ -26,6 +26,6 @@ public:
 private:
     void StartFirstFound(const QStringList& names);
 
-    TForm1& form_;
+    WindowParts window_;
     platform::ProgramLauncher& programs_;
 };

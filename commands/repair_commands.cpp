@@ -3,16 +3,16 @@
 #include <QString>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "commands/selection_or_whole.h"
+#include "editor/rich_edit.h"
 #include "transform/cyrillic_repair.h"
 #include "transform/decode_error.h"
 #include "transform/layout_fix.h"
 #include "transform/utf8.h"
+#include "ui/action_manager.h"
+#include "ui/dialogs.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ QString NotUtf8(std::size_t offset) {
 }  // namespace
 
 void TRepairCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("FixEncoding", [this] { FixEncodingClick(); });
     actions.Connect("Utf8ToWin", [this] { Utf8ToWinClick(); });
     actions.Connect("WinToUtf8", [this] { WinToUtf8Click(); });
@@ -68,7 +68,7 @@ void TRepairCommands::Connect() {
 }
 
 void TRepairCommands::Report(const QString& text) {
-    form_.StatusBar1->ShowForAWhile(kResultPanel, text);
+    window_.status_bar.ShowForAWhile(kResultPanel, text);
 }
 
 void TRepairCommands::FixEncodingClick() {
@@ -91,7 +91,7 @@ void TRepairCommands::FixEncodingClick() {
 }
 
 void TRepairCommands::Utf8ToWinClick() {
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     const int start = memo.SelLength() > 0 ? memo.SelStart() : 0;
     transform::Utf8Conversion converted;
     try {
@@ -100,18 +100,18 @@ void TRepairCommands::Utf8ToWinClick() {
             return std::move(converted.text);
         });
     } catch (const transform::DecodeError& error) {
-        form_.Ask().Message(NotUtf8(start + error.position()), texts::kMessageCaption,
-                            MessageIcon::Warning, MessageButtons::Ok);
+        window_.dialogs.Message(NotUtf8(start + error.position()), texts::kMessageCaption,
+                                MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
     if (converted.lost > 0) {
-        form_.Ask().Message(LostCharacters(converted.lost), texts::kMessageCaption,
-                            MessageIcon::Warning, MessageButtons::Ok);
+        window_.dialogs.Message(LostCharacters(converted.lost), texts::kMessageCaption,
+                                MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 
 void TRepairCommands::WinToUtf8Click() {
-    ReplaceSelectionOrWhole(*form_.Memo1, transform::WinToUtf8);
+    ReplaceSelectionOrWhole(window_.editor, transform::WinToUtf8);
 }
 
 void TRepairCommands::FixLayoutClick() {
@@ -127,12 +127,12 @@ void TRepairCommands::FixLayoutClick() {
 }
 
 std::string TRepairCommands::Span() const {
-    const TRichEdit& memo = *form_.Memo1;
+    const TRichEdit& memo = window_.editor;
     return memo.SelLength() > 0 ? memo.SelText() : memo.Text();
 }
 
 void TRepairCommands::PutSpan(const std::string& text) {
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     if (memo.SelLength() > 0) {
         memo.SetSelText(text);
     } else {

@@ -3,13 +3,13 @@
 #include <QString>
 #include <string>
 
-class TForm1;
+#include "ui/window_parts.h"
 
 // The "Исправление" submenu of the FX menu: Russian text in a wrong code page, in UTF-8, or typed
 // with the wrong keyboard layout, repaired in the selection or the whole text.
 class TRepairCommands {
 public:
-    explicit TRepairCommands(TForm1& form) : form_(form) {}
+    explicit TRepairCommands(const WindowParts& window) : window_(window) {}
 
     void FixEncodingClick();
     void Utf8ToWinClick();
@@ -24,5 +24,5 @@ private:
     void PutSpan(const std::string& text);
     void Report(const QString& text);
 
-    TForm1& form_;
+    WindowParts window_;
 };

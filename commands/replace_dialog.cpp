@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/exception_guard.h"
 #include "commands/search_texts.h"
+#include "ui/exception_guard.h"
 
 TReplaceDialog::TReplaceDialog(QWidget* parent)
     : TFindDialog(parent, search_texts::kReplaceCaption) {

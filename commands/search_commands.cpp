@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/settings.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
 #include "commands/search_texts.h"
+#include "editor/rich_edit.h"
 #include "search/finder.h"
 #include "transform/cp1251.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/exception_guard.h"
+#include "ui/settings.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -55,16 +55,16 @@ std::string Replacement(const TReplaceDialog& dialog) {
 }  // namespace
 
 void TSearchCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("Find", [this] { Ser1Click(); });
     actions.Connect("FindNextT", [this] { SerNextClick(); });
     actions.Connect("SearchReplace1", [this] { SearchReplace1Execute(); });
-    form_.FindDialog1->OnFind = [this] { FindDialog1Find(); };
-    form_.ReplaceDialog1->OnFind = [this] { ReplaceDialog1Find(); };
-    form_.ReplaceDialog1->OnReplace = [this] { ReplaceDialog1Replace(); };
-    form_.ReplaceDialog1->OnReplaceAll = [this] { ReplaceDialog1ReplaceAll(); };
-    ShareOption(form_.FindDialog1->RegexBox, form_.ReplaceDialog1->RegexBox, setting::kSearchRegex);
-    ShareOption(form_.FindDialog1->YoBox, form_.ReplaceDialog1->YoBox, setting::kSearchYoIsYe);
+    find_dialog_.OnFind = [this] { FindDialog1Find(); };
+    replace_dialog_.OnFind = [this] { ReplaceDialog1Find(); };
+    replace_dialog_.OnReplace = [this] { ReplaceDialog1Replace(); };
+    replace_dialog_.OnReplaceAll = [this] { ReplaceDialog1ReplaceAll(); };
+    ShareOption(find_dialog_.RegexBox, replace_dialog_.RegexBox, setting::kSearchRegex);
+    ShareOption(find_dialog_.YoBox, replace_dialog_.YoBox, setting::kSearchYoIsYe);
 }
 
 void TSearchCommands::ShareOption(QCheckBox* find_box, QCheckBox* replace_box,
@@ -72,7 +72,7 @@ void TSearchCommands::ShareOption(QCheckBox* find_box, QCheckBox* replace_box,
     const auto share = [this, &key](QCheckBox* other) {
         return [this, &key, other](bool on) {
             other->setChecked(on);
-            RunGuarded([&] { form_.Settings->Write(key, on); });
+            RunGuarded([&] { window_.settings.Write(key, on); });
         };
     };
     QObject::connect(find_box, &QCheckBox::clicked, find_box, share(replace_box));
@@ -80,24 +80,24 @@ void TSearchCommands::ShareOption(QCheckBox* find_box, QCheckBox* replace_box,
 }
 
 void TSearchCommands::Ser1Click() {
-    const QRect frame = form_.frameGeometry();
+    const QRect frame = window_.window->frameGeometry();
     OpenFindDialog(QPoint(frame.width() / 3, frame.height() / 2));
 }
 
 void TSearchCommands::SerNextClick() {
-    if (!form_.FindDialog1->FindText().isEmpty()) {
+    if (!find_dialog_.FindText().isEmpty()) {
         FindDialog1Find();
         return;
     }
-    const QRect frame = form_.frameGeometry();
-    const int memo_top = form_.Memo1->mapTo(&form_, QPoint(0, 0)).y();
+    const QRect frame = window_.window->frameGeometry();
+    const int memo_top = window_.editor.mapTo(window_.window, QPoint(0, 0)).y();
     OpenFindDialog(QPoint(frame.left() * 2, frame.top() - memo_top + 200));
 }
 
 void TSearchCommands::OpenFindDialog(const QPoint& top_left) {
-    TRichEdit& memo = *form_.Memo1;
-    TFindDialog& dialog = *form_.FindDialog1;
-    form_.LastSelStart = memo.SelStart();
+    TRichEdit& memo = window_.editor;
+    TFindDialog& dialog = find_dialog_;
+    last_sel_start_ = memo.SelStart();
     dialog.SetFindText(FromAnsi(memo.SelText().substr(0, TFindDialog::kMaxFindText)));
     dialog.SetPosition(top_left);
     dialog.HideWordAndDirection();
@@ -107,7 +107,7 @@ void TSearchCommands::OpenFindDialog(const QPoint& top_left) {
 std::optional<search::Finder> TSearchCommands::FinderOf(const TFindDialog& dialog) {
     const QString text = dialog.FindText();
     // Whole word and the direction are offered by the replace dialog alone.
-    const bool replace = &dialog == form_.ReplaceDialog1;
+    const bool replace = &dialog == &replace_dialog_;
     search::Query query{ToAnsi(text), dialog.Regex(), dialog.MatchCase(),
                         replace && dialog.WholeWord(), dialog.YoEqualsYe()};
     const qsizetype missing = FirstNotInCodePage(text);
@@ -116,7 +116,7 @@ std::optional<search::Finder> TSearchCommands::FinderOf(const TFindDialog& dialo
             // No document can hold it: the search finds nothing.
             return search::Finder(search::Query{});
         }
-        form_.Ask().Message(
+        window_.dialogs.Message(
             search_texts::BadPattern(search_texts::NotInCodePage(text[missing]), missing + 1),
             texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
         return std::nullopt;
@@ -124,64 +124,65 @@ std::optional<search::Finder> TSearchCommands::FinderOf(const TFindDialog& dialo
     try {
         return search::Finder(std::move(query));
     } catch (const search::PatternError& error) {
-        form_.Ask().Message(search_texts::BadPattern(QString::fromLatin1(error.what()),
-                                                     static_cast<qsizetype>(error.Offset()) + 1),
-                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+        window_.dialogs.Message(
+            search_texts::BadPattern(QString::fromLatin1(error.what()),
+                                     static_cast<qsizetype>(error.Offset()) + 1),
+            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
         return std::nullopt;
     }
 }
 
 void TSearchCommands::FindDialog1Find() {
-    TRichEdit& memo = *form_.Memo1;
-    TFindDialog& dialog = *form_.FindDialog1;
+    TRichEdit& memo = window_.editor;
+    TFindDialog& dialog = find_dialog_;
     const std::optional<search::Finder> finder = FinderOf(dialog);
     if (!finder) {
         return;
     }
     const transform::ChunkedText document = DocumentChunks(memo);
     const std::size_t from =
-        std::min(static_cast<std::size_t>(std::max(form_.LastSelStart, 0)), document.length);
+        std::min(static_cast<std::size_t>(std::max(last_sel_start_, 0)), document.length);
     const std::optional<search::RegexMatch> found = finder->Forward(document, from);
     if (found) {
         Select(memo, *found);
         // Going on from the end of the match finds an occurrence that starts right there.
-        form_.LastSelStart = static_cast<int>(found->End());
+        last_sel_start_ = static_cast<int>(found->End());
     } else {
         memo.SetSelStart(static_cast<int>(from));
-        form_.Ask().Message(search_texts::kNotFound, texts::kMessageCaption,
-                            MessageIcon::Information, MessageButtons::Ok);
+        window_.dialogs.Message(search_texts::kNotFound, texts::kMessageCaption,
+                                MessageIcon::Information, MessageButtons::Ok);
         dialog.CloseDialog();
     }
-    form_.activateWindow();
+    window_.window->activateWindow();
     memo.SetFocus();
 }
 
 void TSearchCommands::SearchReplace1Execute() {
-    form_.ReplaceDialog1->Execute();
+    replace_dialog_.Execute();
 }
 
 void TSearchCommands::ReplaceDialog1Find() {
-    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    const std::optional<search::Finder> finder = FinderOf(replace_dialog_);
     if (!finder) {
         return;
     }
-    const TRichEdit& memo = *form_.Memo1;
+    const TRichEdit& memo = window_.editor;
     const auto start = static_cast<std::size_t>(memo.SelStart());
     ReplaceFindNext(*finder, start + static_cast<std::size_t>(memo.SelLength()), start);
 }
 
 void TSearchCommands::ReplaceDialog1Replace() {
-    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    const std::optional<search::Finder> finder = FinderOf(replace_dialog_);
     if (!finder) {
         return;
     }
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     const auto start = static_cast<std::size_t>(memo.SelStart());
     const auto length = static_cast<std::size_t>(memo.SelLength());
     const transform::ChunkedText document = DocumentChunks(memo);
     if (const auto match = finder->Exactly(document, start, start + length)) {
         const std::string replacement =
-            finder->ReplacementFor(document, *match, Replacement(*form_.ReplaceDialog1));
+            finder->ReplacementFor(document, *match, Replacement(replace_dialog_));
         memo.SetSelText(replacement);
         ReplaceFindNext(*finder, start + replacement.size(), start);
         return;
@@ -190,27 +191,27 @@ void TSearchCommands::ReplaceDialog1Replace() {
 }
 
 void TSearchCommands::ReplaceDialog1ReplaceAll() {
-    const std::optional<search::Finder> finder = FinderOf(*form_.ReplaceDialog1);
+    const std::optional<search::Finder> finder = FinderOf(replace_dialog_);
     if (!finder) {
         return;
     }
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     // A zero byte in the new text would end the document there.
     const transform::Replaced replaced =
-        finder->ReplaceAll(DocumentChunks(memo), Replacement(*form_.ReplaceDialog1));
+        finder->ReplaceAll(DocumentChunks(memo), Replacement(replace_dialog_));
     if (replaced.count == 0) {
         ReplaceNotFound();
         return;
     }
     memo.SetText(replaced.text);
-    form_.StatusBar1->ShowForAWhile(kResultPanel, search_texts::ReplacedCount(replaced.count));
+    window_.status_bar.ShowForAWhile(kResultPanel, search_texts::ReplacedCount(replaced.count));
 }
 
 void TSearchCommands::ReplaceFindNext(const search::Finder& finder, std::size_t down_from,
                                       std::size_t up_before) {
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     const transform::ChunkedText document = DocumentChunks(memo);
-    const std::optional<search::RegexMatch> found = form_.ReplaceDialog1->Down()
+    const std::optional<search::RegexMatch> found = replace_dialog_.Down()
                                                         ? finder.Forward(document, down_from)
                                                         : finder.Backward(document, up_before);
     if (!found) {
@@ -221,6 +222,6 @@ void TSearchCommands::ReplaceFindNext(const search::Finder& finder, std::size_t 
 }
 
 void TSearchCommands::ReplaceNotFound() {
-    form_.Ask().Message(search_texts::ReplaceNotFound(form_.ReplaceDialog1->FindText()),
-                        texts::kMessageCaption, MessageIcon::Information, MessageButtons::Ok);
+    window_.dialogs.Message(search_texts::ReplaceNotFound(replace_dialog_.FindText()),
+                            texts::kMessageCaption, MessageIcon::Information, MessageButtons::Ok);
 }

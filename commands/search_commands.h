@@ -3,12 +3,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "app/setting_keys.h"
+#include "ui/setting_keys.h"
+#include "ui/window_parts.h"
 
+class QCheckBox;
 class QPoint;
 class TFindDialog;
-class TForm1;
-class QCheckBox;
+class TReplaceDialog;
 
 namespace search {
 class Finder;
@@ -20,7 +21,13 @@ class Finder;
 // or without; those two choices are one for both dialogs and are kept in main.ini.
 class TSearchCommands {
 public:
-    explicit TSearchCommands(TForm1& form) : form_(form) {}
+    // `last_sel_start`: where "Найти далее" goes on from, shared with the caret's event.
+    TSearchCommands(const WindowParts& window, TFindDialog& find_dialog,
+                    TReplaceDialog& replace_dialog, int& last_sel_start)
+        : window_(window),
+          find_dialog_(find_dialog),
+          replace_dialog_(replace_dialog),
+          last_sel_start_(last_sel_start) {}
 
     void Connect();
 
@@ -46,5 +53,8 @@ private:
     // A check box the two dialogs share: a click in one sets the other, and main.ini.
     void ShareOption(QCheckBox* find_box, QCheckBox* replace_box, const setting::Key<bool>& key);
 
-    TForm1& form_;
+    WindowParts window_;
+    TFindDialog& find_dialog_;
+    TReplaceDialog& replace_dialog_;
+    int& last_sel_start_;
 };

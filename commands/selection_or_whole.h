@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 
 // What most text commands work on: the selection when there is one, else the whole text. The
 // result goes back as one undo step and one change event.

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
 #include "commands/selection_or_whole.h"
+#include "editor/rich_edit.h"
 #include "platform/keyboard_layout.h"
 #include "transform/alphabet.h"
 #include "transform/base64.h"
@@ -22,6 +18,10 @@
 #include "transform/group_codec.h"
 #include "transform/hex_dump.h"
 #include "transform/letter_case.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -54,11 +54,16 @@ std::size_t LineOf(std::string_view text, std::size_t position) {
 
 }  // namespace
 
-TTransformCommands::TTransformCommands(TForm1& form, const Clock& clock)
-    : form_(form), clock_(clock), stamps_(DateStamps::RegionalLocale(QLocale::system())) {}
+TTransformCommands::TTransformCommands(const WindowParts& window, const Clock& clock,
+                                       TGString* const& gstring, TOTS* const& ots)
+    : window_(window),
+      clock_(clock),
+      gstring_(gstring),
+      ots_(ots),
+      stamps_(DateStamps::RegionalLocale(QLocale::system())) {}
 
 void TTransformCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("WinDos", [this] { WINDOS1Click(); });
     actions.Connect("DosWin", [this] { DOSWIN1Click(); });
     actions.Connect("WindowsTOKOI", [this] { WindowsTOKOIExecute(); });
@@ -95,25 +100,25 @@ void TTransformCommands::Connect() {
 }
 
 void TTransformCommands::OnSelectionOrWhole(const Transform& transform) {
-    ReplaceSelectionOrWhole(*form_.Memo1, transform);
+    ReplaceSelectionOrWhole(window_.editor, transform);
 }
 
 void TTransformCommands::OnWhole(const Transform& transform) {
-    form_.Memo1->SetText(transform(form_.Memo1->Text()));
+    window_.editor.SetText(transform(window_.editor.Text()));
 }
 
 void TTransformCommands::WINDOS1Click() {
     OnWhole(transform::WinToDos);
-    QFont font = form_.Memo1->font();
+    QFont font = window_.editor.font();
     font.setFamily(kDosFont);
-    form_.Memo1->setFont(font);
+    window_.editor.setFont(font);
 }
 
 void TTransformCommands::DOSWIN1Click() {
     OnSelectionOrWhole(transform::DosToWin);
-    QFont font = form_.Memo1->font();
+    QFont font = window_.editor.font();
     font.setFamily(kWindowsFont);
-    form_.Memo1->setFont(font);
+    window_.editor.setFont(font);
 }
 
 void TTransformCommands::WindowsTOKOIExecute() {
@@ -168,13 +173,13 @@ void TTransformCommands::UUE1CClick() {
 
 void TTransformCommands::DecodeCounted(const transform::Alphabet& alphabet, bool blanks_are_zero,
                                        const QString& format) {
-    TRichEdit* memo = form_.Memo1;
+    TRichEdit* memo = &window_.editor;
     const std::string text = memo->Text();
     try {
         memo->SetText(transform::CountedDecode(text, alphabet, blanks_are_zero));
     } catch (const transform::DecodeError& error) {
-        form_.Ask().Message(NotInFormat(format, LineOf(text, error.position())),
-                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+        window_.dialogs.Message(NotInFormat(format, LineOf(text, error.position())),
+                                texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 
@@ -211,8 +216,8 @@ void TTransformCommands::DownerClick() {
 void TTransformCommands::Cipher(bool encrypt) {
     OnSelectionOrWhole([this, encrypt](std::string_view text) {
         // The code is a secret: typed unseen, held only for this run, never stored or shown.
-        const std::optional<QString> code =
-            form_.Ask().InputText(kCodeCaption, encrypt ? kEncryptPrompt : kDecryptPrompt, true);
+        const std::optional<QString> code = window_.dialogs.InputText(
+            kCodeCaption, encrypt ? kEncryptPrompt : kDecryptPrompt, true);
         if (!code || code->isEmpty()) {
             return std::string(text);
         }
@@ -235,15 +240,15 @@ void TTransformCommands::XOR1Click() {
 }
 
 void TTransformCommands::StrInSClick() {
-    form_.GString->exec();
+    gstring_->exec();
 }
 
 void TTransformCommands::otswClick() {
-    form_.OTS->exec();
+    ots_->exec();
 }
 
 void TTransformCommands::Insert(const QString& stamp) {
-    form_.Memo1->SetSelText(ToAnsi(stamp));
+    window_.editor.SetSelText(ToAnsi(stamp));
 }
 
 void TTransformCommands::DMYYYYClick() {

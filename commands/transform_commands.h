@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "commands/date_stamps.h"
+#include "ui/window_parts.h"
 
-class TForm1;
+class TGString;
+class TOTS;
 namespace transform {
 class Alphabet;
 }
@@ -16,7 +18,9 @@ class Alphabet;
 // editor, calls the core and writes back.
 class TTransformCommands {
 public:
-    TTransformCommands(TForm1& form, const Clock& clock);
+    // `gstring` and `ots`: the two small dialogs, which the window makes after its handlers.
+    TTransformCommands(const WindowParts& window, const Clock& clock, TGString* const& gstring,
+                       TOTS* const& ots);
 
     void WINDOS1Click();
     void DOSWIN1Click();
@@ -71,7 +75,9 @@ private:
                        const QString& format);
     void Insert(const QString& stamp);
 
-    TForm1& form_;
+    WindowParts window_;
     const Clock& clock_;
+    TGString* const& gstring_;
+    TOTS* const& ots_;
     DateStamps stamps_;
 };

@@ -10,14 +10,14 @@
 #include <QToolBar>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
 #include "commands/about_box.h"
 #include "commands/gstring_dialog.h"
 #include "commands/print_command.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/exception_guard.h"
 
 namespace {
 
@@ -37,12 +37,14 @@ bool PlatformAnimatesMenus() {
 
 }  // namespace
 
-TViewCommands::TViewCommands(TForm1& form, Timers& timers) : form_(form) {
+TViewCommands::TViewCommands(const WindowParts& window, Timers& timers, QMenuBar& menu_bar,
+                             QToolBar& tool_bar, TGString* const& gstring)
+    : window_(window), menu_bar_(menu_bar), tool_bar_(tool_bar), gstring_(gstring) {
     // The window built its bars in the "XP Style" look; this keeps that look to return to.
-    xp_style_ = form_.ActionMainMenuBar1->style();
-    xp_palette_ = form_.ActionMainMenuBar1->palette();
+    xp_style_ = menu_bar_.style();
+    xp_palette_ = menu_bar_.palette();
     standard_style_ = QStyleFactory::create(QStringLiteral("Windows"));
-    standard_style_->setParent(&form_);
+    standard_style_->setParent(window_.window);
     Timer1 =
         timers.Make(kAutoScrollInterval, false, [this] { RunGuarded([this] { Timer1Timer(); }); });
     // The window starts with the menu shadows off and the desktop's own menu animation.
@@ -50,7 +52,7 @@ TViewCommands::TViewCommands(TForm1& form, Timers& timers) : form_(form) {
 }
 
 void TViewCommands::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     actions.Connect("StyleXP", [this] { StyleXPExecute(); });
     actions.Connect("STYLESTR", [this] { STYLESTRExecute(); });
     actions.Connect("MMAnimatetrue", [this] { MMAnimatetrueExecute(); });
@@ -60,19 +62,18 @@ void TViewCommands::Connect() {
     actions.Connect("Simas", [this] { SimasExecute(); });
     actions.Connect("Simoz", [this] { SimozExecute(); });
     actions.ConnectHidden("Redo11", [this] { Redo11Click(); });
-    actions.Connect("PrintText", [this] { PrintTextExecute(form_); });
-    actions.Connect("PrintPreview", [this] { PrintPreviewExecute(form_); });
-    actions.Connect("AboutPrgrm", [this] { AboutClick(form_); });
+    actions.Connect("PrintText", [this] { PrintTextExecute(window_); });
+    actions.Connect("PrintPreview", [this] { PrintPreviewExecute(window_); });
+    actions.Connect("AboutPrgrm", [this] { AboutClick(window_.dialogs); });
 }
 
 void TViewCommands::SetBarLook(QStyle* style, const QPalette& palette) {
-    for (QWidget* bar : {static_cast<QWidget*>(form_.ActionMainMenuBar1),
-                         static_cast<QWidget*>(form_.ActionToolBar1)}) {
+    for (QWidget* bar : {static_cast<QWidget*>(&menu_bar_), static_cast<QWidget*>(&tool_bar_)}) {
         bar->setStyle(style);
         bar->setPalette(palette);
     }
     // Drop-down menus are windows of their own: a style set on the bar does not reach them.
-    for (QMenu* menu : form_.ActionMainMenuBar1->findChildren<QMenu*>()) {
+    for (QMenu* menu : menu_bar_.findChildren<QMenu*>()) {
         menu->setStyle(style);
     }
 }
@@ -80,7 +81,7 @@ void TViewCommands::SetBarLook(QStyle* style, const QPalette& palette) {
 void TViewCommands::SetMenuLook(bool shadows, bool animated) {
     shadows_ = shadows;
     animated_ = animated;
-    for (QMenu* menu : form_.ActionMainMenuBar1->findChildren<QMenu*>()) {
+    for (QMenu* menu : menu_bar_.findChildren<QMenu*>()) {
         menu->setWindowFlag(Qt::NoDropShadowWindowHint, !shadows);
     }
     QApplication::setEffectEnabled(Qt::UI_AnimateMenu, animated);
@@ -89,15 +90,15 @@ void TViewCommands::SetMenuLook(bool shadows, bool animated) {
 void TViewCommands::StyleXPExecute() {
     SetBarLook(xp_style_, xp_palette_);
     SetMenuLook(true, PlatformAnimatesMenus());
-    form_.ActionManager1->Action("StyleXP")->setChecked(true);
-    form_.ActionManager1->Action("STYLESTR")->setChecked(false);
+    window_.actions.Action("StyleXP")->setChecked(true);
+    window_.actions.Action("STYLESTR")->setChecked(false);
 }
 
 void TViewCommands::STYLESTRExecute() {
     SetBarLook(standard_style_, standard_style_->standardPalette());
     SetMenuLook(false, false);
-    form_.ActionManager1->Action("StyleXP")->setChecked(false);
-    form_.ActionManager1->Action("STYLESTR")->setChecked(true);
+    window_.actions.Action("StyleXP")->setChecked(false);
+    window_.actions.Action("STYLESTR")->setChecked(true);
 }
 
 void TViewCommands::MMAnimatetrueExecute() {
@@ -117,24 +118,24 @@ void TViewCommands::HUUExecute() {
 }
 
 void TViewCommands::Timer1Timer() {
-    form_.Memo1->LineScroll(1);
+    window_.editor.LineScroll(1);
 }
 
 void TViewCommands::SimvolExecute() {
-    form_.Memo1->SetSelText(kCopyright);
+    window_.editor.SetSelText(kCopyright);
 }
 
 void TViewCommands::SimasExecute() {
-    form_.Memo1->SetSelText(kRegistered);
+    window_.editor.SetSelText(kRegistered);
 }
 
 void TViewCommands::SimozExecute() {
-    form_.Memo1->SetSelText(kTradeMark);
+    window_.editor.SetSelText(kTradeMark);
 }
 
 void TViewCommands::Redo11Click() {
     // The enclose dialog's fields as last typed, without the blank its own OK button adds.
-    TRichEdit& memo = *form_.Memo1;
-    memo.SetSelText(ToAnsi(form_.GString->Edit1->text()) + memo.SelText() +
-                    ToAnsi(form_.GString->Edit2->text()));
+    TRichEdit& memo = window_.editor;
+    memo.SetSelText(ToAnsi(gstring_->Edit1->text()) + memo.SelText() +
+                    ToAnsi(gstring_->Edit2->text()));
 }

@@ -3,16 +3,22 @@
 #include <QPalette>
 #include <memory>
 
-#include "app/timers.h"
+#include "ui/timers.h"
+#include "ui/window_parts.h"
 
+class QMenuBar;
 class QStyle;
-class TForm1;
+class QToolBar;
+class TGString;
 
 // The looks of the bars and the menu shadow, automatic scrolling, the three signs, the repeated
 // enclose key, and the entries for printing and the about box.
 class TViewCommands {
 public:
-    TViewCommands(TForm1& form, Timers& timers);
+    // Besides the window's parts it restyles the menu bar and the tool bar, and repeats the
+    // enclose dialog `gstring`, which the window makes after its handlers.
+    TViewCommands(const WindowParts& window, Timers& timers, QMenuBar& menu_bar, QToolBar& tool_bar,
+                  TGString* const& gstring);
 
     void Connect();
 
@@ -38,7 +44,10 @@ private:
     void SetBarLook(QStyle* style, const QPalette& palette);
     void SetMenuLook(bool shadows, bool animated);
 
-    TForm1& form_;
+    WindowParts window_;
+    QMenuBar& menu_bar_;
+    QToolBar& tool_bar_;
+    TGString* const& gstring_;
     QStyle* xp_style_ = nullptr;
     QPalette xp_palette_;
     QStyle* standard_style_ = nullptr;

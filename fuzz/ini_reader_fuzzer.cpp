@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ini_text.h"
+#include "ui/ini_text.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 
 #include <QAction>
 
-#include "app/action_manager.h"
-#include "app/main_window.h"
+#include "editor/rich_edit.h"
 #include "html/html_to_rtf.h"
+#include "ui/action_manager.h"
+#include "ui/settings.h"
 
 namespace {
 
@@ -13,8 +14,8 @@ constexpr int kTokenFontSize = 20;
 
 }  // namespace
 
-THtmlHighlighting::THtmlHighlighting(TForm1& form)
-    : form_(form), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
+THtmlHighlighting::THtmlHighlighting(const WindowParts& window, bool& on)
+    : window_(window), on_(on), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
     tables_.Runs.clear();
     // One format for every colour index the engine writes a token with.
     for (std::size_t index = 0; index < std::max<std::size_t>(tables_.Colors.size(), 1); ++index) {
@@ -93,7 +94,7 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
 }
 
 void THtmlHighlighting::HighlightHTML() {
-    TRichEdit* memo = form_.Memo1;
+    TRichEdit* memo = &window_.editor;
     // The colours follow every change by themselves once shown; a load of plain text drops
     // them, and they are shown again.
     const int caret = memo->SelStart();
@@ -106,19 +107,19 @@ void THtmlHighlighting::HighlightHTML() {
 }
 
 void THtmlHighlighting::HTMLHightExecute() {
-    QAction* action = form_.ActionManager1->Action("HTMLHight");
-    TRichEdit* memo = form_.Memo1;
-    if (!form_.HtmlHighlightOn) {
+    QAction* action = window_.actions.Action("HTMLHight");
+    TRichEdit* memo = &window_.editor;
+    if (!on_) {
         action->setChecked(true);
-        form_.HtmlHighlightOn = true;
+        on_ = true;
         HighlightHTML();
-        form_.Settings->Write(setting::kHtmlHighlight, true);
+        window_.settings.Write(setting::kHtmlHighlight, true);
         return;
     }
     memo->PlainText = true;
     action->setChecked(false);
-    form_.HtmlHighlightOn = false;
-    form_.Settings->Write(setting::kHtmlHighlight, false);
+    on_ = false;
+    window_.settings.Write(setting::kHtmlHighlight, false);
     memo->SetColourer(nullptr);
     // The text goes round exactly as it is: the mode must not add a line break to it.
     const std::string stream = memo->Text();

@@ -2,11 +2,10 @@
 
 #include <vector>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "html/html_rtf.h"
 #include "html/rtf_reader.h"
-
-class TForm1;
+#include "ui/window_parts.h"
 
 // HTML syntax colouring as a mode of the main window. While it is on, the editor shows the
 // page in the engine's colours: the engine colours one line at a time, from the state the line
@@ -15,7 +14,8 @@ class TForm1;
 // what shows is exactly what colouring the whole page again would show.
 class THtmlHighlighting : private TLineColourer {
 public:
-    explicit THtmlHighlighting(TForm1& form);
+    // `on`: the window's switch of the mode, which its change event reads too.
+    THtmlHighlighting(const WindowParts& window, bool& on);
 
     void HighlightHTML();
     void HTMLHightExecute();
@@ -26,7 +26,8 @@ private:
                  std::vector<Run>& runs, std::size_t& end) override;
     bool IsProse(std::uint16_t format) const override;
 
-    TForm1& form_;
+    WindowParts window_;
+    bool& on_;
     THTMLRTF engine_;
     // The fonts and colours of the engine's RTF, for the formats of the runs.
     rtf::Document tables_;

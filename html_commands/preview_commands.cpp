@@ -2,15 +2,15 @@
 
 #include <utility>
 
-#include "app/action_manager.h"
-#include "app/document_file.h"
-#include "app/document_state.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
-#include "app/program_dir.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/document_file.h"
+#include "editor/rich_edit.h"
 #include "platform/shell_open.h"
+#include "ui/action_manager.h"
+#include "ui/dialogs.h"
+#include "ui/document_state.h"
+#include "ui/file_io.h"
+#include "ui/program_dir.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -20,38 +20,39 @@ const QString kHelpMissing = QStringLiteral("Файл руководства \"O
 
 }  // namespace
 
-TBrowserPreview::TBrowserPreview(TForm1& form, QStringList data_dirs, ShellOpen shell_open)
-    : form_(form), data_dirs_(std::move(data_dirs)), shell_open_(std::move(shell_open)) {
+TBrowserPreview::TBrowserPreview(const WindowParts& window, QStringList data_dirs,
+                                 ShellOpen shell_open)
+    : window_(window), data_dirs_(std::move(data_dirs)), shell_open_(std::move(shell_open)) {
     if (!shell_open_) {
         shell_open_ = platform::OpenWithShell;
     }
 }
 
 void TBrowserPreview::Connect() {
-    form_.ActionManager1->Connect("Browserr", [this] { BrShowClick(); });
-    form_.ActionManager1->Connect("Helper", [this] { HelpClick(); });
+    window_.actions.Connect("Browserr", [this] { BrShowClick(); });
+    window_.actions.Connect("Helper", [this] { HelpClick(); });
 }
 
 void TBrowserPreview::BrShowClick() {
     // A saved document is shown as saved; one without a file goes through a page of its own,
     // written before anything is opened so that a failed write opens nothing.
-    if (!form_.Document().FileName().isEmpty()) {
-        shell_open_(form_.Document().FileName());
+    if (!window_.document.FileName().isEmpty()) {
+        shell_open_(window_.document.FileName());
         return;
     }
-    const QString path = form_.ProgramDir + kPreviewName;
+    const QString path = window_.program_dir + kPreviewName;
     // The page holds the user's text: it is the user's alone.
     platform::WriteOptions options;
     options.private_file = true;
-    WriteDocumentFile(path, *form_.Memo1, form_.Document().Format(), options);
+    WriteDocumentFile(path, window_.editor, window_.document.Format(), options);
     shell_open_(path);
 }
 
 void TBrowserPreview::HelpClick() {
-    const QString path = FindShippedFile(kHelpName, form_.ProgramDir, data_dirs_);
+    const QString path = FindShippedFile(kHelpName, window_.program_dir, data_dirs_);
     if (path.isEmpty()) {
-        form_.Ask().Message(kHelpMissing, texts::kMessageCaption, MessageIcon::Error,
-                            MessageButtons::Ok);
+        window_.dialogs.Message(kHelpMissing, texts::kMessageCaption, MessageIcon::Error,
+                                MessageButtons::Ok);
         return;
     }
     shell_open_(path);

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-class TForm1;
+#include "ui/window_parts.h"
 
 // The two commands that hand a page to the desktop: the browser preview of the document and
 // the user's manual.
@@ -14,7 +14,7 @@ public:
 
     // `data_dirs`: where the installed program's own files lie, searched after ProgramDir.
     // `shell_open`: how a file is handed to the desktop; null for the platform's own way.
-    TBrowserPreview(TForm1& form, QStringList data_dirs, ShellOpen shell_open);
+    TBrowserPreview(const WindowParts& window, QStringList data_dirs, ShellOpen shell_open);
 
     void Connect();
 
@@ -22,7 +22,7 @@ public:
     void HelpClick();
 
 private:
-    TForm1& form_;
+    WindowParts window_;
     QStringList data_dirs_;
     ShellOpen shell_open_;
 };

@@ -2,13 +2,13 @@
 
 #include <QString>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "html/snippets.h"
 #include "platform/file_attributes.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/file_io.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const snippets::Snippet& Row(std::string_view action) {
 
 }  // namespace
 
-THtmlSnippets::THtmlSnippets(TForm1& form) : form_(form) {
+THtmlSnippets::THtmlSnippets(const WindowParts& window) : window_(window) {
     OPP1.kind = FileDialogState::Kind::OpenPicture;
     OPP1.title = QStringLiteral("Выбор файла рисунка...");
     OPP1.filters = {
@@ -33,7 +33,7 @@ THtmlSnippets::THtmlSnippets(TForm1& form) : form_(form) {
 }
 
 void THtmlSnippets::Connect() {
-    TActionManager& actions = *form_.ActionManager1;
+    TActionManager& actions = window_.actions;
     for (const snippets::Snippet& snippet : snippets::All()) {
         switch (snippet.kind) {
             case snippets::Kind::Wrap:
@@ -54,15 +54,15 @@ void THtmlSnippets::Connect() {
 }
 
 void THtmlSnippets::Insert(const snippets::Snippet& snippet) {
-    form_.Memo1->SetSelText(snippets::Compose(snippet, form_.Memo1->SelText()));
+    window_.editor.SetSelText(snippets::Compose(snippet, window_.editor.SelText()));
 }
 
 void THtmlSnippets::InsertFile(const char* action, FileDialogState& dialog) {
-    if (!form_.Ask().Execute(dialog)) {
+    if (!window_.dialogs.Execute(dialog)) {
         return;
     }
     // The path goes in as the dialog gives it: the page refers to the file where it lies.
-    form_.Memo1->SetSelText(snippets::Compose(Row(action), ToAnsi(dialog.file_name)));
+    window_.editor.SetSelText(snippets::Compose(Row(action), ToAnsi(dialog.file_name)));
 }
 
 void THtmlSnippets::RisPasClick() {
@@ -74,9 +74,9 @@ void THtmlSnippets::FonMusClick() {
 }
 
 void THtmlSnippets::HTMLAutoWRITEExecute() {
-    const QString path = form_.ProgramDir + kTemplateName;
+    const QString path = window_.program_dir + kTemplateName;
     if (platform::FileExists(path)) {
-        form_.Memo1->SetSelText(snippets::TemplateText(ReadWholeFile(path)));
+        window_.editor.SetSelText(snippets::TemplateText(ReadWholeFile(path)));
         return;
     }
     Insert(Row("HTMLAutoWRITE"));

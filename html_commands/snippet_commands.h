@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/window_parts.h"
 
-class TForm1;
 namespace snippets {
 struct Snippet;
 }
@@ -12,7 +12,7 @@ struct Snippet;
 // place of the selection; none of them reads or checks the rest of the page.
 class THtmlSnippets {
 public:
-    explicit THtmlSnippets(TForm1& form);
+    explicit THtmlSnippets(const WindowParts& window);
 
     void Connect();
 
@@ -28,5 +28,5 @@ private:
     void Insert(const snippets::Snippet& snippet);
     void InsertFile(const char* action, FileDialogState& dialog);
 
-    TForm1& form_;
+    WindowParts window_;
 };

@@ -15,14 +15,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/exception_guard.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
-#include "commands/gstring_dialog.h"
-#include "commands/ots_dialog.h"
+#include "editor/rich_edit.h"
 #include "platform/file_associations.h"
+#include "ui/dialogs.h"
+#include "ui/exception_guard.h"
+#include "ui/settings.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
+#include "ui/transparency.h"
 
 namespace {
 
@@ -54,8 +54,11 @@ QPushButton* PlainButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TOPT::TOPT(TForm1* form)
-    : TToolDialog(form, QStringLiteral("Настройка программы..."), QSize(537, 289)) {
+TOPT::TOPT(const WindowParts& window, QToolBar& tool_bar, TToolDialog& before, TToolDialog& after)
+    : TToolDialog(window, QStringLiteral("Настройка программы..."), QSize(537, 289)),
+      tool_bar_(tool_bar),
+      before_(&before),
+      after_(&after) {
     setObjectName(QStringLiteral("OPT"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
                                    QIcon(QStringLiteral(":/icons/preferences-system.svg"))));
@@ -159,7 +162,7 @@ QCheckBox* TOPT::ExtensionBox(const QString& ext) const {
 }
 
 QList<TToolDialog*> TOPT::OtherWindows() {
-    return {Form().GString, this, Form().OTS};
+    return {before_, this, after_};
 }
 
 void TOPT::Load(QCheckBox* box, bool checked, void (TOPT::*handler)()) {
@@ -175,23 +178,23 @@ void TOPT::Load(QCheckBox* box, bool checked, void (TOPT::*handler)()) {
 
 void TOPT::FormShow() {
     ReadAssociations();
-    Load(AB1, Form().AlphaBlend(), &TOPT::AB1Click);
+    Load(AB1, Window().transparency.On(), &TOPT::AB1Click);
     const int position = TB1->value();
     {
         const QSignalBlocker blocker(TB1);
-        TB1->setValue(Form().AlphaBlendValue());
+        TB1->setValue(Window().transparency.Level());
     }
     if (TB1->value() != position) {
         TB1Change();
     }
-    Load(Panel1, Form().ActionToolBar1->isVisibleTo(&Form()), &TOPT::Panel1Click);
-    Load(Status1, Form().StatusBar1->isVisibleTo(&Form()), &TOPT::Status1Click);
+    Load(Panel1, tool_bar_.isVisibleTo(Window().window), &TOPT::Panel1Click);
+    Load(Status1, Window().status_bar.isVisibleTo(Window().window), &TOPT::Status1Click);
     SetAlphaBlend(AB1->isChecked());
 }
 
 void TOPT::AB1Click() {
     const bool on = AB1->isChecked();
-    Form().SetAlphaBlend(on);
+    Window().transparency.SetOn(on);
     for (TToolDialog* window : OtherWindows()) {
         window->SetAlphaBlend(on);
     }
@@ -199,26 +202,26 @@ void TOPT::AB1Click() {
 
 void TOPT::TB1Change() {
     const int level = TB1->value();
-    Form().SetAlphaBlendValue(level);
+    Window().transparency.SetLevel(level);
     for (TToolDialog* window : OtherWindows()) {
         window->SetAlphaBlendValue(level);
     }
 }
 
 void TOPT::Panel1Click() {
-    Form().ActionToolBar1->setVisible(Panel1->isChecked());
-    Form().Settings->Write(setting::kShowPanel, Panel1->isChecked());
+    tool_bar_.setVisible(Panel1->isChecked());
+    Window().settings.Write(setting::kShowPanel, Panel1->isChecked());
 }
 
 void TOPT::Status1Click() {
-    Form().StatusBar1->setVisible(Status1->isChecked());
-    Form().Settings->Write(setting::kShowStatus, Status1->isChecked());
+    Window().status_bar.setVisible(Status1->isChecked());
+    Window().settings.Write(setting::kShowStatus, Status1->isChecked());
 }
 
 void TOPT::Button2Click() {
-    QColor color = Form().Memo1->Color();
-    if (Form().Ask().ChooseColor(color)) {
-        Form().Memo1->SetColor(color);
+    QColor color = Window().editor.Color();
+    if (Window().dialogs.ChooseColor(color)) {
+        Window().editor.SetColor(color);
     }
 }
 
@@ -272,8 +275,8 @@ void TOPT::ShowWhatTheDesktopOpens(const QStringList& wanted) {
         }
     }
     if (!refused.isEmpty()) {
-        Form().Ask().Message(kNotFollowed.arg(refused.join(QStringLiteral(", "))),
-                             texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+        Window().dialogs.Message(kNotFollowed.arg(refused.join(QStringLiteral(", "))),
+                                 texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include <QList>
 
-#include "app/tool_dialog.h"
+#include "ui/tool_dialog.h"
 
 class QCheckBox;
 class QGroupBox;
 class QSlider;
 class QTabWidget;
+class QToolBar;
 
 // The options dialog: transparency of the program's four windows, the bars, the editor's
 // background and which file types open with the program. It keeps no settings of its own: it
@@ -17,7 +18,9 @@ class TOPT : public TToolDialog {
     Q_OBJECT
 
 public:
-    explicit TOPT(TForm1* form);
+    // Besides the window's parts it shows and hides the tool bar, and sets the transparency of
+    // the two other small dialogs, `before` and `after` it in the order they are set.
+    TOPT(const WindowParts& window, QToolBar& tool_bar, TToolDialog& before, TToolDialog& after);
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -60,4 +63,7 @@ private:
     QList<TToolDialog*> OtherWindows();
 
     QList<QCheckBox*> extension_boxes_;
+    QToolBar& tool_bar_;
+    TToolDialog* before_;
+    TToolDialog* after_;
 };

@@ -4,22 +4,23 @@
 
 #include <string>
 
-#include "app/ansi.h"
-#include "app/main_window.h"
-#include "app/rich_edit.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
 #include "include/orvanel/plugin.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/texts.h"
+#include "ui/window_parts.h"
 
 namespace {
 
-TForm1* g_form = nullptr;
+const WindowParts* g_window = nullptr;
 // The text handed out last: it lives until the next call.
 std::string g_returned;
 
 // The editor, when `memo` is the one the running plug-in was given; null for anything else (a
 // plug-in that passes the window or a stale pointer), which the functions then leave alone.
 TRichEdit* Memo(void* memo) {
-    return g_form != nullptr && memo == g_form->Memo1 ? g_form->Memo1 : nullptr;
+    return g_window != nullptr && memo == &g_window->editor ? &g_window->editor : nullptr;
 }
 
 const char* Hand(std::string text) {
@@ -29,12 +30,12 @@ const char* Hand(std::string text) {
 
 }  // namespace
 
-PluginCallScope::PluginCallScope(TForm1& form) : previous_(g_form) {
-    g_form = &form;
+PluginCallScope::PluginCallScope(const WindowParts& window) : previous_(g_window) {
+    g_window = &window;
 }
 
 PluginCallScope::~PluginCallScope() {
-    g_form = previous_;
+    g_window = previous_;
 }
 
 extern "C" {
@@ -79,9 +80,9 @@ void OrvanelMemoSetText(void* memo, const char* text) {
 }
 
 void OrvanelMessage(const char* text) {
-    if (g_form != nullptr) {
-        g_form->Ask().Message(FromAnsi(text != nullptr ? text : ""), texts::kMessageCaption,
-                              MessageIcon::Information, MessageButtons::Ok);
+    if (g_window != nullptr) {
+        g_window->dialogs.Message(FromAnsi(text != nullptr ? text : ""), texts::kMessageCaption,
+                                  MessageIcon::Information, MessageButtons::Ok);
     }
 }
 }

@@ -1,15 +1,15 @@
 #pragma once
 
-class TForm1;
+struct WindowParts;
 
 // While a plug-in runs, the functions the editor offers plug-ins act on this window.
 class PluginCallScope {
 public:
-    explicit PluginCallScope(TForm1& form);
+    explicit PluginCallScope(const WindowParts& window);
     ~PluginCallScope();
     PluginCallScope(const PluginCallScope&) = delete;
     PluginCallScope& operator=(const PluginCallScope&) = delete;
 
 private:
-    TForm1* previous_;
+    const WindowParts* previous_;
 };

@@ -7,17 +7,18 @@
 #include <array>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/exception_guard.h"
-#include "app/file_io.h"
-#include "app/main_window.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
 #include "platform/file_trust.h"
 #include "platform/recovery_file.h"
 #include "platform/shared_library.h"
 #include "plugins/plugin_api.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/dialogs.h"
+#include "ui/exception_guard.h"
+#include "ui/file_io.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ std::string Copy(const char* text) {
     return text != nullptr ? std::string(text) : std::string();
 }
 
-std::string FullPath(const TForm1& form, const QString& name) {
-    return QFile::encodeName(form.ProgramDir + name).toStdString();
+std::string FullPath(const WindowParts& window, const QString& name) {
+    return QFile::encodeName(window.program_dir + name).toStdString();
 }
 
 // A caption as long as a paragraph made the menu as wide as the screen: it is shortened with an
@@ -129,8 +130,8 @@ void TPluginHost::PutAsideCrashed() {
         joined += QFile::encodeName(entry).toStdString() + "\n";
     }
     WritePrivateFile(list, joined);
-    form_.Ask().Message(PutAsideText(library, QString::fromLatin1(lines.value(1)), list),
-                        texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
+    window_.dialogs.Message(PutAsideText(library, QString::fromLatin1(lines.value(1)), list),
+                            texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
 }
 
 void TPluginHost::ScanPlugins() {
@@ -139,16 +140,16 @@ void TPluginHost::ScanPlugins() {
         PutAsideCrashed();
     });
     const bool directory_trusted =
-        platform::TrustOf(QFile::encodeName(form_.ProgramDir).toStdString()) ==
+        platform::TrustOf(QFile::encodeName(window_.program_dir).toStdString()) ==
         platform::Trust::Trusted;
     int skipped = 0;
     // Every kind of entry, in the order of the directory itself.
-    QDirIterator entries(form_.ProgramDir, {QStringLiteral("*.so")},
+    QDirIterator entries(window_.program_dir, {QStringLiteral("*.so")},
                          QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
         const QString name = entries.fileName();
-        const std::string path = FullPath(form_, name);
+        const std::string path = FullPath(window_, name);
         if (put_aside_.contains(QFile::decodeName(QByteArray::fromStdString(path)))) {
             continue;
         }
@@ -164,12 +165,12 @@ void TPluginHost::ScanPlugins() {
 
 void TPluginHost::ReportSkipped() {
     if (skipped_ > 0) {
-        form_.StatusBar1->ShowForAWhile(1, Skipped(skipped_));
+        window_.status_bar.ShowForAWhile(1, Skipped(skipped_));
     }
 }
 
 void TPluginHost::RegisterPlugin(const QString& name) {
-    const std::string path = FullPath(form_, name);
+    const std::string path = FullPath(window_, name);
     RunningMarker marker(MarkerPath(), path);
     marker.Enter("dlopen");
     platform::SharedLibrary library(path);
@@ -181,20 +182,20 @@ void TPluginHost::RegisterPlugin(const QString& name) {
         marker.Enter("PluginName");
         caption = Copy(plugin_name());
     }
-    form_.PluginPaths.append(name);
+    paths_.append(name);
     marker.Enter("dlclose");
     library.Unload();
-    QAction* item = AddPluginItem(*form_.PlugIns1, FromAnsi(caption));
-    QObject::connect(item, &QAction::triggered, &form_,
+    QAction* item = AddPluginItem(plugin_menu_, FromAnsi(caption));
+    QObject::connect(item, &QAction::triggered, window_.window,
                      [this, item] { RunGuarded([&] { PLUGClick(item); }); });
 }
 
 void TPluginHost::PLUGClick(QAction* sender) {
-    const qsizetype index = form_.PlugIns1->actions().indexOf(sender);
-    if (index < 0 || index >= form_.PluginPaths.size()) {
+    const qsizetype index = plugin_menu_.actions().indexOf(sender);
+    if (index < 0 || index >= paths_.size()) {
         return;
     }
-    const std::string path = FullPath(form_, form_.PluginPaths[index]);
+    const std::string path = FullPath(window_, paths_[index]);
     RunningMarker marker(MarkerPath(), path);
     marker.Enter("dlopen");
     platform::SharedLibrary library(path);
@@ -204,11 +205,11 @@ void TPluginHost::PLUGClick(QAction* sender) {
     auto exec = reinterpret_cast<ExecFunction>(library.Symbol("PluginExec"));
     auto type = reinterpret_cast<NameFunction>(library.Symbol("PluginType"));
     const std::array<std::pair<const char*, void*>, 6> objects = {{
-        {"FORM", &form_},
-        {"MEMO", form_.Memo1},
-        {"MENU", form_.MainMenu1},
-        {"AMENU", form_.ActionMainMenuBar1},
-        {"AMAN", form_.ActionManager1},
+        {"FORM", window_.window},
+        {"MEMO", &window_.editor},
+        {"MENU", &main_menu_},
+        {"AMENU", &menu_bar_},
+        {"AMAN", &window_.actions},
         {"NIL", nullptr},
     }};
     for (const auto& [answer, object] : objects) {
@@ -220,7 +221,7 @@ void TPluginHost::PLUGClick(QAction* sender) {
             if (exec != nullptr) {
                 // A call that throws leaves the library loaded: its code may still be on the way
                 // out of the error box's handler.
-                const PluginCallScope scope(form_);
+                const PluginCallScope scope(window_);
                 marker.Enter("PluginExec");
                 exec(object);
             }

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "ui/window_parts.h"
+
 class QAction;
-class TForm1;
+class QMenu;
+class QMenuBar;
 
 // Plug-ins: shared libraries in the program directory, each listed under "PlugIns" in the status
 // bar's context menu by the caption it gives, and loaded only for the moment it is asked for its
@@ -18,8 +21,17 @@ class TForm1;
 // the next start made the program end, and is left out until the user takes it back.
 class TPluginHost {
 public:
+    // The menus are the window's: the plug-ins' own `plugin_menu` (PlugIns1), and the hidden
+    // main menu and the menu bar a plug-in may ask for; `paths` is the window's PluginPaths.
     // Keeps the record of the running plug-in in `data_dir` (none when empty).
-    TPluginHost(TForm1& form, QString data_dir) : form_(form), data_dir_(std::move(data_dir)) {}
+    TPluginHost(const WindowParts& window, QMenu& plugin_menu, QStringList& paths, QMenu& main_menu,
+                QMenuBar& menu_bar, QString data_dir)
+        : window_(window),
+          plugin_menu_(plugin_menu),
+          paths_(paths),
+          main_menu_(main_menu),
+          menu_bar_(menu_bar),
+          data_dir_(std::move(data_dir)) {}
 
     // Registers every entry of the program directory whose name ends in ".so", directories
     // included, in the order the directory lists them. Run once, at start-up.
@@ -39,7 +51,11 @@ private:
     QString MarkerPath() const;
     QString PutAsidePath() const;
 
-    TForm1& form_;
+    WindowParts window_;
+    QMenu& plugin_menu_;
+    QStringList& paths_;
+    QMenu& main_menu_;
+    QMenuBar& menu_bar_;
     QString data_dir_;
     QStringList put_aside_;
     int skipped_ = 0;

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "app/action_manager.h"
-#include "app/exception_guard.h"
 #include "app/main_window.h"
 #include "commands/date_stamps.h"
 #include "manual_timers.h"
 #include "platform/process_start.h"
 #include "scripted_dialogs.h"
+#include "ui/action_manager.h"
+#include "ui/exception_guard.h"
 
 // The items of the recent-documents submenu as it is shown: it takes them in when it opens.
 inline QList<QAction*> ShownRecentMenu(TForm1& form) {

@@ -23,11 +23,11 @@
 #include <string>
 #include <thread>
 
-#include "app/file_io.h"
 #include "buffer/recovery_journal.h"
 #include "platform/file_name.h"
 #include "platform/recovery_file.h"
 #include "small_tmpfs.h"
+#include "ui/file_io.h"
 
 namespace {
 

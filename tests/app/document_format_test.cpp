@@ -3,11 +3,11 @@
 #include <QtTest>
 #include <string>
 
-#include "app/document_state.h"
 #include "app/documents.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
+#include "ui/document_state.h"
+#include "ui/status_bar.h"
 
 using namespace std::string_literals;
 Q_DECLARE_METATYPE(std::string)

@@ -15,17 +15,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/action_manager.h"
 #include "app/application.h"
-#include "app/document_state.h"
 #include "app/documents.h"
-#include "app/qt_dialogs.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "platform/file_attributes.h"
 #include "platform/file_name.h"
 #include "small_tmpfs.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
+#include "ui/qt_dialogs.h"
+#include "ui/status_bar.h"
 
 using namespace std::string_literals;
 

@@ -3,11 +3,11 @@
 #include <QTextDocument>
 #include <QtTest>
 
-#include "app/action_manager.h"
-#include "app/document_state.h"
-#include "app/ini_text.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
+#include "ui/ini_text.h"
 
 using namespace std::string_literals;
 

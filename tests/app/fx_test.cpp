@@ -4,13 +4,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/action_manager.h"
-#include "app/ansi.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/ansi.h"
+#include "ui/document_state.h"
 
 using namespace std::string_literals;
 

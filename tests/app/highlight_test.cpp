@@ -2,12 +2,12 @@
 #include <QtTest>
 #include <random>
 
-#include "app/action_manager.h"
-#include "app/document_state.h"
-#include "app/ini_text.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "html/html_to_rtf.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
+#include "ui/ini_text.h"
 
 using namespace std::string_literals;
 

@@ -6,14 +6,14 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/action_manager.h"
-#include "app/action_table.h"
-#include "app/ansi.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "transform/layout_fix.h"
 #include "transform/utf8.h"
+#include "ui/action_manager.h"
+#include "ui/action_table.h"
+#include "ui/ansi.h"
+#include "ui/document_state.h"
 
 using namespace std::string_literals;
 

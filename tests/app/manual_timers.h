@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/timers.h"
+#include "ui/timers.h"
 
 // Timers whose time stands still until Advance moves it: a test says how long passes and sees
 // what the program did by then, without waiting.

@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "app/qt_dialogs.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
+#include "ui/qt_dialogs.h"
 
 namespace {
 

@@ -15,19 +15,19 @@
 #include <optional>
 #include <random>
 
-#include "app/document_state.h"
 #include "app/document_texts.h"
 #include "app/documents.h"
 #include "app/external_change.h"
 #include "app/format_commands.h"
 #include "app/recovery.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
 #include "buffer/recovery_journal.h"
+#include "editor/rich_edit.h"
 #include "platform/safe_file.h"
 #include "platform/termination_request.h"
 #include "transform/file_format.h"
+#include "ui/document_state.h"
+#include "ui/status_bar.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/ansi.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "transform/code_pages.h"
 #include "transform/utf8.h"
+#include "ui/ansi.h"
+#include "ui/status_bar.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/file_io.h"
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
+#include "ui/file_io.h"
 
 using namespace std::string_literals;
 

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/file_io.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
 #include "small_tmpfs.h"
+#include "ui/file_io.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/dialogs.h"
+#include "ui/dialogs.h"
 
 // Answers the main window's questions from a script and records what was asked.
 class ScriptedDialogs : public Dialogs {

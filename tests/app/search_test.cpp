@@ -5,13 +5,13 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "app/ansi.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
 #include "commands/find_dialog.h"
 #include "commands/replace_dialog.h"
+#include "editor/rich_edit.h"
+#include "ui/ansi.h"
+#include "ui/document_state.h"
+#include "ui/status_bar.h"
 
 // Matches as (start, length).
 using Found = QList<QPair<int, int>>;

@@ -3,9 +3,9 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "app/rich_edit.h"
 #include "app/spell_texts.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
 #include "spell/spell_checker.h"
 #include "transform/utf8.h"
 

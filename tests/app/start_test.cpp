@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "app/command_line.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
+#include "ui/document_state.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
+#include "editor/rich_edit.h"
+#include "ui/status_bar.h"
 
 using namespace std::string_literals;
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <random>
 
-#include "app/rich_edit.h"
+#include "editor/rich_edit.h"
 #include "layout/text_layout.h"
 #include "tests/layout/reference_wrap.h"
 

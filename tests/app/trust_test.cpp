@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/file_io.h"
 #include "platform/file_name.h"
 #include "platform/file_trust.h"
 #include "platform/recovery_file.h"
+#include "ui/file_io.h"
 
 namespace {
 

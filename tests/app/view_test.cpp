@@ -19,13 +19,13 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include "app/action_manager.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
 #include "app_fixture.h"
 #include "commands/about_box.h"
 #include "commands/gstring_dialog.h"
 #include "commands/view_commands.h"
+#include "editor/rich_edit.h"
+#include "ui/action_manager.h"
+#include "ui/document_state.h"
 
 using namespace std::string_literals;
 

@@ -6,10 +6,10 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/action_manager.h"
 #include "app_fixture.h"
 #include "options/options_dialog.h"
 #include "platform/file_associations.h"
+#include "ui/action_manager.h"
 
 // Driving the associations page of the options dialog as a user does, each time in a freshly
 // started program.

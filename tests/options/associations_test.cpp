@@ -6,11 +6,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/action_manager.h"
 #include "app_fixture.h"
 #include "associations_fixture.h"
 #include "options/options_dialog.h"
 #include "platform/file_associations.h"
+#include "ui/action_manager.h"
 #include "xdg_home.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/action_manager.h"
-#include "app/ini_text.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
 #include "app_fixture.h"
 #include "commands/gstring_dialog.h"
 #include "commands/ots_dialog.h"
+#include "editor/rich_edit.h"
 #include "options/options_dialog.h"
+#include "ui/action_manager.h"
+#include "ui/ini_text.h"
+#include "ui/status_bar.h"
 #include "xdg_home.h"
 
 namespace {

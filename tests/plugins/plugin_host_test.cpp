@@ -10,11 +10,11 @@
 #include <cstdio>
 
 #include "../app/app_fixture.h"
-#include "app/ansi.h"
-#include "app/document_state.h"
-#include "app/rich_edit.h"
-#include "app/status_bar.h"
-#include "app/texts.h"
+#include "editor/rich_edit.h"
+#include "ui/ansi.h"
+#include "ui/document_state.h"
+#include "ui/status_bar.h"
+#include "ui/texts.h"
 
 namespace {
 

@@ -1,0 +1,65 @@
+# Fails when a file includes a header of a folder that its own folder may not include: a folder
+# includes only the folders below it, never one above or beside it. Run by the test layers_test,
+# or by hand: cmake -DSOURCE_DIR=. -P scripts/check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+
+# What each folder may include besides itself, from the bottom up. README.md's folder map says
+# the same in words; keep the two together.
+set(core transform buffer layout html)
+set(below_handlers ${core} platform search spell ui editor)
+set(may_transform "")
+set(may_buffer transform)
+set(may_layout transform)
+set(may_html transform layout)
+set(may_search transform)
+set(may_spell transform)
+set(may_platform "")
+set(may_cli ${core} platform)
+set(may_ui ${core} platform)
+set(may_editor ${core} platform ui)
+set(may_commands ${below_handlers})
+set(may_html_commands ${below_handlers})
+set(may_options ${below_handlers})
+set(may_plugins ${below_handlers} include)
+set(handlers commands html_commands options plugins)
+set(may_app ${below_handlers} ${handlers})
+set(folders transform buffer layout html search spell platform cli ui editor commands
+            html_commands options plugins app)
+
+set(wrong "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp"
+       "${SOURCE_DIR}/${folder}/*.c")
+  foreach(source IN LISTS sources)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"/]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/.*" "\\1" target "${line}")
+      # Only the tree's own folders are judged; "include" is the plug-in authors' header.
+      if(NOT target IN_LIST folders AND NOT target STREQUAL "include")
+        continue()
+      endif()
+      get_filename_component(name "${source}" NAME)
+      if(NOT target STREQUAL folder AND NOT target IN_LIST may_${folder})
+        set(allowed FALSE)
+      elseif(folder STREQUAL "app" AND target IN_LIST handlers AND NOT name STREQUAL "main_window.cpp")
+        # The main window creates the handlers; the rest of app/ knows them only through it.
+        set(allowed FALSE)
+      else()
+        set(allowed TRUE)
+      endif()
+      if(NOT allowed)
+        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+        list(APPEND wrong "  ${shown}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(wrong)
+  list(JOIN wrong "\n" shown)
+  message(FATAL_ERROR "Includes of a folder above or beside the file's own:\n${shown}")
+endif()

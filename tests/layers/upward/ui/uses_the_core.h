@@ -1,0 +1,1 @@
+#include "transform/cp1251.h"
