@@ -1,5 +1,6 @@
 // A plug-in for the host's tests, built in several variants. Every call it gets is appended to
 // the file named by PROBE_LOG, since the library itself is unloaded after each use.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -38,7 +39,8 @@ const char* PluginType() {
 void PluginExec(void* object) {
     Log("exec", object);
 #ifdef PROBE_CRASHES
-    *static_cast<volatile int*>(nullptr) = 1;
+    // The signal a wild store brings, without the store: the sanitizers stop on one.
+    std::raise(SIGSEGV);
 #endif
 #ifdef PROBE_THROWS
     throw std::runtime_error("the plug-in failed");
