@@ -258,10 +258,12 @@ void TForm1::ApplySettings() {
 
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(
-        *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
+        *parts_, OpenDialog1, SaveDialog1,
+        options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
     recent_ = std::make_unique<TRecentList>(*parts_, RecentFiles, *documents_);
     format_commands_ =
         std::make_unique<TFormatCommands>(*parts_, *documents_, [this] { ShowCaretPosition(); });
+    documents_->Connect(*recent_, *format_commands_);
     editor_events_ = std::make_unique<TEditorEvents>(
         *parts_, LastSelStart, HiddenKeyIndex,
         [this] {
