@@ -14,8 +14,8 @@ constexpr int kTokenFontSize = 20;
 
 }  // namespace
 
-THtmlHighlighting::THtmlHighlighting(const WindowParts& window, bool& on)
-    : window_(window), on_(on), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
+THtmlHighlighting::THtmlHighlighting(const WindowParts& window)
+    : window_(window), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
     tables_.Runs.clear();
     // One format for every colour index the engine writes a token with.
     for (std::size_t index = 0; index < std::max<std::size_t>(tables_.Colors.size(), 1); ++index) {
@@ -91,6 +91,11 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
         end = static_cast<std::size_t>(checkpoint.Run);
     }
     return after;
+}
+
+void THtmlHighlighting::Restore(bool on) {
+    on_ = on;
+    window_.actions.Action("HTMLHight")->setChecked(on);
 }
 
 void THtmlHighlighting::HighlightHTML() {

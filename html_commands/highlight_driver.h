@@ -14,9 +14,13 @@
 // what shows is exactly what colouring the whole page again would show.
 class THtmlHighlighting : private TLineColourer {
 public:
-    // `on`: the window's switch of the mode, which its change event reads too.
-    THtmlHighlighting(const WindowParts& window, bool& on);
+    explicit THtmlHighlighting(const WindowParts& window);
 
+    // Whether the mode is on. This is the one place that knows it: the action's check mark shows
+    // it and the setting keeps it for the next start.
+    bool On() const { return on_; }
+    // The mode as the settings have it at start-up; the text is coloured with the next change.
+    void Restore(bool on);
     void HighlightHTML();
     void HTMLHightExecute();
 
@@ -27,7 +31,7 @@ private:
     bool IsProse(std::uint16_t format) const override;
 
     WindowParts window_;
-    bool& on_;
+    bool on_ = false;
     THTMLRTF engine_;
     // The fonts and colours of the engine's RTF, for the formats of the runs.
     rtf::Document tables_;
