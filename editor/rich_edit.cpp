@@ -109,13 +109,13 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string bytes) {
         bytes.resize(zero);
         result.cut_at_zero = true;
     }
-    owner_.ResetColours();
+    owner_.ResetColors();
     owner_.ReplaceAll(transform::WithCrLfBreaks(std::move(bytes)), false);
     return result;
 }
 
 void TRichEditStrings::LoadText(std::string text) {
-    owner_.ResetColours();
+    owner_.ResetColors();
     owner_.ReplaceAll(std::move(text), false);
 }
 
@@ -202,7 +202,7 @@ constexpr std::size_t kLongLine = 4096;
 constexpr std::size_t kStride = 4096;
 // A line longer than this is coloured in pieces of about this size, as far as it is in view;
 // the colourer is shown this much beyond a piece to look ahead.
-constexpr std::size_t kColourPiece = 8192;
+constexpr std::size_t kColorPiece = 8192;
 constexpr std::size_t kLookAhead = 64;
 // A laid-out line with more screen lines than this is laid out again after an edit from where
 // the edit is, not from its start.
@@ -522,18 +522,17 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
     }
-    std::optional<LineColours> pieced;
-    if (removed == 1 && inserted == 1 && first < colours_.size() &&
-        !colours_[first].pieces.empty()) {
+    std::optional<LineColors> pieced;
+    if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
         // An edit inside a long line keeps its pieces before the edit and moves those after.
-        LineColours& record = colours_[first];
+        LineColors& record = colors_[first];
         const std::size_t edit = change.offset - buffer_.LineStart(first);
         const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
                            static_cast<std::ptrdiff_t>(change.removed);
-        std::vector<ColourPiece> kept_pieces;
+        std::vector<ColorPiece> kept_pieces;
         std::size_t sound = 0;
         for (std::size_t k = 0; k < record.pieces.size(); ++k) {
-            ColourPiece& piece = record.pieces[k];
+            ColorPiece& piece = record.pieces[k];
             if (k < record.sound && piece.end + kLookAhead <= edit) {
                 kept_pieces.push_back(std::move(piece));
                 sound = kept_pieces.size();
@@ -551,27 +550,27 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         pieced->pieces = std::move(kept_pieces);
         pieced->sound = sound;
     }
-    if (!colours_.empty()) {
-        LineColours kept;
-        if (first < colours_.size()) {
-            kept.start = colours_[first].start;
-            kept.start_known = colours_[first].start_known;
+    if (!colors_.empty()) {
+        LineColors kept;
+        if (first < colors_.size()) {
+            kept.start = colors_[first].start;
+            kept.start_known = colors_[first].start_known;
         }
-        const auto at = colours_.begin() + static_cast<std::ptrdiff_t>(first);
-        colours_.erase(
-            at, at + static_cast<std::ptrdiff_t>(std::min(removed, colours_.size() - first)));
-        colours_.insert(colours_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
-                        LineColours{});
-        colours_[first].start = kept.start;
-        colours_[first].start_known = kept.start_known;
+        const auto at = colors_.begin() + static_cast<std::ptrdiff_t>(first);
+        colors_.erase(at,
+                      at + static_cast<std::ptrdiff_t>(std::min(removed, colors_.size() - first)));
+        colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
+                       LineColors{});
+        colors_[first].start = kept.start;
+        colors_[first].start_known = kept.start_known;
         if (pieced) {
-            colours_[first] = std::move(*pieced);
+            colors_[first] = std::move(*pieced);
         }
-        first_uncoloured_ = std::min(first_uncoloured_, first);
-        if (colourer_ == nullptr) {
+        first_uncolored_ = std::min(first_uncolored_, first);
+        if (colorer_ == nullptr) {
             // Runs loaded from RTF do not follow edits: the changed lines show the own colours.
             for (std::size_t line = first; line < first + inserted; ++line) {
-                colours_[line].coloured = true;
+                colors_[line].colored = true;
             }
         }
     }
@@ -1172,7 +1171,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event) {
 
 void TRichEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && colourer_ == nullptr && colours_.empty()) {
+    if (event->type() == QEvent::FontChange && colorer_ == nullptr && colors_.empty()) {
         display_font_ = font();
         UpdateMetrics();
     }
@@ -1307,11 +1306,11 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     }
     // The colour of every character: the runs of its line, or the editor's own.
     const std::size_t line_start = buffer_.LineStart(slice.line);
-    const std::vector<TLineColourer::Run> shown =
+    const std::vector<TLineColorer::Run> shown =
         RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
-    const std::vector<TLineColourer::Run>* runs = shown.empty() ? nullptr : &shown;
+    const std::vector<TLineColorer::Run>* runs = shown.empty() ? nullptr : &shown;
     std::size_t next_run = 0;
-    const auto colour_at = [&](std::size_t i) -> QColor {
+    const auto color_at = [&](std::size_t i) -> QColor {
         if (i >= sel_from && i < sel_to) {
             return selected_text;
         }
@@ -1331,13 +1330,13 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     if (!placed.glyphs) {
         QList<QTextLayout::FormatRange> ranges;
         for (std::size_t i = 0; i < n;) {
-            const QColor colour = colour_at(i);
+            const QColor color = color_at(i);
             std::size_t j = i + 1;
-            while (j < n && colour_at(j) == colour) {
+            while (j < n && color_at(j) == color) {
                 ++j;
             }
             QTextCharFormat format;
-            format.setForeground(colour);
+            format.setForeground(color);
             ranges.append({static_cast<int>(i), static_cast<int>(j - i), format});
             i = j;
         }
@@ -1349,11 +1348,11 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     QList<QPointF> positions;
     const qreal baseline = y + glyphs_.ascent;
     for (std::size_t i = 0; i < n;) {
-        const QColor colour = colour_at(i);
+        const QColor color = color_at(i);
         indexes.clear();
         positions.clear();
         std::size_t j = i;
-        for (; j < n && (j == i || colour_at(j) == colour); ++j) {
+        for (; j < n && (j == i || color_at(j) == color); ++j) {
             const auto c = static_cast<unsigned char>(placed.bytes[j]);
             if (c != ' ' && c != '\t') {
                 indexes.append(glyphs_.index[c]);
@@ -1365,7 +1364,7 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
             run.setRawFont(glyphs_.font);
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
-            painter.setPen(colour);
+            painter.setPen(color);
             painter.drawGlyphRun(QPointF(0, baseline), run);
         }
         i = j;
@@ -1383,11 +1382,11 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     }
     const int bottom = area.top() + area.height();
     const bool focused = hasFocus();
-    const QPalette& colours = palette();
+    const QPalette& colors = palette();
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
-    const QBrush selected_background = colours.brush(group, QPalette::Highlight);
-    const QColor selected_text = colours.color(group, QPalette::HighlightedText);
-    if (!colours_.empty()) {
+    const QBrush selected_background = colors.brush(group, QPalette::Highlight);
+    const QColor selected_text = colors.color(group, QPalette::HighlightedText);
+    if (!colors_.empty()) {
         // The lines in view are coloured together, so one pass of the colourer covers them; of
         // a long line, only as far as it is shown.
         std::size_t line = top_line_;
@@ -1402,7 +1401,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                 shown_to = 0;
             }
         }
-        EnsureColoured(line, shown_to + kLookAhead);
+        EnsureColored(line, shown_to + kLookAhead);
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
@@ -1518,57 +1517,57 @@ void TRichEdit::EnsureCaretVisible() {
 // ---------------------------------------------------------------------------------------------
 // Colouring
 
-void TRichEdit::ResetColours() {
-    const bool had = !colours_.empty() || colourer_ != nullptr;
-    colourer_ = nullptr;
-    colours_.clear();
+void TRichEdit::ResetColors() {
+    const bool had = !colors_.empty() || colorer_ != nullptr;
+    colorer_ = nullptr;
+    colors_.clear();
     formats_.clear();
-    first_uncoloured_ = 0;
+    first_uncolored_ = 0;
     if (had) {
         display_font_ = font();
         UpdateMetrics();
     }
 }
 
-void TRichEdit::SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats,
-                            const QFont& font) {
-    ResetColours();
-    if (colourer == nullptr) {
+void TRichEdit::SetColorer(TLineColorer* colorer, std::vector<QTextCharFormat> formats,
+                           const QFont& font) {
+    ResetColors();
+    if (colorer == nullptr) {
         return;
     }
-    colourer_ = colourer;
+    colorer_ = colorer;
     formats_ = std::move(formats);
-    colours_.assign(line_count_, LineColours{});
-    colours_[0].start = colourer_->Initial();
-    colours_[0].start_known = true;
-    first_uncoloured_ = 0;
+    colors_.assign(line_count_, LineColors{});
+    colors_[0].start = colorer_->Initial();
+    colors_[0].start_known = true;
+    first_uncolored_ = 0;
     display_font_ = font.resolve(this->font());
     UpdateMetrics();
 }
 
-void TRichEdit::EnsureColoured(std::size_t last, std::size_t within) const {
-    if (colours_.empty() || colourer_ == nullptr) {
+void TRichEdit::EnsureColored(std::size_t last, std::size_t within) const {
+    if (colors_.empty() || colorer_ == nullptr) {
         return;
     }
     last = std::min(last, line_count_ - 1);
-    std::size_t line = first_uncoloured_;
+    std::size_t line = first_uncolored_;
     while (line <= last) {
-        if (colours_[line].coloured) {
+        if (colors_[line].colored) {
             ++line;
             continue;
         }
-        LineColours& record = colours_[line];
+        LineColors& record = colors_[line];
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end =
             line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length();
         if (!record.start_known) {
-            record.start = colourer_->Initial();
+            record.start = colorer_->Initial();
             record.start_known = true;
         }
-        TLineColourer::State next{};
-        if (end - begin > kColourPiece) {
+        TLineColorer::State next{};
+        if (end - begin > kColorPiece) {
             record.runs.clear();
-            if (!ColourPieces(line, line < last ? end - begin : within)) {
+            if (!ColorPieces(line, line < last ? end - begin : within)) {
                 break;
             }
             next = record.pieces.back().after;
@@ -1577,29 +1576,29 @@ void TRichEdit::EnsureColoured(std::size_t last, std::size_t within) const {
             record.runs.clear();
             const std::string bytes = buffer_.Substr(begin, end - begin);
             std::size_t stop = 0;
-            next = colourer_->Colour(bytes, true, bytes.size(), record.start, record.runs, stop);
+            next = colorer_->Color(bytes, true, bytes.size(), record.start, record.runs, stop);
             record.runs.shrink_to_fit();
         }
-        record.coloured = true;
+        record.colored = true;
         if (line + 1 < line_count_) {
-            LineColours& after = colours_[line + 1];
+            LineColors& after = colors_[line + 1];
             if (!after.start_known || after.start != next) {
                 after.start = next;
                 after.start_known = true;
-                after.coloured = false;
+                after.colored = false;
             }
         }
         ++line;
     }
-    first_uncoloured_ = std::max(first_uncoloured_, line);
+    first_uncolored_ = std::max(first_uncolored_, line);
 }
 
-bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
-    LineColours& record = colours_[line];
+bool TRichEdit::ColorPieces(std::size_t line, std::size_t within) const {
+    LineColors& record = colors_[line];
     const std::size_t line_start = buffer_.LineStart(line);
     const std::size_t length =
         (line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length()) - line_start;
-    std::vector<ColourPiece>& pieces = record.pieces;
+    std::vector<ColorPiece>& pieces = record.pieces;
     record.sound = std::min(record.sound, pieces.size());
     for (;;) {
         const std::size_t at = record.sound > 0 ? pieces[record.sound - 1].end : 0;
@@ -1610,7 +1609,7 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
         if (at >= within) {
             return false;
         }
-        const TLineColourer::State state =
+        const TLineColorer::State state =
             record.sound > 0 ? pieces[record.sound - 1].after : record.start;
         // A piece coloured before an edit holds from where the new colouring meets its start
         // in the same state: the colouring aims at its start.
@@ -1620,11 +1619,11 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
         }
         pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound),
                      pieces.begin() + static_cast<std::ptrdiff_t>(stale));
-        std::size_t limit = at + kColourPiece;
-        if (record.sound < pieces.size() && pieces[record.sound].begin <= at + 2 * kColourPiece) {
+        std::size_t limit = at + kColorPiece;
+        if (record.sound < pieces.size() && pieces[record.sound].begin <= at + 2 * kColorPiece) {
             limit = pieces[record.sound].begin;
         }
-        ColourPiece piece;
+        ColorPiece piece;
         piece.begin = at;
         piece.start = state;
         for (std::size_t reach = limit - at + kLookAhead;; reach *= 2) {
@@ -1633,8 +1632,8 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
             std::size_t stop = 0;
             piece.runs.clear();
             piece.after =
-                colourer_->Colour(bytes, to_line_end, to_line_end ? bytes.size() : limit - at,
-                                  state, piece.runs, stop);
+                colorer_->Color(bytes, to_line_end, to_line_end ? bytes.size() : limit - at, state,
+                                piece.runs, stop);
             // A token longer than the text shown is coloured with more of the line.
             if (stop > 0 || to_line_end) {
                 piece.end = at + stop;
@@ -1647,7 +1646,7 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
         }
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound), std::move(piece));
         ++record.sound;
-        const ColourPiece& made = pieces[record.sound - 1];
+        const ColorPiece& made = pieces[record.sound - 1];
         if (record.sound < pieces.size() && pieces[record.sound].begin == made.end &&
             pieces[record.sound].start == made.after) {
             record.sound = pieces.size();
@@ -1658,15 +1657,15 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
     }
 }
 
-std::vector<TLineColourer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t from,
-                                                    std::size_t to) const {
-    std::vector<TLineColourer::Run> over;
-    if (colours_.empty()) {
+std::vector<TLineColorer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t from,
+                                                   std::size_t to) const {
+    std::vector<TLineColorer::Run> over;
+    if (colors_.empty()) {
         return over;
     }
-    const LineColours& record = colours_[line];
-    const auto take = [&](const std::vector<TLineColourer::Run>& runs, std::size_t base) {
-        for (const TLineColourer::Run& run : runs) {
+    const LineColors& record = colors_[line];
+    const auto take = [&](const std::vector<TLineColorer::Run>& runs, std::size_t base) {
+        for (const TLineColorer::Run& run : runs) {
             const std::size_t run_from = base + run.Start;
             if (run_from >= to) {
                 break;
@@ -1681,7 +1680,7 @@ std::vector<TLineColourer::Run> TRichEdit::RunsOver(std::size_t line, std::size_
         return over;
     }
     for (std::size_t k = 0; k < record.sound && k < record.pieces.size(); ++k) {
-        const ColourPiece& piece = record.pieces[k];
+        const ColorPiece& piece = record.pieces[k];
         if (piece.end > from && piece.begin < to) {
             take(piece.runs, piece.begin);
         }
@@ -1703,14 +1702,14 @@ QTextCharFormat TRichEdit::RunFormat(const rtf::Document& document, const rtf::R
 }
 
 void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) {
-    if (colourer_ != nullptr) {
-        ResetColours();
+    if (colorer_ != nullptr) {
+        ResetColors();
     }
-    const bool fresh = colours_.empty();
+    const bool fresh = colors_.empty();
     if (fresh) {
-        LineColours plain;
-        plain.coloured = true;
-        colours_.assign(line_count_, plain);
+        LineColors plain;
+        plain.colored = true;
+        colors_.assign(line_count_, plain);
     }
     using Key = std::tuple<::Color, int, int>;
     std::map<Key, std::uint16_t> interned;
@@ -1732,7 +1731,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
     for (std::size_t line = first_line; line <= last_line; ++line) {
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end = buffer_.LineEnd(line);
-        std::vector<TLineColourer::Run>& shown = colours_[line].runs;
+        std::vector<TLineColorer::Run>& shown = colors_[line].runs;
         shown.clear();
         while (next != runs.end() && next->Start + next->Length <= begin) {
             ++next;
@@ -1761,7 +1760,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
                     {start, static_cast<std::uint32_t>(run_to - run_from), found->second});
             }
         }
-        colours_[line].coloured = true;
+        colors_[line].colored = true;
     }
     if (!formats_.empty()) {
         QFont shown_font = formats_.front().font().resolve(font());
@@ -1780,11 +1779,11 @@ QColor TRichEdit::DisplayColorAt(int offset) const {
 QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
     const std::size_t at =
         std::min(static_cast<std::size_t>(std::max(0, offset)), buffer_.Length());
-    if (!colours_.empty()) {
+    if (!colors_.empty()) {
         const std::size_t line = buffer_.LineOfOffset(at);
         const std::size_t within = at - buffer_.LineStart(line);
-        EnsureColoured(line, within + 1);
-        const std::vector<TLineColourer::Run> runs = RunsOver(line, within, within + 1);
+        EnsureColored(line, within + 1);
+        const std::vector<TLineColorer::Run> runs = RunsOver(line, within, within + 1);
         if (!runs.empty() && runs.front().Start <= within &&
             runs.front().Format < formats_.size()) {
             QTextCharFormat format = formats_[runs.front().Format];
@@ -1802,7 +1801,7 @@ QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
 // Commands
 
 void TRichEdit::Clear() {
-    ResetColours();
+    ResetColors();
     ReplaceAll(std::string(), false);
 }
 

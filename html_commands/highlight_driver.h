@@ -12,7 +12,7 @@
 // starts in, as the lines come into view. After a change only the changed lines are coloured
 // again, and the lines after them only until their starting state is the one they had, so
 // what shows is exactly what colouring the whole page again would show.
-class THtmlHighlighting : private TLineColourer {
+class THtmlHighlighting : private TLineColorer {
 public:
     explicit THtmlHighlighting(const WindowParts& window);
 
@@ -26,8 +26,8 @@ public:
 
 private:
     State Initial() const override;
-    State Colour(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
-                 std::vector<Run>& runs, std::size_t& end) override;
+    State Color(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
+                std::vector<Run>& runs, std::size_t& end) override;
     bool IsProse(std::uint16_t format) const override;
 
     WindowParts window_;
