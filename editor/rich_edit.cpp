@@ -199,7 +199,9 @@ constexpr std::size_t kCountAtOnce = 256;
 constexpr qint64 kBlinkForMs = 10000;
 // Without wrap, a line longer than this is laid out only around the part in view.
 constexpr std::size_t kLongLine = 4096;
-constexpr std::size_t kStride = 4096;
+// Of such a line, the x of every this many bytes is kept, so that a place along it is measured
+// from the nearest of them, not from the line's start.
+constexpr std::size_t kCheckpointStride = 4096;
 // A line longer than this is coloured in pieces of about this size, as far as it is in view;
 // the colourer is shown this much beyond a piece to look ahead.
 constexpr std::size_t kColorPiece = 8192;
@@ -471,8 +473,8 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (removed == 1 && inserted == 1) {
         const auto cached = layouts_.find(first);
         if (cached != layouts_.end() &&
-            (cached->second.breaks.size() > kRelayFrom || cached->second.xs.size() > 1)) {
-            relaid = Relaid(std::move(cached->second), first, change, changed_rows);
+            (cached->second.breaks.size() > kRelayFrom || cached->second.checkpoints.size() > 1)) {
+            relaid = LayoutAfterEdit(std::move(cached->second), first, change, changed_rows);
         }
     }
     // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
@@ -522,7 +524,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
     }
-    std::optional<LineColors> pieced;
+    std::optional<LineColors> kept_line;
     if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
         // An edit inside a long line keeps its pieces before the edit and moves those after.
         LineColors& record = colors_[first];
@@ -530,12 +532,12 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
                            static_cast<std::ptrdiff_t>(change.removed);
         std::vector<ColorPiece> kept_pieces;
-        std::size_t sound = 0;
+        std::size_t from_start = 0;
         for (std::size_t k = 0; k < record.pieces.size(); ++k) {
             ColorPiece& piece = record.pieces[k];
-            if (k < record.sound && piece.end + kLookAhead <= edit) {
+            if (k < record.pieces_from_start && piece.end + kLookAhead <= edit) {
                 kept_pieces.push_back(std::move(piece));
-                sound = kept_pieces.size();
+                from_start = kept_pieces.size();
             } else if (piece.begin >= edit + change.removed + kLookAhead) {
                 piece.begin =
                     static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + delta);
@@ -544,11 +546,11 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
                 kept_pieces.push_back(std::move(piece));
             }
         }
-        pieced.emplace();
-        pieced->start = record.start;
-        pieced->start_known = record.start_known;
-        pieced->pieces = std::move(kept_pieces);
-        pieced->sound = sound;
+        kept_line.emplace();
+        kept_line->start = record.start;
+        kept_line->start_known = record.start_known;
+        kept_line->pieces = std::move(kept_pieces);
+        kept_line->pieces_from_start = from_start;
     }
     if (!colors_.empty()) {
         LineColors kept;
@@ -563,8 +565,8 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
                        LineColors{});
         colors_[first].start = kept.start;
         colors_[first].start_known = kept.start_known;
-        if (pieced) {
-            colors_[first] = std::move(*pieced);
+        if (kept_line) {
+            colors_[first] = std::move(*kept_line);
         }
         first_uncolored_ = std::min(first_uncolored_, first);
         if (colorer_ == nullptr) {
@@ -761,20 +763,20 @@ const TRichEdit::LineLayout& TRichEdit::LaidOut(std::size_t line) const {
 
 void TRichEdit::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
                                 std::size_t from) const {
-    from = laid.xs.empty() ? 0 : std::min(from, laid.xs.size() - 1);
-    laid.xs.resize(from + 1);
-    layout::Fixed x = from == 0 ? 0 : laid.xs[from];
-    laid.xs[from] = x;
-    std::size_t at = begin + from * kStride;
-    std::size_t mark = at + kStride;
+    from = laid.checkpoints.empty() ? 0 : std::min(from, laid.checkpoints.size() - 1);
+    laid.checkpoints.resize(from + 1);
+    layout::Fixed x = from == 0 ? 0 : laid.checkpoints[from];
+    laid.checkpoints[from] = x;
+    std::size_t at = begin + from * kCheckpointStride;
+    std::size_t mark = at + kCheckpointStride;
     while (at < end) {
         const std::string_view chunk = buffer_.ChunkAt(at).substr(0, end - at);
         for (char c : chunk) {
             x = c == '\t' ? metrics_.NextTab(x)
                           : x + metrics_.advance[static_cast<unsigned char>(c)];
             if (++at == mark) {
-                laid.xs.push_back(x);
-                mark += kStride;
+                laid.checkpoints.push_back(x);
+                mark += kCheckpointStride;
             }
         }
     }
@@ -787,10 +789,11 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
     const std::size_t begin = buffer_.LineStart(line);
     std::size_t at = begin;
     layout::Fixed x = 0;
-    if (!laid.xs.empty()) {
-        const std::size_t k = std::min((offset - begin) / kStride, laid.xs.size() - 1);
-        at = begin + k * kStride;
-        x = laid.xs[k];
+    if (!laid.checkpoints.empty()) {
+        const std::size_t k =
+            std::min((offset - begin) / kCheckpointStride, laid.checkpoints.size() - 1);
+        at = begin + k * kCheckpointStride;
+        x = laid.checkpoints[k];
     }
     while (at < offset) {
         const std::string_view chunk = buffer_.ChunkAt(at).substr(0, offset - at);
@@ -803,15 +806,15 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
     return x;
 }
 
-TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
-                                        const buffer::Change& change,
-                                        std::pair<std::uint32_t, std::uint32_t>& rows) const {
+TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
+    LineLayout old, std::size_t line, const buffer::Change& change,
+    std::pair<std::uint32_t, std::uint32_t>& rows) const {
     const std::size_t begin = buffer_.LineStart(line);
     const std::size_t end = buffer_.LineEnd(line);
     const std::size_t edit = change.offset - begin;
     rows = {0, 0};
     if (!wrap_) {
-        FillCheckpoints(old, begin, end, edit / kStride);
+        FillCheckpoints(old, begin, end, edit / kCheckpointStride);
         return old;
     }
     // A break is decided by the text from the screen line before it up to the character that
@@ -1021,11 +1024,12 @@ TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) c
     const LineLayout& laid = LaidOut(line);
     layout::Fixed x = 0;
     std::size_t at = begin;
-    if (!laid.xs.empty()) {
+    if (!laid.checkpoints.empty()) {
         const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-            0, std::upper_bound(laid.xs.begin(), laid.xs.end(), from) - laid.xs.begin() - 1));
-        at = begin + k * kStride;
-        x = laid.xs[k];
+            0, std::upper_bound(laid.checkpoints.begin(), laid.checkpoints.end(), from) -
+                   laid.checkpoints.begin() - 1));
+        at = begin + k * kCheckpointStride;
+        x = laid.checkpoints[k];
     }
     bool started = false;
     while (at < end) {
@@ -1599,29 +1603,32 @@ bool TRichEdit::ColorPieces(std::size_t line, std::size_t within) const {
     const std::size_t length =
         (line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length()) - line_start;
     std::vector<ColorPiece>& pieces = record.pieces;
-    record.sound = std::min(record.sound, pieces.size());
+    record.pieces_from_start = std::min(record.pieces_from_start, pieces.size());
     for (;;) {
-        const std::size_t at = record.sound > 0 ? pieces[record.sound - 1].end : 0;
+        const std::size_t at =
+            record.pieces_from_start > 0 ? pieces[record.pieces_from_start - 1].end : 0;
         if (at >= length) {
-            pieces.resize(record.sound);
+            pieces.resize(record.pieces_from_start);
             return true;
         }
         if (at >= within) {
             return false;
         }
-        const TLineColorer::State state =
-            record.sound > 0 ? pieces[record.sound - 1].after : record.start;
+        const TLineColorer::State state = record.pieces_from_start > 0
+                                              ? pieces[record.pieces_from_start - 1].after
+                                              : record.start;
         // A piece coloured before an edit holds from where the new colouring meets its start
         // in the same state: the colouring aims at its start.
-        std::size_t stale = record.sound;
+        std::size_t stale = record.pieces_from_start;
         while (stale < pieces.size() && pieces[stale].begin < at) {
             ++stale;
         }
-        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound),
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.pieces_from_start),
                      pieces.begin() + static_cast<std::ptrdiff_t>(stale));
         std::size_t limit = at + kColorPiece;
-        if (record.sound < pieces.size() && pieces[record.sound].begin <= at + 2 * kColorPiece) {
-            limit = pieces[record.sound].begin;
+        if (record.pieces_from_start < pieces.size() &&
+            pieces[record.pieces_from_start].begin <= at + 2 * kColorPiece) {
+            limit = pieces[record.pieces_from_start].begin;
         }
         ColorPiece piece;
         piece.begin = at;
@@ -1644,12 +1651,14 @@ bool TRichEdit::ColorPieces(std::size_t line, std::size_t within) const {
         if (piece.end == at) {
             piece.end = length;
         }
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound), std::move(piece));
-        ++record.sound;
-        const ColorPiece& made = pieces[record.sound - 1];
-        if (record.sound < pieces.size() && pieces[record.sound].begin == made.end &&
-            pieces[record.sound].start == made.after) {
-            record.sound = pieces.size();
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.pieces_from_start),
+                      std::move(piece));
+        ++record.pieces_from_start;
+        const ColorPiece& made = pieces[record.pieces_from_start - 1];
+        if (record.pieces_from_start < pieces.size() &&
+            pieces[record.pieces_from_start].begin == made.end &&
+            pieces[record.pieces_from_start].start == made.after) {
+            record.pieces_from_start = pieces.size();
             if (pieces.back().end < length) {
                 continue;
             }
@@ -1679,7 +1688,7 @@ std::vector<TLineColorer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t
         take(record.runs, 0);
         return over;
     }
-    for (std::size_t k = 0; k < record.sound && k < record.pieces.size(); ++k) {
+    for (std::size_t k = 0; k < record.pieces_from_start && k < record.pieces.size(); ++k) {
         const ColorPiece& piece = record.pieces[k];
         if (piece.end > from && piece.begin < to) {
             take(piece.runs, piece.begin);

@@ -281,9 +281,9 @@ private:
     struct LineLayout {
         std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
         layout::Fixed width = -1;           // without wrap: the line's width, when known
-        // Without wrap, for a long line: where every kStride-th byte stands, so a place along
-        // the line is found from the nearest of them.
-        std::vector<layout::Fixed> xs;
+        // Without wrap, for a long line: where every kCheckpointStride-th byte stands, so a place
+        // along the line is found from the nearest of them.
+        std::vector<layout::Fixed> checkpoints;
     };
     // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
     // its own start, so an edit before it only moves it.
@@ -299,11 +299,11 @@ private:
         bool start_known = false;
         bool colored = false;
         std::vector<TLineColorer::Run> runs;
-        // Of a long line: its pieces in order, the first `sound` of them coloured from the
-        // line's start; those after were coloured before an edit and hold while their start
+        // Of a long line: its pieces in order, the first `pieces_from_start` of them coloured from
+        // the line's start; those after were coloured before an edit and hold while their start
         // state comes out the same.
         std::vector<ColorPiece> pieces;
-        std::size_t sound = 0;
+        std::size_t pieces_from_start = 0;
     };
     // One screen line: the bytes it shows, from its logical line.
     struct ScreenSlice {
@@ -368,8 +368,8 @@ private:
     // lines before the edit stay, and after it the old ones are taken again from the first
     // break that falls where an old one fell. `rows` is set to the first and the last of its
     // screen lines that may show something else now.
-    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change,
-                      std::pair<std::uint32_t, std::uint32_t>& rows) const;
+    LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
+                               std::pair<std::uint32_t, std::uint32_t>& rows) const;
     std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
     // The screen line that holds `offset`: its logical line and index within it.
