@@ -6,7 +6,6 @@
 #include "app/document_texts.h"
 #include "app/external_change.h"
 #include "app/format_commands.h"
-#include "app/main_window.h"
 #include "app/recent_list.h"
 #include "app/recovery.h"
 #include "editor/document_file.h"
@@ -63,16 +62,24 @@ constexpr std::uint64_t kMemoryReserve = 32u << 20;
 
 }  // namespace
 
-TDocuments::TDocuments(TForm1& form, const QString& recovery_dir)
-    : form_(form),
-      recovery_(std::make_unique<TRecovery>(form, recovery_dir)),
-      external_(std::make_unique<TExternalChange>(form)) {}
+TDocuments::TDocuments(const WindowParts& window, FileDialogState& open_dialog,
+                       FileDialogState& save_dialog, const QString& recovery_dir)
+    : window_(window),
+      open_dialog_(open_dialog),
+      save_dialog_(save_dialog),
+      recovery_(std::make_unique<TRecovery>(window, *this, recovery_dir)),
+      external_(std::make_unique<TExternalChange>(window, *this)) {}
 
 TDocuments::~TDocuments() = default;
 
+void TDocuments::Connect(TRecentList& recent, TFormatCommands& formats) {
+    recent_ = &recent;
+    formats_ = &formats;
+}
+
 MessageAnswer TDocuments::SaveChangesPrompt() {
-    return form_.Ask().Message(kSavePrompt, texts::kMessageCaption, MessageIcon::Question,
-                               MessageButtons::YesNoCancel);
+    return window_.dialogs.Message(kSavePrompt, texts::kMessageCaption, MessageIcon::Question,
+                                   MessageButtons::YesNoCancel);
 }
 
 bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies) {
@@ -83,7 +90,7 @@ bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies
     if (need <= have) {
         return true;
     }
-    form_.Ask().Message(
+    window_.dialogs.Message(
         document_texts::TooLargeForMemory(DisplayFileName(path), static_cast<qint64>(need >> 20),
                                           static_cast<qint64>(have >> 20)),
         texts::kMessageCaption, MessageIcon::Warning, MessageButtons::Ok);
@@ -101,7 +108,7 @@ bool TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding
         BusyCursor busy;
         const TRecovery::Suspended quiet(*recovery_);
         file = ReadDocumentFile(path, encoding);
-        TRichEditStrings& lines = form_.Memo1->Lines();
+        TRichEditStrings& lines = window_.editor.Lines();
         lines.BeginUpdate();
         try {
             lines.LoadText(std::move(file.text));
@@ -111,8 +118,8 @@ bool TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding
         }
         lines.EndUpdate();
     }
-    form_.Formats().Loaded(file);
-    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    Formats().Loaded(file);
+    recovery_->Rebase(path, stamp, window_.editor.TextLength());
     external_->Remember(path, stamp);
     return true;
 }
@@ -121,14 +128,14 @@ bool TDocuments::SaveFile(const QString& path) {
     if (!external_->MaySave(path)) {
         return false;
     }
-    form_.Formats().ConfirmEncodable();
+    Formats().ConfirmEncodable();
     {
         BusyCursor busy;
         platform::WriteOptions options;
         // A crash while the file is written in place could leave it cut: the text is kept
         // whole in the recovery first.
         options.before_in_place = [this] { recovery_->SecureWholeText(); };
-        WriteDocumentFile(path, *form_.Memo1, form_.Document().Format(), options);
+        WriteDocumentFile(path, window_.editor, window_.document.Format(), options);
     }
     Rebased(path);
     return true;
@@ -136,7 +143,7 @@ bool TDocuments::SaveFile(const QString& path) {
 
 void TDocuments::Rebased(const QString& path) {
     const platform::FileStamp stamp = path.isEmpty() ? platform::FileStamp() : StampOfName(path);
-    recovery_->Rebase(path, stamp, form_.Memo1->TextLength());
+    recovery_->Rebase(path, stamp, window_.editor.TextLength());
     if (path.isEmpty()) {
         external_->Forget();
     } else {
@@ -145,23 +152,24 @@ void TDocuments::Rebased(const QString& path) {
 }
 
 void TDocuments::ShowRecovered(const QString& path) {
-    form_.Document().SetFileName(path);
+    window_.document.SetFileName(path);
     if (path.isEmpty()) {
-        form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-        form_.setWindowTitle(texts::kCaption);
+        window_.status_bar.SetPanelText(1, texts::kNewDocument);
+        window_.window->setWindowTitle(texts::kCaption);
         external_->Forget();
     } else {
         ShowName();
         external_->Remember(path, StampOfName(path));
     }
-    form_.Document().SetModified(true);
+    window_.document.SetModified(true);
 }
 
 void TDocuments::ShowName() {
-    form_.StatusBar1->SetPanelText(1, DisplayFileName(form_.Document().FileName()));
-    form_.Document().SetModified(false);
-    form_.setWindowTitle(texts::kCaptionWithFile +
-                         DisplayFileName(QFileInfo(form_.Document().FileName()).fileName()));
+    window_.status_bar.SetPanelText(1, DisplayFileName(window_.document.FileName()));
+    window_.document.SetModified(false);
+    window_.window->setWindowTitle(
+        texts::kCaptionWithFile +
+        DisplayFileName(QFileInfo(window_.document.FileName()).fileName()));
 }
 
 bool TDocuments::IsReadOnlyFile(const QString& path) const {
@@ -169,24 +177,24 @@ bool TDocuments::IsReadOnlyFile(const QString& path) const {
 }
 
 void TDocuments::WarnIfReadOnly() {
-    if (IsReadOnlyFile(form_.Document().FileName())) {
-        form_.Ask().Message(ReadOnlyWarning(form_.Document().FileName()), kReadOnlyCaption,
-                            MessageIcon::Information, MessageButtons::Ok);
+    if (IsReadOnlyFile(window_.document.FileName())) {
+        window_.dialogs.Message(ReadOnlyWarning(window_.document.FileName()), kReadOnlyCaption,
+                                MessageIcon::Information, MessageButtons::Ok);
     }
 }
 
 void TDocuments::ClearToNew() {
-    form_.Memo1->Clear();
-    form_.Document().SetFormat(transform::FileFormat());
-    form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.Document().SetFileName(QString());
-    form_.Document().SetModified(false);
-    form_.setWindowTitle(texts::kCaption);
+    window_.editor.Clear();
+    window_.document.SetFormat(transform::FileFormat());
+    window_.status_bar.SetPanelText(1, texts::kNewDocument);
+    window_.document.SetFileName(QString());
+    window_.document.SetModified(false);
+    window_.window->setWindowTitle(texts::kCaption);
     Rebased(QString());
 }
 
 TDocuments::Leaving TDocuments::AskToSave(UnnamedSave unnamed) {
-    if (!form_.Document().Modified()) {
+    if (!window_.document.Modified()) {
         return Leaving::NotModified;
     }
     switch (SaveChangesPrompt()) {
@@ -197,20 +205,20 @@ TDocuments::Leaving TDocuments::AskToSave(UnnamedSave unnamed) {
         default:
             return Leaving::Cancelled;
     }
-    if (form_.Document().FileName().isEmpty()) {
-        if (!form_.Ask().Execute(form_.SaveDialog1)) {
+    if (window_.document.FileName().isEmpty()) {
+        if (!window_.dialogs.Execute(save_dialog_)) {
             return Leaving::Cancelled;
         }
         if (unnamed == UnnamedSave::WriteCopy) {
-            return SaveFile(form_.SaveDialog1.file_name) ? Leaving::Saved : Leaving::Cancelled;
+            return SaveFile(save_dialog_.file_name) ? Leaving::Saved : Leaving::Cancelled;
         }
-        form_.Document().SetFileName(form_.SaveDialog1.file_name);
+        window_.document.SetFileName(save_dialog_.file_name);
     }
-    return SaveFile(form_.Document().FileName()) ? Leaving::Saved : Leaving::Cancelled;
+    return SaveFile(window_.document.FileName()) ? Leaving::Saved : Leaving::Cancelled;
 }
 
 void TDocuments::CreateExecute() {
-    const bool named = !form_.Document().FileName().isEmpty();
+    const bool named = !window_.document.FileName().isEmpty();
     const Leaving leaving = AskToSave(UnnamedSave::WriteCopy);
     if (leaving == Leaving::Cancelled) {
         return;
@@ -220,31 +228,31 @@ void TDocuments::CreateExecute() {
         ClearToNew();
         return;
     }
-    form_.Memo1->Clear();
-    form_.Document().SetFormat(transform::FileFormat());
-    form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-    form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
-    form_.Document().SetFileName(QString());
-    form_.Document().SetModified(false);
-    form_.setWindowTitle(texts::kCaption);
+    window_.editor.Clear();
+    window_.document.SetFormat(transform::FileFormat());
+    window_.status_bar.SetPanelText(1, texts::kNewDocument);
+    recent_->AddRecentDocument(window_.document.FileName(), true);
+    window_.document.SetFileName(QString());
+    window_.document.SetModified(false);
+    window_.window->setWindowTitle(texts::kCaption);
     Rebased(QString());
 }
 
 void TDocuments::Open1Click() {
-    const bool named = !form_.Document().FileName().isEmpty();
+    const bool named = !window_.document.FileName().isEmpty();
     switch (AskToSave(UnnamedSave::TakeName)) {
         case Leaving::Cancelled:
             return;
         case Leaving::Saved:
             // A document that had its name goes to the recent list; one just named does not.
             if (named) {
-                form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+                recent_->AddRecentDocument(window_.document.FileName(), true);
             }
-            form_.StatusBar1->SetPanelText(1, texts::kNewDocument);
-            form_.Document().SetModified(false);
+            window_.status_bar.SetPanelText(1, texts::kNewDocument);
+            window_.document.SetModified(false);
             break;
         case Leaving::NotSaved:
-            form_.Recent().AddRecentDocument(form_.Document().FileName(), true);
+            recent_->AddRecentDocument(window_.document.FileName(), true);
             break;
         case Leaving::NotModified:
             break;
@@ -253,60 +261,60 @@ void TDocuments::Open1Click() {
 }
 
 void TDocuments::OpenWithDialog() {
-    if (!form_.Ask().Execute(form_.OpenDialog1)) {
+    if (!window_.dialogs.Execute(open_dialog_)) {
         return;
     }
     // The document takes the chosen name only once the file has loaded: a failed load must not
     // leave the old text bound to the other file, where the next save would overwrite it.
-    const QString path = form_.OpenDialog1.file_name;
+    const QString path = open_dialog_.file_name;
     if (!LoadFile(path)) {
         return;
     }
-    form_.Document().SetFileName(path);
+    window_.document.SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
 
 void TDocuments::Save1Click() {
-    if (form_.Document().FileName().isEmpty()) {
-        if (!form_.Ask().Execute(form_.SaveDialog1)) {
+    if (window_.document.FileName().isEmpty()) {
+        if (!window_.dialogs.Execute(save_dialog_)) {
             return;
         }
-        form_.Document().SetFileName(form_.SaveDialog1.file_name);
+        window_.document.SetFileName(save_dialog_.file_name);
     }
-    if (SaveFile(form_.Document().FileName())) {
+    if (SaveFile(window_.document.FileName())) {
         ShowName();
     }
 }
 
 void TDocuments::SaveAs1Click() {
-    if (!form_.Ask().Execute(form_.SaveDialog1)) {
+    if (!window_.dialogs.Execute(save_dialog_)) {
         return;
     }
-    form_.Document().SetFileName(form_.SaveDialog1.file_name);
-    if (SaveFile(form_.Document().FileName())) {
+    window_.document.SetFileName(save_dialog_.file_name);
+    if (SaveFile(window_.document.FileName())) {
         ShowName();
     }
 }
 
 void TDocuments::SVT1Click() {
-    if (!form_.Ask().Execute(form_.SaveDialog1)) {
+    if (!window_.dialogs.Execute(save_dialog_)) {
         return;
     }
-    const std::string selected = form_.Memo1->SelText();
-    form_.Formats().ConfirmEncodable(selected, form_.Memo1->SelStart());
+    const std::string selected = window_.editor.SelText();
+    Formats().ConfirmEncodable(selected, window_.editor.SelStart());
     // Every line of the selection ends with a break, the last one too.
-    transform::FileFormat format = form_.Document().Format();
+    transform::FileFormat format = window_.document.Format();
     format.final_break = true;
-    WriteWholeFile(form_.SaveDialog1.file_name,
+    WriteWholeFile(save_dialog_.file_name,
                    selected.empty() ? std::string() : EncodeDocumentText(selected, format));
 }
 
 void TDocuments::TextFromFileClick() {
-    if (!form_.Ask().Execute(form_.OpenDialog1)) {
+    if (!window_.dialogs.Execute(open_dialog_)) {
         return;
     }
-    const QString path = form_.OpenDialog1.file_name;
+    const QString path = open_dialog_.file_name;
     // The text is read, joined and added: several copies at once.
     constexpr int kCopies = 4;
     if (const platform::FileStamp stamp = StampOfName(path);
@@ -314,13 +322,13 @@ void TDocuments::TextFromFileClick() {
         return;
     }
     const std::string bytes = ReadDocumentFile(path).text;
-    TRichEditStrings& lines = form_.Memo1->Lines();
+    TRichEditStrings& lines = window_.editor.Lines();
     lines.Add(kInsertSeparator);
     lines.Add(JoinedLines(bytes));
 }
 
 void TDocuments::Quit1Click() {
-    form_.close();
+    window_.window->close();
 }
 
 bool TDocuments::FormCloseQuery() {
@@ -350,7 +358,7 @@ void TDocuments::LoadAndShow(const QString& path) {
     if (!LoadFile(path)) {
         return;
     }
-    form_.Document().SetFileName(path);
+    window_.document.SetFileName(path);
     ShowName();
     WarnIfReadOnly();
 }
@@ -365,30 +373,31 @@ void TDocuments::OpenCommandLineFile(const QString& given) {
     // A relative name means nothing to the browser of a preview, nor to the recent list at a later
     // start from another directory.
     const QString path = platform::AbsoluteFileName(given);
-    form_.Document().SetFileName(path);
-    form_.StatusBar1->SetPanelText(1, DisplayFileName(path));
+    window_.document.SetFileName(path);
+    window_.status_bar.SetPanelText(1, DisplayFileName(path));
     if (!LoadFile(path)) {
         return;
     }
-    form_.Document().SetModified(false);
-    form_.setWindowTitle(texts::kCaptionWithFile + DisplayFileName(QFileInfo(path).fileName()));
+    window_.document.SetModified(false);
+    window_.window->setWindowTitle(texts::kCaptionWithFile +
+                                   DisplayFileName(QFileInfo(path).fileName()));
     WarnIfReadOnly();
 }
 
 void TDocuments::ViewText1Click() {
-    form_.Ask().Message(FromAnsi(form_.Memo1->SelText()), kViewSelectionCaption,
-                        MessageIcon::Information, MessageButtons::Ok);
+    window_.dialogs.Message(FromAnsi(window_.editor.SelText()), kViewSelectionCaption,
+                            MessageIcon::Information, MessageButtons::Ok);
 }
 
 void TDocuments::FullInfo1Click() {
-    form_.Memo1->SetSelText(ToAnsi(texts::kProductLine));
+    window_.editor.SetSelText(ToAnsi(texts::kProductLine));
 }
 
 void TDocuments::SetAttrRO1Click() {
-    const QString& path = form_.Document().FileName();
+    const QString& path = window_.document.FileName();
     if (!platform::FileExists(path)) {
-        form_.Ask().Message(kAttributeError, kAttributeErrorCaption, MessageIcon::Error,
-                            MessageButtons::Ok);
+        window_.dialogs.Message(kAttributeError, kAttributeErrorCaption, MessageIcon::Error,
+                                MessageButtons::Ok);
         return;
     }
     platform::SetReadOnly(path, !IsReadOnlyFile(path));

@@ -9,8 +9,10 @@
 
 #include "transform/file_format.h"
 #include "ui/dialogs.h"
+#include "ui/window_parts.h"
 
-class TForm1;
+class TFormatCommands;
+class TRecentList;
 class TRecovery;
 class TExternalChange;
 
@@ -18,9 +20,14 @@ class TExternalChange;
 // query, dropped files and the command-line file, with the shared steps they are made of.
 class TDocuments {
 public:
-    // Keeps the recovery of unsaved text in `recovery_dir` (none when empty).
-    TDocuments(TForm1& form, const QString& recovery_dir);
+    // Keeps the recovery of unsaved text in `recovery_dir` (none when empty). `open_dialog` and
+    // `save_dialog` keep the file dialogs' folder and filter from one use to the next.
+    TDocuments(const WindowParts& window, FileDialogState& open_dialog,
+               FileDialogState& save_dialog, const QString& recovery_dir);
     ~TDocuments();
+    // The recent list and the format commands work with the documents, so they are made after
+    // them and handed over here, before any command runs.
+    void Connect(TRecentList& recent, TFormatCommands& formats);
 
     void CreateExecute();
     void Open1Click();
@@ -59,6 +66,7 @@ public:
 
     TRecovery& Recovery() { return *recovery_; }
     TExternalChange& ExternalChange() { return *external_; }
+    TFormatCommands& Formats() { return *formats_; }
 
 private:
     // What the Yes of the save-changes prompt does with an unnamed document: New writes the text
@@ -76,7 +84,11 @@ private:
     // The document's file as saved or loaded just now.
     void Rebased(const QString& path);
 
-    TForm1& form_;
+    WindowParts window_;
+    FileDialogState& open_dialog_;
+    FileDialogState& save_dialog_;
+    TRecentList* recent_ = nullptr;
+    TFormatCommands* formats_ = nullptr;
     std::unique_ptr<TRecovery> recovery_;
     std::unique_ptr<TExternalChange> external_;
 };

@@ -8,7 +8,6 @@
 #include "app/document_texts.h"
 #include "app/documents.h"
 #include "app/format_commands.h"
-#include "app/main_window.h"
 #include "app/recovery.h"
 #include "editor/document_file.h"
 #include "editor/rich_edit.h"
@@ -26,8 +25,9 @@ platform::FileStamp StampOfName(const QString& path) {
 
 }  // namespace
 
-TExternalChange::TExternalChange(TForm1& form) : form_(form) {
-    form_.installEventFilter(this);
+TExternalChange::TExternalChange(const WindowParts& window, TDocuments& documents)
+    : window_(window), documents_(documents) {
+    window_.window->installEventFilter(this);
 }
 
 void TExternalChange::Remember(const QString& path, const platform::FileStamp& stamp) {
@@ -47,7 +47,7 @@ void TExternalChange::ChangedHere(const QString& path) {
 }
 
 bool TExternalChange::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &form_ && event->type() == QEvent::WindowActivate) {
+    if (watched == window_.window && event->type() == QEvent::WindowActivate) {
         // Activation also comes back when a box of the program closes, in the middle of a
         // command: the check waits until no modal window is open.
         QTimer::singleShot(0, this, [this] {
@@ -60,7 +60,7 @@ bool TExternalChange::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TExternalChange::CheckNow() {
-    if (checking_ || path_.isEmpty() || path_ != form_.Document().FileName() || !known_.exists) {
+    if (checking_ || path_.isEmpty() || path_ != window_.document.FileName() || !known_.exists) {
         return;
     }
     const platform::FileStamp now = StampOfName(path_);
@@ -70,7 +70,7 @@ void TExternalChange::CheckNow() {
     if (!now.exists) {
         if (!deletion_noted_) {
             deletion_noted_ = true;
-            form_.StatusBar1->ShowForAWhile(1, document_texts::kDeletedOnDisk);
+            window_.status_bar.ShowForAWhile(1, document_texts::kDeletedOnDisk);
         }
         return;
     }
@@ -79,11 +79,11 @@ void TExternalChange::CheckNow() {
         bool& flag;
         ~Done() { flag = false; }
     } done{checking_};
-    if (!form_.Document().Modified()) {
+    if (!window_.document.Modified()) {
         Reload();
         return;
     }
-    const int answer = form_.Ask().Choose(
+    const int answer = window_.dialogs.Choose(
         document_texts::ChangedWhileModified(DisplayFileName(path_)), texts::kMessageCaption,
         MessageIcon::Question, {document_texts::kReload, document_texts::kKeepMine});
     if (answer == 0) {
@@ -91,36 +91,36 @@ void TExternalChange::CheckNow() {
         return;
     }
     known_ = now;
-    form_.Documents().Recovery().BaseChangedOnDisk();
+    documents_.Recovery().BaseChangedOnDisk();
 }
 
 void TExternalChange::Reload() {
     const QString path = path_;
     const platform::FileStamp stamp = StampOfName(path);
-    if (!form_.Documents().FitsInMemory(path, stamp.size)) {
+    if (!documents_.FitsInMemory(path, stamp.size)) {
         known_ = stamp;
         return;
     }
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     const int caret = memo.SelStart();
     const int top = memo.FirstVisibleLine();
-    DocumentFile file = RereadDocumentFile(path, form_.Document().Format().encoding);
+    DocumentFile file = RereadDocumentFile(path, window_.document.Format().encoding);
     // The change handler marks the document modified only when the text did change: a file
     // that was only touched is read again without a word.
-    form_.Document().SetModified(false);
+    window_.document.SetModified(false);
     {
-        const TRecovery::Suspended quiet(form_.Documents().Recovery());
+        const TRecovery::Suspended quiet(documents_.Recovery());
         memo.SetText(file.text);
     }
-    const bool changed = form_.Document().Modified();
-    form_.Formats().Loaded(file);
-    form_.Document().SetModified(false);
+    const bool changed = window_.document.Modified();
+    documents_.Formats().Loaded(file);
+    window_.document.SetModified(false);
     memo.SetSelStart(std::min(caret, memo.TextLength()));
     memo.LineScroll(top - memo.FirstVisibleLine());
-    form_.Documents().Recovery().Rebase(path, stamp, memo.TextLength());
+    documents_.Recovery().Rebase(path, stamp, memo.TextLength());
     Remember(path, stamp);
     if (changed) {
-        form_.StatusBar1->ShowForAWhile(1, document_texts::kReloaded);
+        window_.status_bar.ShowForAWhile(1, document_texts::kReloaded);
     }
 }
 
@@ -132,7 +132,7 @@ bool TExternalChange::MaySave(const QString& path) {
     if (!now.exists || now == known_) {
         return true;
     }
-    return form_.Ask().Choose(document_texts::ChangedBeforeSave(DisplayFileName(path)),
-                              texts::kMessageCaption, MessageIcon::Warning,
-                              {document_texts::kOverwrite, document_texts::kCancel}) == 0;
+    return window_.dialogs.Choose(document_texts::ChangedBeforeSave(DisplayFileName(path)),
+                                  texts::kMessageCaption, MessageIcon::Warning,
+                                  {document_texts::kOverwrite, document_texts::kCancel}) == 0;
 }

@@ -4,8 +4,9 @@
 #include <QString>
 
 #include "platform/safe_file.h"
+#include "ui/window_parts.h"
 
-class TForm1;
+class TDocuments;
 
 // Notices another program's change to the document's file: when the window is activated and
 // before every save, the file's stamp is compared with the one it had when it was loaded or
@@ -13,7 +14,8 @@ class TForm1;
 // undo step; a modified one asks. A deleted file is noted, and saving makes it again.
 class TExternalChange : public QObject {
 public:
-    explicit TExternalChange(TForm1& form);
+    // `documents` checks the memory for a reload and keeps its recovery.
+    TExternalChange(const WindowParts& window, TDocuments& documents);
 
     // The document is `path` as `stamp` shows it (read or written just now).
     void Remember(const QString& path, const platform::FileStamp& stamp);
@@ -35,7 +37,8 @@ private:
     // Reads the file again as one undo step, keeping the caret and the view.
     void Reload();
 
-    TForm1& form_;
+    WindowParts window_;
+    TDocuments& documents_;
     QString path_;
     platform::FileStamp known_;
     bool deletion_noted_ = false;

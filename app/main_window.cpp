@@ -173,7 +173,6 @@ void TForm1::BuildWindow() {
 }
 
 void TForm1::FormCreate(const StartOptions& options) {
-    HtmlHighlightOn = false;
     RecentFiles.clear();
     HiddenKeyIndex = 1;
     SetExceptionHandler([this] { MyExcept(); });
@@ -204,8 +203,7 @@ void TForm1::FormCreate(const StartOptions& options) {
 }
 
 void TForm1::ApplySettings() {
-    HtmlHighlightOn = Settings->Read(setting::kHtmlHighlight);
-    ActionManager1->Action("HTMLHight")->setChecked(Settings->Read(setting::kHtmlHighlight));
+    highlighting_->Restore(Settings->Read(setting::kHtmlHighlight));
     ActionToolBar1->setVisible(Settings->Read(setting::kShowPanel));
     StatusBar1->setVisible(Settings->Read(setting::kShowStatus));
     const int top = Settings->Read(setting::kWindowTop);
@@ -258,14 +256,16 @@ void TForm1::ApplySettings() {
 
 void TForm1::CreateHandlers(const StartOptions& options) {
     documents_ = std::make_unique<TDocuments>(
-        *this, options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
+        *parts_, OpenDialog1, SaveDialog1,
+        options.user_data_dir.isEmpty() ? QString() : options.user_data_dir + "/recovery");
     recent_ = std::make_unique<TRecentList>(*parts_, RecentFiles, *documents_);
     format_commands_ =
         std::make_unique<TFormatCommands>(*parts_, *documents_, [this] { ShowCaretPosition(); });
+    documents_->Connect(*recent_, *format_commands_);
     editor_events_ = std::make_unique<TEditorEvents>(
         *parts_, LastSelStart, HiddenKeyIndex,
         [this] {
-            if (HtmlHighlightOn) {
+            if (highlighting_->On()) {
                 HighlightHTML();
             }
         },
@@ -277,7 +277,7 @@ void TForm1::CreateHandlers(const StartOptions& options) {
     }
     const WindowParts& parts = *parts_;
     transform_commands_ = std::make_unique<TTransformCommands>(parts, *clock, GString, OTS);
-    highlighting_ = std::make_unique<THtmlHighlighting>(parts, HtmlHighlightOn);
+    highlighting_ = std::make_unique<THtmlHighlighting>(parts);
     editing_commands_ = std::make_unique<TEditingCommands>(parts);
     plugins_ = std::make_unique<TPluginHost>(parts, *PlugIns1, PluginPaths, *MainMenu1,
                                              *ActionMainMenuBar1, options.user_data_dir);
@@ -391,6 +391,10 @@ void TForm1::ShowCaretPosition() {
 
 void TForm1::HighlightHTML() {
     highlighting_->HighlightHTML();
+}
+
+bool TForm1::HtmlHighlightOn() const {
+    return highlighting_->On();
 }
 
 void TForm1::StatusBar1Resize() {

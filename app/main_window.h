@@ -74,7 +74,6 @@ public:
     ~TForm1() override;
 
     // Application state; the document's name, modified flag and file format live in Document().
-    bool HtmlHighlightOn = false;
     QString ProgramDir;
     QStringList RecentFiles;
     QStringList PluginPaths;
@@ -125,6 +124,7 @@ public:
     void StatusBar1Resize();
     // Colours the whole document as HTML; the change handler calls it while the mode is on.
     void HighlightHTML();
+    bool HtmlHighlightOn() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,7 +11,6 @@
 #include "app/document_texts.h"
 #include "app/documents.h"
 #include "app/format_commands.h"
-#include "app/main_window.h"
 #include "editor/document_file.h"
 #include "editor/rich_edit.h"
 #include "platform/file_name.h"
@@ -75,7 +74,8 @@ std::optional<std::string> AsBaseText(std::string loaded, std::int64_t length) {
 
 }  // namespace
 
-TRecovery::TRecovery(TForm1& form, QString directory) : form_(form) {
+TRecovery::TRecovery(const WindowParts& window, TDocuments& documents, QString directory)
+    : window_(window), documents_(documents) {
     if (!directory.isEmpty()) {
         directory_ = FileNameBytes(QDir::cleanPath(directory)).toStdString();
     }
@@ -84,11 +84,11 @@ TRecovery::TRecovery(TForm1& form, QString directory) : form_(form) {
     connect(&flush_timer_, &QTimer::timeout, this, [this] { Flush(); });
     copy_timer_.setInterval(0);
     connect(&copy_timer_, &QTimer::timeout, this, [this] { CopyStep(); });
-    form_.Memo1->OnBytesChanged = [this](const buffer::Change& change) { Edited(change); };
+    window_.editor.OnBytesChanged = [this](const buffer::Change& change) { Edited(change); };
 }
 
 TRecovery::~TRecovery() {
-    form_.Memo1->OnBytesChanged = nullptr;
+    window_.editor.OnBytesChanged = nullptr;
 }
 
 QString TRecovery::JournalPath() const {
@@ -99,7 +99,7 @@ void TRecovery::Rebase(const QString& path, const platform::FileStamp& stamp, st
     RemoveFiles();
     base_ = BaseOf(path.isEmpty() ? std::string() : FileNameBytes(path).toStdString(), stamp);
     base_.length = length;
-    base_.format = form_.Document().Format();
+    base_.format = window_.document.Format();
     failed_ = false;
 }
 
@@ -132,7 +132,7 @@ void TRecovery::Failed(const std::exception& error) {
     pending_.clear();
     if (!failed_) {
         failed_ = true;
-        form_.StatusBar1->ShowForAWhile(
+        window_.status_bar.ShowForAWhile(
             1, document_texts::RecoveryNotWritten(QString::fromLocal8Bit(error.what())));
     }
 }
@@ -144,7 +144,7 @@ void TRecovery::Edited(const buffer::Change& change) {
     std::string inserted;
     inserted.reserve(change.inserted);
     for (std::size_t at = change.offset; at < change.offset + change.inserted;) {
-        const std::string_view chunk = form_.Memo1->ChunkAt(static_cast<int>(at));
+        const std::string_view chunk = window_.editor.ChunkAt(static_cast<int>(at));
         const std::size_t take = std::min(chunk.size(), change.offset + change.inserted - at);
         inserted.append(chunk.substr(0, take));
         at += take;
@@ -156,7 +156,7 @@ void TRecovery::FormatChosen() {
     if (suspended_ > 0 || directory_.empty() || failed_) {
         return;
     }
-    Keep(buffer::journal::EncodeChosenFormat(form_.Document().Format()));
+    Keep(buffer::journal::EncodeChosenFormat(window_.document.Format()));
 }
 
 void TRecovery::Keep(std::string_view record) {
@@ -240,7 +240,7 @@ void TRecovery::WriteSnapshot() {
         }
         copy_timer_.stop();
         copy_.reset();
-        pending_ += buffer::journal::EncodeSnapshot(form_.Memo1->Text());
+        pending_ += buffer::journal::EncodeSnapshot(window_.editor.Text());
         last_change_ns_ = NowNs();
         Flush();
     } catch (const std::exception& error) {
@@ -307,7 +307,7 @@ bool TRecovery::Offer(const std::string& path) {
     if (changed) {
         text += document_texts::kRecoveryFileChanged;
     }
-    const int answer = form_.Ask().Choose(
+    const int answer = window_.dialogs.Choose(
         text, texts::kMessageCaption, MessageIcon::Question,
         {document_texts::kRestore, document_texts::kDelete, document_texts::kLater});
     if (answer == 1) {
@@ -319,7 +319,7 @@ bool TRecovery::Offer(const std::string& path) {
     if (answer != 0) {
         return false;
     }
-    TRichEdit& memo = *form_.Memo1;
+    TRichEdit& memo = window_.editor;
     // The base is read in the format it was loaded or saved in, which detection need not find.
     const std::optional<transform::Encoding> encoding =
         base.format ? std::optional(base.format->encoding) : std::nullopt;
@@ -348,16 +348,16 @@ bool TRecovery::Offer(const std::string& path) {
         }
         if (!recovered) {
             // The document the program started with comes back as it was.
-            if (form_.Document().FileName().isEmpty()) {
+            if (window_.document.FileName().isEmpty()) {
                 memo.Clear();
             } else {
-                memo.Lines().LoadText(ReadDocumentFile(form_.Document().FileName(),
-                                                       form_.Document().Format().encoding)
+                memo.Lines().LoadText(ReadDocumentFile(window_.document.FileName(),
+                                                       window_.document.Format().encoding)
                                           .text);
             }
-            form_.Document().SetModified(false);
-            form_.Ask().Message(document_texts::RecoveryImpossible(document),
-                                texts::kMessageCaption, MessageIcon::Error, MessageButtons::Ok);
+            window_.document.SetModified(false);
+            window_.dialogs.Message(document_texts::RecoveryImpossible(document),
+                                    texts::kMessageCaption, MessageIcon::Error, MessageButtons::Ok);
             return false;
         }
         // Undo goes back to the file's text, where there was one.
@@ -365,17 +365,17 @@ bool TRecovery::Offer(const std::string& path) {
     }
     // The restored document is saved in its own form: the base's, or the one the user chose.
     if (read) {
-        form_.Formats().Loaded(*read);
+        documents_.Formats().Loaded(*read);
     } else {
-        form_.Document().SetFormat(base.format.value_or(transform::FileFormat()));
+        window_.document.SetFormat(base.format.value_or(transform::FileFormat()));
     }
     if (journal->chosen_format) {
-        form_.Document().SetFormat(*journal->chosen_format);
+        window_.document.SetFormat(*journal->chosen_format);
     }
     RemoveFiles();
     journal_ = std::move(held);
     base_ = base;
     failed_ = false;
-    form_.Documents().ShowRecovered(base.path.empty() ? QString() : FromBytes(base.path));
+    documents_.ShowRecovered(base.path.empty() ? QString() : FromBytes(base.path));
     return true;
 }

@@ -11,8 +11,9 @@
 #include "buffer/recovery_journal.h"
 #include "buffer/text_buffer.h"
 #include "platform/safe_file.h"
+#include "ui/window_parts.h"
 
-class TForm1;
+class TDocuments;
 namespace platform {
 class JournalFile;
 class FileCopy;
@@ -27,8 +28,9 @@ class FileCopy;
 // gone, and the next start offers it.
 class TRecovery : public QObject {
 public:
-    // Keeps its files in `directory`; an empty one keeps nothing.
-    TRecovery(TForm1& form, QString directory);
+    // Keeps its files in `directory`; an empty one keeps nothing. `documents` shows a restored
+    // text.
+    TRecovery(const WindowParts& window, TDocuments& documents, QString directory);
     ~TRecovery() override;
 
     // The text is now what loading `path` in the document's present format gives (`path` empty:
@@ -78,7 +80,8 @@ private:
     // Offers one journal; true when its text was restored.
     bool Offer(const std::string& path);
 
-    TForm1& form_;
+    WindowParts window_;
+    TDocuments& documents_;
     std::string directory_;
     buffer::journal::Base base_;
     std::unique_ptr<platform::JournalFile> journal_;

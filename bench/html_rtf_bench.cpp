@@ -75,12 +75,12 @@ void Tokenize(benchmark::State& state) {
     for (auto _ : state) {
         THTMLRTF tokenizer;
         tokenizer.SetText(page);
-        int colours = 0;
+        int colors = 0;
         while (!tokenizer.AtEnd()) {
-            colours += tokenizer.CurrentToken().Color;
+            colors += tokenizer.CurrentToken().Color;
             tokenizer.NextToken();
         }
-        benchmark::DoNotOptimize(colours);
+        benchmark::DoNotOptimize(colors);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
@@ -132,13 +132,13 @@ void WriteRtfOfOnePattern(benchmark::State& state) {
 }
 BENCHMARK(WriteRtfOfOnePattern)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void ReadColouredRtf(benchmark::State& state) {
+void ReadColoredRtf(benchmark::State& state) {
     const std::string rtf = HtmlToRtf(Page());
     for (auto _ : state) {
         benchmark::DoNotOptimize(rtf::ReadRtf(rtf));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
 }
-BENCHMARK(ReadColouredRtf)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadColoredRtf)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -109,13 +109,13 @@ TRichEditStrings::LoadResult TRichEditStrings::LoadPlain(std::string bytes) {
         bytes.resize(zero);
         result.cut_at_zero = true;
     }
-    owner_.ResetColours();
+    owner_.ResetColors();
     owner_.ReplaceAll(transform::WithCrLfBreaks(std::move(bytes)), false);
     return result;
 }
 
 void TRichEditStrings::LoadText(std::string text) {
-    owner_.ResetColours();
+    owner_.ResetColors();
     owner_.ReplaceAll(std::move(text), false);
 }
 
@@ -199,10 +199,12 @@ constexpr std::size_t kCountAtOnce = 256;
 constexpr qint64 kBlinkForMs = 10000;
 // Without wrap, a line longer than this is laid out only around the part in view.
 constexpr std::size_t kLongLine = 4096;
-constexpr std::size_t kStride = 4096;
+// Of such a line, the x of every this many bytes is kept, so that a place along it is measured
+// from the nearest of them, not from the line's start.
+constexpr std::size_t kCheckpointStride = 4096;
 // A line longer than this is coloured in pieces of about this size, as far as it is in view;
 // the colourer is shown this much beyond a piece to look ahead.
-constexpr std::size_t kColourPiece = 8192;
+constexpr std::size_t kColorPiece = 8192;
 constexpr std::size_t kLookAhead = 64;
 // A laid-out line with more screen lines than this is laid out again after an edit from where
 // the edit is, not from its start.
@@ -471,8 +473,8 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (removed == 1 && inserted == 1) {
         const auto cached = layouts_.find(first);
         if (cached != layouts_.end() &&
-            (cached->second.breaks.size() > kRelayFrom || cached->second.xs.size() > 1)) {
-            relaid = Relaid(std::move(cached->second), first, change, changed_rows);
+            (cached->second.breaks.size() > kRelayFrom || cached->second.checkpoints.size() > 1)) {
+            relaid = LayoutAfterEdit(std::move(cached->second), first, change, changed_rows);
         }
     }
     // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
@@ -522,21 +524,20 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
     }
-    std::optional<LineColours> pieced;
-    if (removed == 1 && inserted == 1 && first < colours_.size() &&
-        !colours_[first].pieces.empty()) {
+    std::optional<LineColors> kept_line;
+    if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
         // An edit inside a long line keeps its pieces before the edit and moves those after.
-        LineColours& record = colours_[first];
+        LineColors& record = colors_[first];
         const std::size_t edit = change.offset - buffer_.LineStart(first);
         const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
                            static_cast<std::ptrdiff_t>(change.removed);
-        std::vector<ColourPiece> kept_pieces;
-        std::size_t sound = 0;
+        std::vector<ColorPiece> kept_pieces;
+        std::size_t from_start = 0;
         for (std::size_t k = 0; k < record.pieces.size(); ++k) {
-            ColourPiece& piece = record.pieces[k];
-            if (k < record.sound && piece.end + kLookAhead <= edit) {
+            ColorPiece& piece = record.pieces[k];
+            if (k < record.pieces_from_start && piece.end + kLookAhead <= edit) {
                 kept_pieces.push_back(std::move(piece));
-                sound = kept_pieces.size();
+                from_start = kept_pieces.size();
             } else if (piece.begin >= edit + change.removed + kLookAhead) {
                 piece.begin =
                     static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + delta);
@@ -545,33 +546,33 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
                 kept_pieces.push_back(std::move(piece));
             }
         }
-        pieced.emplace();
-        pieced->start = record.start;
-        pieced->start_known = record.start_known;
-        pieced->pieces = std::move(kept_pieces);
-        pieced->sound = sound;
+        kept_line.emplace();
+        kept_line->start = record.start;
+        kept_line->start_known = record.start_known;
+        kept_line->pieces = std::move(kept_pieces);
+        kept_line->pieces_from_start = from_start;
     }
-    if (!colours_.empty()) {
-        LineColours kept;
-        if (first < colours_.size()) {
-            kept.start = colours_[first].start;
-            kept.start_known = colours_[first].start_known;
+    if (!colors_.empty()) {
+        LineColors kept;
+        if (first < colors_.size()) {
+            kept.start = colors_[first].start;
+            kept.start_known = colors_[first].start_known;
         }
-        const auto at = colours_.begin() + static_cast<std::ptrdiff_t>(first);
-        colours_.erase(
-            at, at + static_cast<std::ptrdiff_t>(std::min(removed, colours_.size() - first)));
-        colours_.insert(colours_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
-                        LineColours{});
-        colours_[first].start = kept.start;
-        colours_[first].start_known = kept.start_known;
-        if (pieced) {
-            colours_[first] = std::move(*pieced);
+        const auto at = colors_.begin() + static_cast<std::ptrdiff_t>(first);
+        colors_.erase(at,
+                      at + static_cast<std::ptrdiff_t>(std::min(removed, colors_.size() - first)));
+        colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
+                       LineColors{});
+        colors_[first].start = kept.start;
+        colors_[first].start_known = kept.start_known;
+        if (kept_line) {
+            colors_[first] = std::move(*kept_line);
         }
-        first_uncoloured_ = std::min(first_uncoloured_, first);
-        if (colourer_ == nullptr) {
+        first_uncolored_ = std::min(first_uncolored_, first);
+        if (colorer_ == nullptr) {
             // Runs loaded from RTF do not follow edits: the changed lines show the own colours.
             for (std::size_t line = first; line < first + inserted; ++line) {
-                colours_[line].coloured = true;
+                colors_[line].colored = true;
             }
         }
     }
@@ -762,20 +763,20 @@ const TRichEdit::LineLayout& TRichEdit::LaidOut(std::size_t line) const {
 
 void TRichEdit::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
                                 std::size_t from) const {
-    from = laid.xs.empty() ? 0 : std::min(from, laid.xs.size() - 1);
-    laid.xs.resize(from + 1);
-    layout::Fixed x = from == 0 ? 0 : laid.xs[from];
-    laid.xs[from] = x;
-    std::size_t at = begin + from * kStride;
-    std::size_t mark = at + kStride;
+    from = laid.checkpoints.empty() ? 0 : std::min(from, laid.checkpoints.size() - 1);
+    laid.checkpoints.resize(from + 1);
+    layout::Fixed x = from == 0 ? 0 : laid.checkpoints[from];
+    laid.checkpoints[from] = x;
+    std::size_t at = begin + from * kCheckpointStride;
+    std::size_t mark = at + kCheckpointStride;
     while (at < end) {
         const std::string_view chunk = buffer_.ChunkAt(at).substr(0, end - at);
         for (char c : chunk) {
             x = c == '\t' ? metrics_.NextTab(x)
                           : x + metrics_.advance[static_cast<unsigned char>(c)];
             if (++at == mark) {
-                laid.xs.push_back(x);
-                mark += kStride;
+                laid.checkpoints.push_back(x);
+                mark += kCheckpointStride;
             }
         }
     }
@@ -788,10 +789,11 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
     const std::size_t begin = buffer_.LineStart(line);
     std::size_t at = begin;
     layout::Fixed x = 0;
-    if (!laid.xs.empty()) {
-        const std::size_t k = std::min((offset - begin) / kStride, laid.xs.size() - 1);
-        at = begin + k * kStride;
-        x = laid.xs[k];
+    if (!laid.checkpoints.empty()) {
+        const std::size_t k =
+            std::min((offset - begin) / kCheckpointStride, laid.checkpoints.size() - 1);
+        at = begin + k * kCheckpointStride;
+        x = laid.checkpoints[k];
     }
     while (at < offset) {
         const std::string_view chunk = buffer_.ChunkAt(at).substr(0, offset - at);
@@ -804,15 +806,15 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
     return x;
 }
 
-TRichEdit::LineLayout TRichEdit::Relaid(LineLayout old, std::size_t line,
-                                        const buffer::Change& change,
-                                        std::pair<std::uint32_t, std::uint32_t>& rows) const {
+TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
+    LineLayout old, std::size_t line, const buffer::Change& change,
+    std::pair<std::uint32_t, std::uint32_t>& rows) const {
     const std::size_t begin = buffer_.LineStart(line);
     const std::size_t end = buffer_.LineEnd(line);
     const std::size_t edit = change.offset - begin;
     rows = {0, 0};
     if (!wrap_) {
-        FillCheckpoints(old, begin, end, edit / kStride);
+        FillCheckpoints(old, begin, end, edit / kCheckpointStride);
         return old;
     }
     // A break is decided by the text from the screen line before it up to the character that
@@ -1022,11 +1024,12 @@ TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) c
     const LineLayout& laid = LaidOut(line);
     layout::Fixed x = 0;
     std::size_t at = begin;
-    if (!laid.xs.empty()) {
+    if (!laid.checkpoints.empty()) {
         const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-            0, std::upper_bound(laid.xs.begin(), laid.xs.end(), from) - laid.xs.begin() - 1));
-        at = begin + k * kStride;
-        x = laid.xs[k];
+            0, std::upper_bound(laid.checkpoints.begin(), laid.checkpoints.end(), from) -
+                   laid.checkpoints.begin() - 1));
+        at = begin + k * kCheckpointStride;
+        x = laid.checkpoints[k];
     }
     bool started = false;
     while (at < end) {
@@ -1172,7 +1175,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event) {
 
 void TRichEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && colourer_ == nullptr && colours_.empty()) {
+    if (event->type() == QEvent::FontChange && colorer_ == nullptr && colors_.empty()) {
         display_font_ = font();
         UpdateMetrics();
     }
@@ -1307,11 +1310,11 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     }
     // The colour of every character: the runs of its line, or the editor's own.
     const std::size_t line_start = buffer_.LineStart(slice.line);
-    const std::vector<TLineColourer::Run> shown =
+    const std::vector<TLineColorer::Run> shown =
         RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
-    const std::vector<TLineColourer::Run>* runs = shown.empty() ? nullptr : &shown;
+    const std::vector<TLineColorer::Run>* runs = shown.empty() ? nullptr : &shown;
     std::size_t next_run = 0;
-    const auto colour_at = [&](std::size_t i) -> QColor {
+    const auto color_at = [&](std::size_t i) -> QColor {
         if (i >= sel_from && i < sel_to) {
             return selected_text;
         }
@@ -1331,13 +1334,13 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     if (!placed.glyphs) {
         QList<QTextLayout::FormatRange> ranges;
         for (std::size_t i = 0; i < n;) {
-            const QColor colour = colour_at(i);
+            const QColor color = color_at(i);
             std::size_t j = i + 1;
-            while (j < n && colour_at(j) == colour) {
+            while (j < n && color_at(j) == color) {
                 ++j;
             }
             QTextCharFormat format;
-            format.setForeground(colour);
+            format.setForeground(color);
             ranges.append({static_cast<int>(i), static_cast<int>(j - i), format});
             i = j;
         }
@@ -1349,11 +1352,11 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     QList<QPointF> positions;
     const qreal baseline = y + glyphs_.ascent;
     for (std::size_t i = 0; i < n;) {
-        const QColor colour = colour_at(i);
+        const QColor color = color_at(i);
         indexes.clear();
         positions.clear();
         std::size_t j = i;
-        for (; j < n && (j == i || colour_at(j) == colour); ++j) {
+        for (; j < n && (j == i || color_at(j) == color); ++j) {
             const auto c = static_cast<unsigned char>(placed.bytes[j]);
             if (c != ' ' && c != '\t') {
                 indexes.append(glyphs_.index[c]);
@@ -1365,7 +1368,7 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
             run.setRawFont(glyphs_.font);
             run.setGlyphIndexes(indexes);
             run.setPositions(positions);
-            painter.setPen(colour);
+            painter.setPen(color);
             painter.drawGlyphRun(QPointF(0, baseline), run);
         }
         i = j;
@@ -1383,11 +1386,11 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     }
     const int bottom = area.top() + area.height();
     const bool focused = hasFocus();
-    const QPalette& colours = palette();
+    const QPalette& colors = palette();
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
-    const QBrush selected_background = colours.brush(group, QPalette::Highlight);
-    const QColor selected_text = colours.color(group, QPalette::HighlightedText);
-    if (!colours_.empty()) {
+    const QBrush selected_background = colors.brush(group, QPalette::Highlight);
+    const QColor selected_text = colors.color(group, QPalette::HighlightedText);
+    if (!colors_.empty()) {
         // The lines in view are coloured together, so one pass of the colourer covers them; of
         // a long line, only as far as it is shown.
         std::size_t line = top_line_;
@@ -1402,7 +1405,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                 shown_to = 0;
             }
         }
-        EnsureColoured(line, shown_to + kLookAhead);
+        EnsureColored(line, shown_to + kLookAhead);
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
@@ -1518,57 +1521,57 @@ void TRichEdit::EnsureCaretVisible() {
 // ---------------------------------------------------------------------------------------------
 // Colouring
 
-void TRichEdit::ResetColours() {
-    const bool had = !colours_.empty() || colourer_ != nullptr;
-    colourer_ = nullptr;
-    colours_.clear();
+void TRichEdit::ResetColors() {
+    const bool had = !colors_.empty() || colorer_ != nullptr;
+    colorer_ = nullptr;
+    colors_.clear();
     formats_.clear();
-    first_uncoloured_ = 0;
+    first_uncolored_ = 0;
     if (had) {
         display_font_ = font();
         UpdateMetrics();
     }
 }
 
-void TRichEdit::SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats,
-                            const QFont& font) {
-    ResetColours();
-    if (colourer == nullptr) {
+void TRichEdit::SetColorer(TLineColorer* colorer, std::vector<QTextCharFormat> formats,
+                           const QFont& font) {
+    ResetColors();
+    if (colorer == nullptr) {
         return;
     }
-    colourer_ = colourer;
+    colorer_ = colorer;
     formats_ = std::move(formats);
-    colours_.assign(line_count_, LineColours{});
-    colours_[0].start = colourer_->Initial();
-    colours_[0].start_known = true;
-    first_uncoloured_ = 0;
+    colors_.assign(line_count_, LineColors{});
+    colors_[0].start = colorer_->Initial();
+    colors_[0].start_known = true;
+    first_uncolored_ = 0;
     display_font_ = font.resolve(this->font());
     UpdateMetrics();
 }
 
-void TRichEdit::EnsureColoured(std::size_t last, std::size_t within) const {
-    if (colours_.empty() || colourer_ == nullptr) {
+void TRichEdit::EnsureColored(std::size_t last, std::size_t within) const {
+    if (colors_.empty() || colorer_ == nullptr) {
         return;
     }
     last = std::min(last, line_count_ - 1);
-    std::size_t line = first_uncoloured_;
+    std::size_t line = first_uncolored_;
     while (line <= last) {
-        if (colours_[line].coloured) {
+        if (colors_[line].colored) {
             ++line;
             continue;
         }
-        LineColours& record = colours_[line];
+        LineColors& record = colors_[line];
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end =
             line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length();
         if (!record.start_known) {
-            record.start = colourer_->Initial();
+            record.start = colorer_->Initial();
             record.start_known = true;
         }
-        TLineColourer::State next{};
-        if (end - begin > kColourPiece) {
+        TLineColorer::State next{};
+        if (end - begin > kColorPiece) {
             record.runs.clear();
-            if (!ColourPieces(line, line < last ? end - begin : within)) {
+            if (!ColorPieces(line, line < last ? end - begin : within)) {
                 break;
             }
             next = record.pieces.back().after;
@@ -1577,54 +1580,57 @@ void TRichEdit::EnsureColoured(std::size_t last, std::size_t within) const {
             record.runs.clear();
             const std::string bytes = buffer_.Substr(begin, end - begin);
             std::size_t stop = 0;
-            next = colourer_->Colour(bytes, true, bytes.size(), record.start, record.runs, stop);
+            next = colorer_->Color(bytes, true, bytes.size(), record.start, record.runs, stop);
             record.runs.shrink_to_fit();
         }
-        record.coloured = true;
+        record.colored = true;
         if (line + 1 < line_count_) {
-            LineColours& after = colours_[line + 1];
+            LineColors& after = colors_[line + 1];
             if (!after.start_known || after.start != next) {
                 after.start = next;
                 after.start_known = true;
-                after.coloured = false;
+                after.colored = false;
             }
         }
         ++line;
     }
-    first_uncoloured_ = std::max(first_uncoloured_, line);
+    first_uncolored_ = std::max(first_uncolored_, line);
 }
 
-bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
-    LineColours& record = colours_[line];
+bool TRichEdit::ColorPieces(std::size_t line, std::size_t within) const {
+    LineColors& record = colors_[line];
     const std::size_t line_start = buffer_.LineStart(line);
     const std::size_t length =
         (line + 1 < line_count_ ? buffer_.LineStart(line + 1) : buffer_.Length()) - line_start;
-    std::vector<ColourPiece>& pieces = record.pieces;
-    record.sound = std::min(record.sound, pieces.size());
+    std::vector<ColorPiece>& pieces = record.pieces;
+    record.pieces_from_start = std::min(record.pieces_from_start, pieces.size());
     for (;;) {
-        const std::size_t at = record.sound > 0 ? pieces[record.sound - 1].end : 0;
+        const std::size_t at =
+            record.pieces_from_start > 0 ? pieces[record.pieces_from_start - 1].end : 0;
         if (at >= length) {
-            pieces.resize(record.sound);
+            pieces.resize(record.pieces_from_start);
             return true;
         }
         if (at >= within) {
             return false;
         }
-        const TLineColourer::State state =
-            record.sound > 0 ? pieces[record.sound - 1].after : record.start;
+        const TLineColorer::State state = record.pieces_from_start > 0
+                                              ? pieces[record.pieces_from_start - 1].after
+                                              : record.start;
         // A piece coloured before an edit holds from where the new colouring meets its start
         // in the same state: the colouring aims at its start.
-        std::size_t stale = record.sound;
+        std::size_t stale = record.pieces_from_start;
         while (stale < pieces.size() && pieces[stale].begin < at) {
             ++stale;
         }
-        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound),
+        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(record.pieces_from_start),
                      pieces.begin() + static_cast<std::ptrdiff_t>(stale));
-        std::size_t limit = at + kColourPiece;
-        if (record.sound < pieces.size() && pieces[record.sound].begin <= at + 2 * kColourPiece) {
-            limit = pieces[record.sound].begin;
+        std::size_t limit = at + kColorPiece;
+        if (record.pieces_from_start < pieces.size() &&
+            pieces[record.pieces_from_start].begin <= at + 2 * kColorPiece) {
+            limit = pieces[record.pieces_from_start].begin;
         }
-        ColourPiece piece;
+        ColorPiece piece;
         piece.begin = at;
         piece.start = state;
         for (std::size_t reach = limit - at + kLookAhead;; reach *= 2) {
@@ -1633,8 +1639,8 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
             std::size_t stop = 0;
             piece.runs.clear();
             piece.after =
-                colourer_->Colour(bytes, to_line_end, to_line_end ? bytes.size() : limit - at,
-                                  state, piece.runs, stop);
+                colorer_->Color(bytes, to_line_end, to_line_end ? bytes.size() : limit - at, state,
+                                piece.runs, stop);
             // A token longer than the text shown is coloured with more of the line.
             if (stop > 0 || to_line_end) {
                 piece.end = at + stop;
@@ -1645,12 +1651,14 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
         if (piece.end == at) {
             piece.end = length;
         }
-        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.sound), std::move(piece));
-        ++record.sound;
-        const ColourPiece& made = pieces[record.sound - 1];
-        if (record.sound < pieces.size() && pieces[record.sound].begin == made.end &&
-            pieces[record.sound].start == made.after) {
-            record.sound = pieces.size();
+        pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(record.pieces_from_start),
+                      std::move(piece));
+        ++record.pieces_from_start;
+        const ColorPiece& made = pieces[record.pieces_from_start - 1];
+        if (record.pieces_from_start < pieces.size() &&
+            pieces[record.pieces_from_start].begin == made.end &&
+            pieces[record.pieces_from_start].start == made.after) {
+            record.pieces_from_start = pieces.size();
             if (pieces.back().end < length) {
                 continue;
             }
@@ -1658,15 +1666,15 @@ bool TRichEdit::ColourPieces(std::size_t line, std::size_t within) const {
     }
 }
 
-std::vector<TLineColourer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t from,
-                                                    std::size_t to) const {
-    std::vector<TLineColourer::Run> over;
-    if (colours_.empty()) {
+std::vector<TLineColorer::Run> TRichEdit::RunsOver(std::size_t line, std::size_t from,
+                                                   std::size_t to) const {
+    std::vector<TLineColorer::Run> over;
+    if (colors_.empty()) {
         return over;
     }
-    const LineColours& record = colours_[line];
-    const auto take = [&](const std::vector<TLineColourer::Run>& runs, std::size_t base) {
-        for (const TLineColourer::Run& run : runs) {
+    const LineColors& record = colors_[line];
+    const auto take = [&](const std::vector<TLineColorer::Run>& runs, std::size_t base) {
+        for (const TLineColorer::Run& run : runs) {
             const std::size_t run_from = base + run.Start;
             if (run_from >= to) {
                 break;
@@ -1680,8 +1688,8 @@ std::vector<TLineColourer::Run> TRichEdit::RunsOver(std::size_t line, std::size_
         take(record.runs, 0);
         return over;
     }
-    for (std::size_t k = 0; k < record.sound && k < record.pieces.size(); ++k) {
-        const ColourPiece& piece = record.pieces[k];
+    for (std::size_t k = 0; k < record.pieces_from_start && k < record.pieces.size(); ++k) {
+        const ColorPiece& piece = record.pieces[k];
         if (piece.end > from && piece.begin < to) {
             take(piece.runs, piece.begin);
         }
@@ -1703,14 +1711,14 @@ QTextCharFormat TRichEdit::RunFormat(const rtf::Document& document, const rtf::R
 }
 
 void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) {
-    if (colourer_ != nullptr) {
-        ResetColours();
+    if (colorer_ != nullptr) {
+        ResetColors();
     }
-    const bool fresh = colours_.empty();
+    const bool fresh = colors_.empty();
     if (fresh) {
-        LineColours plain;
-        plain.coloured = true;
-        colours_.assign(line_count_, plain);
+        LineColors plain;
+        plain.colored = true;
+        colors_.assign(line_count_, plain);
     }
     using Key = std::tuple<::Color, int, int>;
     std::map<Key, std::uint16_t> interned;
@@ -1732,7 +1740,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
     for (std::size_t line = first_line; line <= last_line; ++line) {
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end = buffer_.LineEnd(line);
-        std::vector<TLineColourer::Run>& shown = colours_[line].runs;
+        std::vector<TLineColorer::Run>& shown = colors_[line].runs;
         shown.clear();
         while (next != runs.end() && next->Start + next->Length <= begin) {
             ++next;
@@ -1761,7 +1769,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
                     {start, static_cast<std::uint32_t>(run_to - run_from), found->second});
             }
         }
-        colours_[line].coloured = true;
+        colors_[line].colored = true;
     }
     if (!formats_.empty()) {
         QFont shown_font = formats_.front().font().resolve(font());
@@ -1780,11 +1788,11 @@ QColor TRichEdit::DisplayColorAt(int offset) const {
 QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
     const std::size_t at =
         std::min(static_cast<std::size_t>(std::max(0, offset)), buffer_.Length());
-    if (!colours_.empty()) {
+    if (!colors_.empty()) {
         const std::size_t line = buffer_.LineOfOffset(at);
         const std::size_t within = at - buffer_.LineStart(line);
-        EnsureColoured(line, within + 1);
-        const std::vector<TLineColourer::Run> runs = RunsOver(line, within, within + 1);
+        EnsureColored(line, within + 1);
+        const std::vector<TLineColorer::Run> runs = RunsOver(line, within, within + 1);
         if (!runs.empty() && runs.front().Start <= within &&
             runs.front().Format < formats_.size()) {
             QTextCharFormat format = formats_[runs.front().Format];
@@ -1802,7 +1810,7 @@ QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
 // Commands
 
 void TRichEdit::Clear() {
-    ResetColours();
+    ResetColors();
     ReplaceAll(std::string(), false);
 }
 

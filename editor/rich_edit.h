@@ -36,7 +36,7 @@ struct Run;
 // What colours the lines of the document as they come into view. The editor keeps the runs it
 // is given as display state, apart from the text and its undo history, and asks again only for
 // lines whose text changed or whose starting state is no longer what it was.
-class TLineColourer {
+class TLineColorer {
 public:
     // What the colourer carries from the end of one line to the start of the next; equal states
     // colour the same text the same.
@@ -47,7 +47,7 @@ public:
         std::uint16_t Format;  // index into the formats given with the colourer
     };
 
-    virtual ~TLineColourer() = default;
+    virtual ~TLineColorer() = default;
     // The state at the start of the document.
     virtual State Initial() const = 0;
     // Colours the tokens that start before `limit` in `text`, a line or the part of one from a
@@ -55,8 +55,8 @@ public:
     // `end` to where the last of them ends and returns the state there. `text` reaches the
     // line's end, with its line break, when `to_line_end`; otherwise it goes on past `limit`
     // for the colourer to look ahead, and a token that reaches its end is left out.
-    virtual State Colour(std::string_view text, bool to_line_end, std::size_t limit,
-                         const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
+    virtual State Color(std::string_view text, bool to_line_end, std::size_t limit,
+                        const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
     // Whether text shown in `format` is written language rather than markup, so that its words
     // are worth marking.
     virtual bool IsProse(std::uint16_t /*format*/) const { return true; }
@@ -208,11 +208,11 @@ public:
     // offset `to` are shown anew; the runs must cover them.
     void ShowRuns(const rtf::Document& document, size_t from = 0,
                   size_t to = std::numeric_limits<size_t>::max());
-    // Colours the document through `colourer` from now on, in `formats` (the runs' Format
+    // Colours the document through `colorer` from now on, in `formats` (the runs' Format
     // indexes), the whole text shown in `font`; none shows the editor's own colours again.
-    void SetColourer(TLineColourer* colourer, std::vector<QTextCharFormat> formats = {},
-                     const QFont& font = QFont());
-    TLineColourer* Colourer() const { return colourer_; }
+    void SetColorer(TLineColorer* colorer, std::vector<QTextCharFormat> formats = {},
+                    const QFont& font = QFont());
+    TLineColorer* Colorer() const { return colorer_; }
     // Marks words through `marker` from now on, drawn as a wavy red line under them; none
     // marks nothing. MarksChanged repaints when what the marker says has changed.
     void SetMarker(TTextMarker* marker);
@@ -281,29 +281,29 @@ private:
     struct LineLayout {
         std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
         layout::Fixed width = -1;           // without wrap: the line's width, when known
-        // Without wrap, for a long line: where every kStride-th byte stands, so a place along
-        // the line is found from the nearest of them.
-        std::vector<layout::Fixed> xs;
+        // Without wrap, for a long line: where every kCheckpointStride-th byte stands, so a place
+        // along the line is found from the nearest of them.
+        std::vector<layout::Fixed> checkpoints;
     };
     // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
     // its own start, so an edit before it only moves it.
-    struct ColourPiece {
+    struct ColorPiece {
         std::size_t begin = 0;
         std::size_t end = 0;
-        TLineColourer::State start{};
-        TLineColourer::State after{};
-        std::vector<TLineColourer::Run> runs;
+        TLineColorer::State start{};
+        TLineColorer::State after{};
+        std::vector<TLineColorer::Run> runs;
     };
-    struct LineColours {
-        TLineColourer::State start{};
+    struct LineColors {
+        TLineColorer::State start{};
         bool start_known = false;
-        bool coloured = false;
-        std::vector<TLineColourer::Run> runs;
-        // Of a long line: its pieces in order, the first `sound` of them coloured from the
-        // line's start; those after were coloured before an edit and hold while their start
+        bool colored = false;
+        std::vector<TLineColorer::Run> runs;
+        // Of a long line: its pieces in order, the first `pieces_from_start` of them coloured from
+        // the line's start; those after were coloured before an edit and hold while their start
         // state comes out the same.
-        std::vector<ColourPiece> pieces;
-        std::size_t sound = 0;
+        std::vector<ColorPiece> pieces;
+        std::size_t pieces_from_start = 0;
     };
     // One screen line: the bytes it shows, from its logical line.
     struct ScreenSlice {
@@ -368,8 +368,8 @@ private:
     // lines before the edit stay, and after it the old ones are taken again from the first
     // break that falls where an old one fell. `rows` is set to the first and the last of its
     // screen lines that may show something else now.
-    LineLayout Relaid(LineLayout old, std::size_t line, const buffer::Change& change,
-                      std::pair<std::uint32_t, std::uint32_t>& rows) const;
+    LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
+                               std::pair<std::uint32_t, std::uint32_t>& rows) const;
     std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
     // The screen line that holds `offset`: its logical line and index within it.
@@ -417,15 +417,15 @@ private:
     void DragSelectionTo(std::size_t offset);
 
     // Colouring.
-    void ResetColours();
+    void ResetColors();
     // Colours every line before `last` and `last` itself up to `within` (from its start).
-    void EnsureColoured(std::size_t last,
-                        std::size_t within = std::numeric_limits<std::size_t>::max()) const;
+    void EnsureColored(std::size_t last,
+                       std::size_t within = std::numeric_limits<std::size_t>::max()) const;
     // Colours a long line up to `within`; true when the whole line is coloured.
-    bool ColourPieces(std::size_t line, std::size_t within) const;
+    bool ColorPieces(std::size_t line, std::size_t within) const;
     // The runs over a stretch of a line, from the line's start.
-    std::vector<TLineColourer::Run> RunsOver(std::size_t line, std::size_t from,
-                                             std::size_t to) const;
+    std::vector<TLineColorer::Run> RunsOver(std::size_t line, std::size_t from,
+                                            std::size_t to) const;
 
     TRichEditStrings lines_;
     buffer::TextBuffer buffer_;
@@ -499,10 +499,10 @@ private:
     QString preedit_;
 
     // Colouring state: the runs of every line, while colours are shown.
-    TLineColourer* colourer_ = nullptr;
+    TLineColorer* colorer_ = nullptr;
     std::vector<QTextCharFormat> formats_;
-    mutable std::vector<LineColours> colours_;
-    mutable std::size_t first_uncoloured_ = 0;
+    mutable std::vector<LineColors> colors_;
+    mutable std::size_t first_uncolored_ = 0;
 
     TTextMarker* marker_ = nullptr;
 };

@@ -71,10 +71,10 @@ std::vector<std::pair<std::size_t, std::size_t>> TRichEdit::MarksOver(
     if (begin >= end) {
         return result;
     }
-    if (colourer_ != nullptr && !colours_.empty()) {
-        for (const TLineColourer::Run& run :
+    if (colorer_ != nullptr && !colors_.empty()) {
+        for (const TLineColorer::Run& run :
              RunsOver(slice.line, from + begin - line_start, from + end - line_start)) {
-            if (!colourer_->IsProse(run.Format)) {
+            if (!colorer_->IsProse(run.Format)) {
                 const std::size_t run_from = std::max<std::size_t>(line_start + run.Start, from);
                 const std::size_t run_to =
                     std::min<std::size_t>(line_start + run.Start + run.Length, to);

@@ -14,8 +14,8 @@ constexpr int kTokenFontSize = 20;
 
 }  // namespace
 
-THtmlHighlighting::THtmlHighlighting(const WindowParts& window, bool& on)
-    : window_(window), on_(on), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
+THtmlHighlighting::THtmlHighlighting(const WindowParts& window)
+    : window_(window), tables_(rtf::ReadRtf(HtmlToRtf(""))) {
     tables_.Runs.clear();
     // One format for every colour index the engine writes a token with.
     for (std::size_t index = 0; index < std::max<std::size_t>(tables_.Colors.size(), 1); ++index) {
@@ -48,14 +48,14 @@ bool THtmlHighlighting::IsProse(std::uint16_t format) const {
     return format == text_color_ || format == loose_names_;
 }
 
-TLineColourer::State THtmlHighlighting::Initial() const {
+TLineColorer::State THtmlHighlighting::Initial() const {
     const THTMLRTF::Checkpoint start = THTMLRTF().SaveCheckpoint();
     return {start.State, start.EntityIndex, start.TokenType};
 }
 
-TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_line_end,
-                                               std::size_t limit, const State& state,
-                                               std::vector<Run>& runs, std::size_t& end) {
+TLineColorer::State THtmlHighlighting::Color(std::string_view text, bool to_line_end,
+                                             std::size_t limit, const State& state,
+                                             std::vector<Run>& runs, std::size_t& end) {
     const THTMLRTF::Checkpoint from{0, static_cast<THTMLRTF::TState>(state[0]), state[1],
                                     static_cast<THTMLRTF::TTokenType>(state[2])};
     State after = state;
@@ -93,14 +93,19 @@ TLineColourer::State THtmlHighlighting::Colour(std::string_view text, bool to_li
     return after;
 }
 
+void THtmlHighlighting::Restore(bool on) {
+    on_ = on;
+    window_.actions.Action("HTMLHight")->setChecked(on);
+}
+
 void THtmlHighlighting::HighlightHTML() {
     TRichEdit* memo = &window_.editor;
     // The colours follow every change by themselves once shown; a load of plain text drops
     // them, and they are shown again.
     const int caret = memo->SelStart();
-    if (memo->Colourer() != this) {
+    if (memo->Colorer() != this) {
         const int first_visible = memo->FirstVisibleLine();
-        memo->SetColourer(this, formats_, font_);
+        memo->SetColorer(this, formats_, font_);
         memo->LineScroll(first_visible - memo->FirstVisibleLine());
     }
     memo->SetSelStart(caret);
@@ -120,7 +125,7 @@ void THtmlHighlighting::HTMLHightExecute() {
     action->setChecked(false);
     on_ = false;
     window_.settings.Write(setting::kHtmlHighlight, false);
-    memo->SetColourer(nullptr);
+    memo->SetColorer(nullptr);
     // The text goes round exactly as it is: the mode must not add a line break to it.
     const std::string stream = memo->Text();
     memo->Clear();

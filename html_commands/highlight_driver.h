@@ -12,22 +12,26 @@
 // starts in, as the lines come into view. After a change only the changed lines are coloured
 // again, and the lines after them only until their starting state is the one they had, so
 // what shows is exactly what colouring the whole page again would show.
-class THtmlHighlighting : private TLineColourer {
+class THtmlHighlighting : private TLineColorer {
 public:
-    // `on`: the window's switch of the mode, which its change event reads too.
-    THtmlHighlighting(const WindowParts& window, bool& on);
+    explicit THtmlHighlighting(const WindowParts& window);
 
+    // Whether the mode is on. This is the one place that knows it: the action's check mark shows
+    // it and the setting keeps it for the next start.
+    bool On() const { return on_; }
+    // The mode as the settings have it at start-up; the text is coloured with the next change.
+    void Restore(bool on);
     void HighlightHTML();
     void HTMLHightExecute();
 
 private:
     State Initial() const override;
-    State Colour(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
-                 std::vector<Run>& runs, std::size_t& end) override;
+    State Color(std::string_view text, bool to_line_end, std::size_t limit, const State& state,
+                std::vector<Run>& runs, std::size_t& end) override;
     bool IsProse(std::uint16_t format) const override;
 
     WindowParts window_;
-    bool& on_;
+    bool on_ = false;
     THTMLRTF engine_;
     // The fonts and colours of the engine's RTF, for the formats of the runs.
     rtf::Document tables_;

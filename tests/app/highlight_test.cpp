@@ -49,7 +49,7 @@ void HighlightTest::coloringShowsTokensInTheirColors() {
     form.Memo1->SetText("<p class=\"x\">text <bogus>y</bogus> <!-- note --></p>");
     form.Document().SetModified(false);
     SwitchColoring(form);
-    QVERIFY(form.HtmlHighlightOn);
+    QVERIFY(form.HtmlHighlightOn());
     QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
     QVERIFY(!form.Document().Modified());
     QCOMPARE(form.Memo1->DisplayColorAt(1), kBlue);
@@ -123,7 +123,7 @@ void HighlightTest::switchingOffRemovesColorsAndMarksModified() {
     SwitchColoring(form);
     form.Document().SetModified(false);
     SwitchColoring(form);
-    QVERIFY(!form.HtmlHighlightOn);
+    QVERIFY(!form.HtmlHighlightOn());
     QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
     QVERIFY(form.Document().Modified());
     QCOMPARE(form.Memo1->Text(), "<p>x</p>"s);
@@ -137,7 +137,7 @@ void HighlightTest::modeSurvivesARestartWithoutColoringUntilTheFirstChange() {
     app.Write("page.html", "<p>x</p>");
     app.Write("main.ini", "[Editor]\r\nHTMLHight=1\r\n");
     TForm1& form = app.Start();
-    QVERIFY(form.HtmlHighlightOn);
+    QVERIFY(form.HtmlHighlightOn());
     QVERIFY(form.ActionManager1->Action("HTMLHight")->isChecked());
     form.Memo1->SetText("<p>x</p>");
     QCOMPARE(form.Memo1->DisplayColorAt(1), kBlue);

@@ -78,7 +78,7 @@ void MainWindowTest::startsWithDefaultsWithoutSettings() {
     QVERIFY(!form.Memo1->font().bold() && !form.Memo1->font().italic());
     QVERIFY(!form.AlphaBlend());
     QCOMPARE(form.windowOpacity(), 1.0);
-    QVERIFY(!form.HtmlHighlightOn);
+    QVERIFY(!form.HtmlHighlightOn());
     QVERIFY(!form.ActionManager1->Action("HTMLHight")->isChecked());
     QCOMPARE(form.StatusBar1->PanelText(0), "   Orvanel v1.0 (build 1.06.2)");
     QCOMPARE(form.StatusBar1->PanelText(1), "Новый документ");

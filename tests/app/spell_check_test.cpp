@@ -21,8 +21,8 @@ QList<int> RedColumns(TForm1& form) {
     QList<int> columns;
     for (int x = 0; x < image.width(); ++x) {
         for (int y = 0; y < image.height(); ++y) {
-            const QColor colour = image.pixelColor(x, y);
-            if (colour.red() > 200 && colour.green() < 80 && colour.blue() < 80) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.red() > 200 && color.green() < 80 && color.blue() < 80) {
                 columns.append(x);
                 break;
             }
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(form.Settings->Read(setting::kSpellCheck), false);
     }
 
-    void markupOfColouredPagesIsNotChecked() {
+    void markupOfColoredPagesIsNotChecked() {
         AppFixture app;
         TForm1& form = app.Start();
         form.show();
