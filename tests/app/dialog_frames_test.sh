@@ -4,6 +4,8 @@
 # dialog_frames_test.sh ORVANEL
 set -euo pipefail
 program=$1
+# The editor shows on the display started here, whatever platform the caller's tests use.
+unset QT_QPA_PLATFORM
 work=$(mktemp -d)
 fail() { echo "dialog_frames_test: $*" >&2; exit 1; }
 for tool in Xvfb openbox xdotool xwininfo xprop xdpyinfo; do
