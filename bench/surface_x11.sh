@@ -89,13 +89,13 @@ run() { # NAME COMMAND...: one round of one editor; appends a line of figures to
 
 names=()
 commands=()
-for spec in "$@"; do
-    if [[ $spec =~ ^([A-Za-z0-9_.-]+)=(.*)$ ]]; then
+for entry in "$@"; do
+    if [[ $entry =~ ^([A-Za-z0-9_.-]+)=(.*)$ ]]; then
         names+=("${BASH_REMATCH[1]}")
         commands+=("${BASH_REMATCH[2]}")
     else
-        names+=("$(basename "${spec%% *}")")
-        commands+=("$spec")
+        names+=("$(basename "${entry%% *}")")
+        commands+=("$entry")
     fi
 done
 for ((round = 0; round < rounds; round++)); do

@@ -12,6 +12,7 @@
 #include "transform/decode_error.h"
 #include "transform/dos866.h"
 #include "transform/utf8.h"
+#include "transform/utf8_sequence.h"
 
 #ifdef ORVANEL_X86_SIMD
 #include <immintrin.h>
@@ -77,47 +78,6 @@ const SingleByte& PageOf(Encoding encoding) {
 
 bool IsUtf16(Encoding encoding) {
     return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
-}
-
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-// The code point of a whole sequence, or -1 for one that is not UTF-8 (overlong, a surrogate,
-// past U+10FFFF).
-long Utf8CodePoint(const unsigned char* s, std::size_t length) {
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return -1;
-        }
-    }
-    switch (length) {
-        case 2:
-            return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-        case 3: {
-            const long c = ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-            return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? -1 : c;
-        }
-        case 4: {
-            const long c = ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
-                           (s[3] & 0x3F);
-            return c < 0x10000 || c > 0x10FFFF ? -1 : c;
-        }
-        default:
-            return s[0];
-    }
 }
 
 // The UTF-8 form of every Windows-1251 byte: up to three bytes, and the length in the fourth.
@@ -552,7 +512,7 @@ std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, 
             ++i;
             continue;
         }
-        const std::size_t length = Utf8Length(lead);
+        const std::size_t length = utf8::SequenceLength(lead);
         if (length == 0) {
             if (!Lose(Loss::kInvalid, offset + i)) {
                 break;
@@ -562,7 +522,7 @@ std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, 
         if (i + length > to) {
             break;
         }
-        const long code = Utf8CodePoint(s + i, length);
+        const long code = utf8::CodePoint(s + i, length);
         if (code < 0) {
             if (!Lose(Loss::kInvalid, offset + i)) {
                 break;

@@ -4,53 +4,10 @@
 
 #include "transform/cp1251.h"
 #include "transform/decode_error.h"
+#include "transform/utf8_sequence.h"
 
 namespace transform {
 namespace {
-
-// The length of the sequence a lead byte starts; 0 for a byte that cannot start one.
-std::size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-// The code point of a whole sequence, or -1 when it is not valid (continuation bytes, overlong
-// forms, surrogates, past U+10FFFF).
-long CodePoint(const unsigned char* s, std::size_t length) {
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            return -1;
-        }
-    }
-    switch (length) {
-        case 1:
-            return s[0];
-        case 2:
-            return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-        case 3: {
-            const long c = ((s[0] & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-            return c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) ? -1 : c;
-        }
-        case 4: {
-            const long c = ((s[0] & 0x07) << 18) | ((s[1] & 0x3F) << 12) | ((s[2] & 0x3F) << 6) |
-                           (s[3] & 0x3F);
-            return c < 0x10000 || c > 0x10FFFF ? -1 : c;
-        }
-        default:
-            return -1;
-    }
-}
 
 // Bytes below 0x80 come in long runs in most texts: copied eight at a time.
 std::size_t AsciiRun(const char* s, std::size_t size) {
@@ -73,14 +30,14 @@ std::size_t AsciiRun(const char* s, std::size_t size) {
 std::size_t Utf8ToWinTransform::DecodeOne(std::string_view bytes, std::size_t offset,
                                           std::string& output) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t length = SequenceLength(s[0]);
+    const std::size_t length = utf8::SequenceLength(s[0]);
     if (length == 0) {
         throw DecodeError(offset, "is not UTF-8: a byte that starts no character");
     }
     if (length > bytes.size()) {
         return 0;
     }
-    const long code = CodePoint(s, length);
+    const long code = utf8::CodePoint(s, length);
     if (code < 0) {
         throw DecodeError(offset, "is not UTF-8: an invalid sequence");
     }
@@ -191,14 +148,14 @@ bool IsValidUtf8(std::string_view text, bool allow_cut_end) {
         if (i == text.size()) {
             break;
         }
-        const std::size_t length = SequenceLength(s[i]);
+        const std::size_t length = utf8::SequenceLength(s[i]);
         if (length == 0) {
             return false;
         }
         if (i + length > text.size()) {
             return allow_cut_end;
         }
-        if (CodePoint(s + i, length) < 0) {
+        if (utf8::CodePoint(s + i, length) < 0) {
             return false;
         }
         i += length;
