@@ -80,29 +80,6 @@ bool IsUtf16(Encoding encoding) {
     return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
 }
 
-// The UTF-8 form of every Windows-1251 byte: up to three bytes, and the length in the fourth.
-const std::array<std::array<char, 4>, 256>& Utf8Forms() {
-    static const auto forms = [] {
-        std::array<std::array<char, 4>, 256> all{};
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = cp1251::ToUnicode(static_cast<unsigned char>(b));
-            auto& f = all[static_cast<std::size_t>(b)];
-            if (c < 0x80) {
-                f = {static_cast<char>(c), 0, 0, 1};
-            } else if (c < 0x800) {
-                f = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0,
-                     2};
-            } else {
-                f = {static_cast<char>(0xE0 | (c >> 12)),
-                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (c & 0x3F)), 3};
-            }
-        }
-        return all;
-    }();
-    return forms;
-}
-
 // The Windows-1251 byte of every code point that UTF-8 writes in two bytes (up to U+07FF), where
 // that byte is written back as the same code point; -1 where not. Decoding through it encodes
 // back and compares at once.
@@ -199,7 +176,7 @@ void EncodeText(Encoding encoding, std::string_view text, std::string& output, s
             output.append(text);
             return;
         case Encoding::kUtf8: {
-            const auto& forms = Utf8Forms();
+            const auto& forms = Utf8FormsOfWin1251();
             char* out = Extend(output, text.size() * 3);
             for (const char byte : text) {
                 const auto& form = forms[static_cast<unsigned char>(byte)];
@@ -448,7 +425,7 @@ bool FileDecoder::Lose(Loss loss, std::size_t offset) {
 std::size_t FileDecoder::DecodeUtf8Range(const unsigned char* s, std::size_t i, std::size_t to,
                                          std::size_t offset, char*& out) {
     const auto& bytes = cp1251::FromUnicodeOrQuestionTable();
-    const auto& forms = Utf8Forms();
+    const auto& forms = Utf8FormsOfWin1251();
     const std::int16_t* const two = TwoByteCharacters().data();
 #ifdef ORVANEL_X86_SIMD
     const bool vectors = HaveAvx512Vbmi() && HaveAvx512Vbmi2();

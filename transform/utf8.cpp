@@ -98,13 +98,12 @@ void Utf8ToWinTransform::Finish(std::string&) {
     }
 }
 
-void WinToUtf8Transform::Feed(std::string_view input, std::string& output) {
-    // Up to three bytes a character; a table of them built once.
-    static const auto kForms = [] {
-        std::array<std::array<char, 4>, 256> forms{};
+const std::array<std::array<char, 4>, 256>& Utf8FormsOfWin1251() {
+    static const auto forms = [] {
+        std::array<std::array<char, 4>, 256> all{};
         for (int b = 0; b < 256; ++b) {
             const char16_t c = cp1251::ToUnicode(static_cast<unsigned char>(b));
-            auto& f = forms[b];
+            auto& f = all[static_cast<std::size_t>(b)];
             if (c < 0x80) {
                 f = {static_cast<char>(c), 0, 0, 1};
             } else if (c < 0x800) {
@@ -116,11 +115,16 @@ void WinToUtf8Transform::Feed(std::string_view input, std::string& output) {
                      static_cast<char>(0x80 | (c & 0x3F)), 3};
             }
         }
-        return forms;
+        return all;
     }();
+    return forms;
+}
+
+void WinToUtf8Transform::Feed(std::string_view input, std::string& output) {
+    const auto& forms = Utf8FormsOfWin1251();
     char* out = Extend(output, input.size() * 3);
     for (const char byte : input) {
-        const auto& form = kForms[static_cast<unsigned char>(byte)];
+        const auto& form = forms[static_cast<unsigned char>(byte)];
         std::memcpy(out, form.data(), 3);
         out += form[3];
     }

@@ -44,6 +44,9 @@ struct Utf8Conversion {
 Utf8Conversion Utf8ToWin(std::string_view text);
 std::string WinToUtf8(std::string_view text);
 
+// The UTF-8 form of every Windows-1251 byte: up to three bytes, and the length in the fourth.
+const std::array<std::array<char, 4>, 256>& Utf8FormsOfWin1251();
+
 // True when `text` is whole, valid UTF-8 (a sequence cut by the end counts as valid when
 // `allow_cut_end`, for a sample taken from a longer text).
 bool IsValidUtf8(std::string_view text, bool allow_cut_end = false);

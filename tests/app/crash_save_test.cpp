@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "buffer/recovery_journal.h"
+#include "file_bytes.h"
 #include "platform/file_name.h"
 #include "platform/recovery_file.h"
 #include "small_tmpfs.h"
@@ -33,24 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kOwner = 1234;
-constexpr gid_t kOwnersGroup = 5678;
-constexpr uid_t kSaver = 1235;
-constexpr gid_t kSaversGroup = 1235;
 constexpr int kKillsPerPath = 60;
 constexpr std::size_t kSize = 8u << 20;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "<missing>";
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string Text(char letter) {
     std::string text;

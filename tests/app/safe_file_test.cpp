@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "platform/file_name.h"
 #include "platform/safe_file.h"
 #include "small_tmpfs.h"
@@ -25,24 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Accounts that exist only as numbers: files are given to them and saves made as them.
-constexpr uid_t kOwner = 1234;
-constexpr gid_t kOwnersGroup = 5678;
-constexpr uid_t kSaver = 1235;
-constexpr gid_t kSaversGroup = 1235;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "<missing>";
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 struct stat Stat(const std::string& path) {
     struct stat info {};

@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "file_bytes.h"
 #include "platform/file_name.h"
 #include "platform/file_trust.h"
 #include "platform/recovery_file.h"
@@ -30,13 +31,8 @@ constexpr uid_t kVictim = 1235;
 constexpr uid_t kOther = 1234;
 const char* g_program = nullptr;
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes, uid_t owner, mode_t mode) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::WriteBytes(path, bytes);
     ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
     ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
