@@ -14,7 +14,6 @@
 #include "platform/file_name.h"
 #include "platform/memory_limit.h"
 #include "platform/safe_file.h"
-#include "transform/line_breaks.h"
 #include "ui/ansi.h"
 #include "ui/document_state.h"
 #include "ui/file_io.h"
@@ -36,13 +35,14 @@ QString ReadOnlyWarning(const QString& path) {
         .arg(DisplayFileName(path));
 }
 
-// The lines of a file joined by CR LF, without a line break after the last.
-std::string JoinedLines(std::string_view bytes) {
-    std::string lines = transform::AsEditorText(bytes);
-    if (lines.ends_with("\r\n")) {
-        lines.resize(lines.size() - 2);
+// The lines of a document file's text (already joined by CR LF), up to its first zero byte,
+// without a line break after the last.
+std::string_view JoinedLines(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
     }
-    return lines;
+    return text;
 }
 
 class BusyCursor {
@@ -315,8 +315,8 @@ void TDocuments::TextFromFileClick() {
         return;
     }
     const QString path = open_dialog_.file_name;
-    // The text is read, joined and added: several copies at once.
-    constexpr int kCopies = 4;
+    // The text is read and added: several copies at once.
+    constexpr int kCopies = 3;
     if (const platform::FileStamp stamp = StampOfName(path);
         stamp.exists && !FitsInMemory(path, stamp.size, kCopies)) {
         return;
