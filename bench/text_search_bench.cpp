@@ -3,63 +3,26 @@
 //   build/bench/bench/text_search_bench
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <random>
 #include <string>
 #include <string_view>
 
-#include "transform/cp1251.h"
+#include "search_document.h"
 #include "transform/text_search.h"
 
 namespace {
 
 using namespace transform;
 
-constexpr std::size_t kDocumentSize = std::size_t{64} << 20;
-
-std::string Ansi(std::u16string_view text) {
-    std::string out;
-    for (const char16_t c : text) {
-        out.push_back(static_cast<char>(cp1251::FromUnicode(c)));
-    }
-    return out;
-}
-
-// The word the find benchmarks look for, once, 1 KiB before the end, in capitals.
-const std::string& Marker() {
-    static const std::string marker = Ansi(u"ЗАКЛЮЧЕНИЕ");
-    return marker;
-}
-
 const std::string& Document() {
-    static const std::string text = [] {
-        const std::u16string words[] = {u"привет", u"мир",  u"текст",    u"Москва", u"и",
-                                        u"в",      u"на",   u"редактор", u"the",    u"editor",
-                                        u"text",   u"Ёлка", u"поиск",    u"замена", u"of"};
-        std::string ansi_words[std::size(words)];
-        std::transform(std::begin(words), std::end(words), ansi_words, Ansi);
-        std::mt19937 random(1251);
-        std::string out;
-        out.reserve(kDocumentSize + 64);
-        int on_line = 0;
-        while (out.size() < kDocumentSize) {
-            out += ansi_words[random() % std::size(ansi_words)];
-            out += ++on_line % 12 == 0 ? "\r\n" : " ";
-        }
-        out.resize(kDocumentSize);
-        out.replace(kDocumentSize - 1024, Marker().size(), Marker());
-        return out;
-    }();
+    static const std::string text =
+        SearchDocument({u"привет", u"мир", u"текст", u"Москва", u"и", u"в", u"на", u"редактор",
+                        u"the", u"editor", u"text", u"Ёлка", u"поиск", u"замена", u"of"});
     return text;
 }
 
 ChunkedText Pieces(std::size_t piece) {
     const std::string& text = Document();
-    return {[&text, piece](std::size_t offset) {
-                const std::size_t end = std::min(text.size(), (offset / piece + 1) * piece);
-                return std::string_view(text).substr(offset, end - offset);
-            },
-            text.size()};
+    return ::Pieces(text, piece);
 }
 
 // Arguments: match case (0 or 1), piece size (0 for the whole document).
