@@ -18,6 +18,7 @@
 #include "commands/print_layout.h"
 #include "commands/view_texts.h"
 #include "editor/rich_edit.h"
+#include "platform/memory_reuse.h"
 #include "transform/cp1251.h"
 #include "ui/ansi.h"
 #include "ui/dialogs.h"
@@ -182,6 +183,8 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bo
     printer.setFullPage(true);
     printer.setDocName(
         FromAnsi(PrintJobTitle(Bytes(memo, 0, std::min(length, kPrintJobTitleBytes)))));
+    // Declared before the painter, so that the engine's last buffers are freed while it lives.
+    const platform::ReuseFreedMemory reuse;
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         throw std::runtime_error("the printer cannot be opened");
