@@ -10,6 +10,8 @@ new=$2
 runs=${3:-3}
 size_mib=${4:-64}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/deps.sh"
+orvanel_install time poppler-utils python3
 work=$(mktemp -d /tmp/orvanel-print-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
