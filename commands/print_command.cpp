@@ -183,8 +183,7 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bo
     printer.setFullPage(true);
     printer.setDocName(
         FromAnsi(PrintJobTitle(Bytes(memo, 0, std::min(length, kPrintJobTitleBytes)))));
-    // Declared before the painter, so that the engine's last buffers are freed while it lives.
-    const platform::ReuseFreedMemory reuse;
+    platform::ReuseFreedMemory();
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         throw std::runtime_error("the printer cannot be opened");

@@ -1,18 +1,12 @@
 #pragma once
 
-// While one of these lives, memory the program frees stays with it for its next allocations
-// instead of going back to the system at once, so that work which takes and frees the same large
-// buffers round after round (the PDF engine's compressor, for every page) does not have fresh
-// zeroed pages faulted in for each round. When it ends, the free memory goes back to the system
-// and the usual thresholds apply again.
+// Lets memory the program frees stay with it for its next allocations, up to the limits that
+// glibc's own rule reaches as ever larger blocks are freed (blocks under 32 MiB come from the
+// heap, up to 64 MiB of free heap is kept). Work that takes and frees the same large buffers round
+// after round (the PDF engine's compressor: two of 16 MiB for every page) then no longer has fresh
+// zeroed pages faulted in for each round. It stays so for the rest of the program.
 namespace platform {
 
-class ReuseFreedMemory {
-public:
-    ReuseFreedMemory();
-    ~ReuseFreedMemory();
-    ReuseFreedMemory(const ReuseFreedMemory&) = delete;
-    ReuseFreedMemory& operator=(const ReuseFreedMemory&) = delete;
-};
+void ReuseFreedMemory();
 
 }  // namespace platform
