@@ -15,16 +15,6 @@
 
 using namespace rich_edit_internal;
 
-namespace {
-
-// An edit that adds more lines than this leaves their counting to the idle time.
-constexpr std::size_t kCountAtOnce = 256;
-// A laid-out line with more screen lines than this is laid out again after an edit from where
-// the edit is, not from its start.
-constexpr std::size_t kRelayFrom = 16;
-
-}  // namespace
-
 TRichEdit::TRichEdit(QWidget* parent) : QAbstractScrollArea(parent), lines_(*this) {
     static const bool accessible_installed = [] {
         QAccessible::installFactory(
@@ -135,7 +125,7 @@ void TRichEdit::ReportSelection() {
 
 std::int64_t TRichEdit::RowInView(std::size_t offset) const {
     const auto [line, sub] = ScreenPosition(offset);
-    return static_cast<std::int64_t>(screen_.Before(line) + sub) -
+    return static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) -
            static_cast<std::int64_t>(TopScreenLine());
 }
 
@@ -236,74 +226,19 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (OnBytesChanged) {
         OnBytesChanged(change);
     }
-    counted_line_ = std::numeric_limits<std::size_t>::max();
-    const std::size_t old_count = line_count_;
     line_count_ = buffer_.LineCount();
-    const std::size_t first = buffer_.LineOfOffset(change.offset);
-    const std::size_t last = buffer_.LineOfOffset(change.offset + change.inserted);
-    const std::size_t inserted = last - first + 1;
-    const std::size_t removed = inserted + old_count - line_count_;
-
-    const bool may_narrow = MayNarrow(first, removed, change);
-    std::optional<LineLayout> relaid;
-    // An edit inside one line that keeps its screen lines repaints that line alone; of a long
-    // line laid out again from the edit, only the screen lines whose text moved.
-    const bool in_one_line = removed == 1 && inserted == 1;
-    const std::uint32_t rows_before = in_one_line ? screen_.At(first) : 0;
-    std::pair<std::uint32_t, std::uint32_t> changed_rows{0, rows_before - 1};
-    if (removed == 1 && inserted == 1) {
-        const auto cached = layouts_.find(first);
-        if (cached != layouts_.end() &&
-            (cached->second.breaks.size() > kRelayFrom || cached->second.checkpoints.size() > 1)) {
-            relaid = LayoutAfterEdit(std::move(cached->second), first, change, changed_rows);
-        }
-    }
-    // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
-    // lines is only an estimate now.
-    const bool whole = change.offset == 0 && change.inserted == buffer_.Length() && !relaid;
-    if (whole) {
-        screen_.Reset(line_count_, 1, wrap_);
-        layouts_.clear();
-        widest_ = 0;
-        rescan_ = false;
-        background_line_ = 0;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
+    const layout::LayoutCache::Edited edited = layout_.Apply(change);
+    if (layout_.Settling()) {
         ScheduleBackground();
-    } else {
-        RemeasureAfterEdit(first, may_narrow);
-        screen_.Splice(first, removed, inserted, 1);
-        std::map<std::size_t, LineLayout> moved;
-        for (auto& [line, laid] : layouts_) {
-            if (line < first) {
-                moved.emplace(line, std::move(laid));
-            } else if (line >= first + removed) {
-                moved.emplace(line + inserted - removed, std::move(laid));
-            }
-        }
-        layouts_ = std::move(moved);
-        if (relaid) {
-            layouts_.emplace(first, std::move(*relaid));
-        }
-        if (inserted <= kCountAtOnce) {
-            for (std::size_t line = first; line < first + inserted; ++line) {
-                if (wrap_) {
-                    screen_.Set(line, CountScreenLines(line));
-                } else if (buffer_.LineEnd(line) - buffer_.LineStart(line) <= kLongLine) {
-                    LaidOut(line);
-                }
-            }
-        } else {
-            // Many new lines are counted, or measured, while the editor is idle.
-            background_line_ = std::min(background_line_, first);
-            scan_line_ = std::numeric_limits<std::size_t>::max();
-            ScheduleBackground();
-        }
     }
+    const std::size_t first = edited.first;
+    const std::size_t removed = edited.removed;
+    const std::size_t inserted = edited.inserted;
     if (top_line_ >= line_count_) {
         top_line_ = line_count_ - 1;
         top_sub_ = 0;
     } else if (top_line_ >= first) {
-        top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
+        top_sub_ = std::min(top_sub_, layout_.Screen().At(top_line_) - 1);
     }
     std::optional<LineColors> kept_line;
     if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
@@ -363,10 +298,11 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     anchor_ = std::min(anchor_, length);
     ReportSelection();
     UpdateScrollBars();
-    if (in_one_line && !whole && screen_.At(first) == rows_before && first >= top_line_) {
-        const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
+    if (edited.in_one_line && !edited.whole && layout_.Screen().At(first) == edited.rows_before &&
+        first >= top_line_) {
+        const std::int64_t row = static_cast<std::int64_t>(layout_.Screen().Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
-        UpdateRows(row + changed_rows.first, row + changed_rows.second);
+        UpdateRows(row + edited.changed_rows.first, row + edited.changed_rows.second);
         // The caret and the selection as they stood, before the caller moves them on.
         const auto moved = [&](std::size_t at) {
             if (at <= change.offset) {
@@ -381,42 +317,6 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
                    RowInView(std::max(was_caret, was_anchor)));
     } else {
         viewport()->update();
-    }
-}
-
-bool TRichEdit::MayNarrow(std::size_t first, std::size_t removed,
-                          const buffer::Change& change) const {
-    if (wrap_ || change.removed == 0) {
-        return false;
-    }
-    // A measured line gets narrower while a scan for the widest is under way.
-    if (rescan_ && first <= background_line_) {
-        return true;
-    }
-    for (std::size_t line = first; line < first + removed; ++line) {
-        const auto cached = layouts_.find(line);
-        if (cached == layouts_.end() || cached->second.width < 0 ||
-            cached->second.width >= widest_) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TRichEdit::RemeasureAfterEdit(std::size_t first, bool may_narrow) {
-    if (wrap_) {
-        return;
-    }
-    if (may_narrow) {
-        rescan_ = true;
-        rescan_widest_ = 0;
-        background_line_ = 0;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
-        ScheduleBackground();
-    } else if (background_timer_.isActive() && first <= background_line_) {
-        // The scan's place moved with the edit: it takes up again at the edited line.
-        background_line_ = first;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "editor/line_colorer.h"
 #include "editor/rich_edit_strings.h"
 #include "editor/text_marker.h"
+#include "layout/layout_cache.h"
 #include "layout/text_layout.h"
 
 class QAccessibleInterface;
@@ -192,14 +193,6 @@ public:
     static QAccessibleInterface* MakeAccessible(QObject* object);
 
 private:
-    // The screen lines of one logical line, laid out for painting and hit tests.
-    struct LineLayout {
-        std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
-        layout::Fixed width = -1;           // without wrap: the line's width, when known
-        // Without wrap, for a long line: where every kCheckpointStride-th byte stands, so a place
-        // along the line is found from the nearest of them.
-        std::vector<layout::Fixed> checkpoints;
-    };
     // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
     // its own start, so an edit before it only moves it.
     struct ColorPiece {
@@ -220,13 +213,7 @@ private:
         std::vector<ColorPiece> pieces;
         std::size_t pieces_from_start = 0;
     };
-    // One screen line: the bytes it shows, from its logical line.
-    struct ScreenSlice {
-        std::size_t line = 0;
-        std::size_t begin = 0;  // offsets in the document
-        std::size_t end = 0;    // before the line break
-        layout::Fixed x = 0;    // where `begin` stands, from the line's left edge, without wrap
-    };
+    using ScreenSlice = layout::LayoutCache::Slice;
 
     // Editing: every change goes through Edit, which raises one OnChange.
     void Edit(std::size_t offset, std::size_t length, std::string_view bytes,
@@ -234,10 +221,6 @@ private:
     void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
     void ReplaceAll(std::string bytes, bool undoable);
     void BufferChanged(const buffer::Change& change);
-    // Without wrap: whether an edit that replaces `removed` lines from `first` may leave the
-    // widest line narrower, and the measuring of widths that follows the edit.
-    bool MayNarrow(std::size_t first, std::size_t removed, const buffer::Change& change) const;
-    void RemeasureAfterEdit(std::size_t first, bool may_narrow);
     void RaiseChange();
 
     // Caret and selection.
@@ -265,30 +248,15 @@ private:
     // Layout.
     void UpdateMetrics();
     layout::Fixed WrapWidth() const;
-    const LineLayout& LaidOut(std::size_t line) const;
-    std::uint32_t CountScreenLines(std::size_t line) const;
-    // Counts line after line, reading on from where the last line counted ended.
-    std::uint32_t CountNextScreenLines(std::size_t line) const;
-    // Makes the screen-line counts of every line up to `line` exact.
-    void EnsureCounted(std::size_t line) const;
     void Relayout();
     void ScheduleBackground();
     void BackgroundStep();
+    // A screen line; of a long line without wrap, the part around the view.
     ScreenSlice SliceOf(std::size_t line, std::uint32_t sub) const;
-    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
-                         std::size_t from) const;
-    // Where `offset` stands along its line, without wrap.
-    layout::Fixed XOf(std::size_t line, std::size_t offset) const;
-    // The layout of a long line after an edit inside it, from its layout before: the screen
-    // lines before the edit stay, and after it the old ones are taken again from the first
-    // break that falls where an old one fell. `rows` is set to the first and the last of its
-    // screen lines that may show something else now.
-    LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
-                               std::pair<std::uint32_t, std::uint32_t>& rows) const;
-    std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
-    // The screen line that holds `offset`: its logical line and index within it.
-    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const;
+    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const {
+        return layout_.ScreenPosition(offset);
+    }
     std::size_t VisibleScreenLines() const;
     // The formatting rectangle in the viewport: where the text stands.
     QRect TextArea() const;
@@ -369,24 +337,11 @@ private:
     } glyphs_;
     QFont display_font_;
     int line_height_ = 1;
-    mutable layout::ScreenLines screen_;
-    mutable std::map<std::size_t, LineLayout> layouts_;
-    mutable layout::Fixed widest_ = 0;
+    // Laid out on demand, also while painting: a cache, which const queries fill.
+    mutable layout::LayoutCache layout_{buffer_};
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
-    std::size_t background_line_ = 0;
-    // Without wrap, where the scan for the widest line goes on: in line scan_line_ at scan_at_,
-    // which stands scan_x_ along it.
-    std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
-    std::size_t scan_at_ = 0;
-    layout::Fixed scan_x_ = 0;
-    // After an edit that may have narrowed the widest line, every line is measured again into
-    // rescan_widest_; the range keeps its size until that scan ends.
-    bool rescan_ = false;
-    layout::Fixed rescan_widest_ = 0;
-    // Where the line after the one counted last starts.
-    mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
-    mutable std::size_t counted_next_ = 0;
+    // Runs the layout's background count or scan while it is settling.
     QBasicTimer background_timer_;
     bool in_scroll_update_ = false;
 

@@ -62,13 +62,13 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
         if (goal_x_ < 0) {
             goal_x_ = CaretX(SliceOf(line, sub), caret_);
         }
-        EnsureCounted(line);
-        EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
+        layout_.EnsureCounted(line);
+        layout_.EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
         // Past the first or the last screen line the caret stops on it, in its column.
         const std::int64_t row =
-            std::clamp(static_cast<std::int64_t>(screen_.Before(line) + sub) + rows,
-                       std::int64_t{0}, static_cast<std::int64_t>(screen_.Total()) - 1);
-        const auto [to_line, to_sub] = screen_.Find(static_cast<std::uint64_t>(row));
+            std::clamp(static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) + rows,
+                       std::int64_t{0}, static_cast<std::int64_t>(layout_.Screen().Total()) - 1);
+        const auto [to_line, to_sub] = layout_.Screen().Find(static_cast<std::uint64_t>(row));
         return NearestIn(SliceOf(to_line, to_sub), goal_x_);
     };
     const Key key = found->move;
@@ -98,7 +98,7 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
         const std::int64_t top = static_cast<std::int64_t>(FirstVisibleLine());
         target = step_rows(rows);
         const std::int64_t last =
-            std::max<std::int64_t>(0, static_cast<std::int64_t>(screen_.Total()) - page);
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(layout_.Screen().Total()) - page);
         ScrollToScreenLine(
             static_cast<std::uint64_t>(std::clamp<std::int64_t>(top + rows, 0, last)));
     } else if (key == QKeySequence::MoveToStartOfLine || key == QKeySequence::MoveToEndOfLine) {

@@ -61,7 +61,7 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
     qreal width = along[trimmed];
     qreal base = area.left();
     if (!wrap_) {
-        const LineLayout& laid = LaidOut(slice.line);
+        const layout::LayoutCache::LineLayout& laid = layout_.LaidOut(slice.line);
         width = static_cast<qreal>(laid.width) / layout::kUnit;
         base += static_cast<qreal>(slice.x) / layout::kUnit - horizontalScrollBar()->value();
     }
@@ -179,9 +179,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Color());
     const QRect area = TextArea();
     painter.setClipRect(area.intersected(viewport()->rect()));
-    if (layouts_.size() > 4096) {
-        layouts_.clear();
-    }
+    layout_.Trim(4096);
     const int bottom = area.top() + area.height();
     const bool focused = hasFocus();
     const QPalette& colors = palette();
@@ -197,7 +195,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
         for (std::size_t row = 0; row < VisibleScreenLines() && line < line_count_; ++row) {
             const ScreenSlice slice = SliceOf(line, sub);
             shown_to = slice.end - buffer_.LineStart(line);
-            if (++sub >= ScreenLinesOf(line) && line + 1 < line_count_) {
+            if (++sub >= layout_.ScreenLinesOf(line) && line + 1 < line_count_) {
                 sub = 0;
                 ++line;
                 shown_to = 0;
@@ -239,7 +237,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                     FontColor());
             }
         }
-        if (++sub >= ScreenLinesOf(line)) {
+        if (++sub >= layout_.ScreenLinesOf(line)) {
             sub = 0;
             ++line;
         }
@@ -271,7 +269,7 @@ QRect TRichEdit::CaretRect(int offset) const {
     const std::size_t at = Snap(static_cast<std::size_t>(std::max(0, offset)));
     const auto [line, sub] = ScreenPosition(at);
     const std::uint64_t top = TopScreenLine();
-    const std::uint64_t row = screen_.Before(line) + sub;
+    const std::uint64_t row = layout_.Screen().Before(line) + sub;
     const ScreenSlice slice = SliceOf(line, sub);
     const int y = TextArea().top() + static_cast<int>(static_cast<std::int64_t>(row) -
                                                       static_cast<std::int64_t>(top)) *
@@ -284,6 +282,6 @@ std::size_t TRichEdit::OffsetAt(const QPoint& point) const {
     const int rows = y < 0 ? (y - line_height_ + 1) / line_height_ : y / line_height_;
     const std::int64_t target = static_cast<std::int64_t>(TopScreenLine()) + rows;
     const auto [line, sub] =
-        screen_.Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
+        layout_.Screen().Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
     return NearestIn(SliceOf(line, sub), point.x());
 }
