@@ -48,7 +48,7 @@ LayoutCache::Edited LayoutCache::Apply(const buffer::Change& change) {
     edited.inserted = inserted;
     edited.removed = removed;
 
-    const bool may_narrow = MayNarrow(first, removed, change);
+    const bool may_narrow = MayNarrow(first, removed, inserted, change);
     std::optional<LineLayout> relaid;
     // An edit inside one line that keeps its screen lines repaints that line alone; of a long
     // line laid out again from the edit, only the screen lines whose text moved.
@@ -100,9 +100,10 @@ LayoutCache::Edited LayoutCache::Apply(const buffer::Change& change) {
     return edited;
 }
 
-bool LayoutCache::MayNarrow(std::size_t first, std::size_t removed,
+bool LayoutCache::MayNarrow(std::size_t first, std::size_t removed, std::size_t inserted,
                             const buffer::Change& change) const {
-    if (wrap_ || change.removed == 0) {
+    // Only an edit that removes bytes or breaks a line in two can narrow one.
+    if (wrap_ || (change.removed == 0 && inserted == 1)) {
         return false;
     }
     // A measured line gets narrower while a scan for the widest is under way.

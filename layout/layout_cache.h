@@ -111,9 +111,10 @@ private:
     // screen lines that may show something else now.
     LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
                                std::pair<std::uint32_t, std::uint32_t>& rows);
-    // Without wrap: whether an edit that replaces `removed` lines from `first` may leave the
-    // widest line narrower, and the measuring of widths that follows the edit.
-    bool MayNarrow(std::size_t first, std::size_t removed, const buffer::Change& change) const;
+    // Without wrap: whether an edit that replaces `removed` lines from `first` with `inserted`
+    // lines may leave the widest line narrower, and the measuring of widths that follows the edit.
+    bool MayNarrow(std::size_t first, std::size_t removed, std::size_t inserted,
+                   const buffer::Change& change) const;
     void RemeasureAfterEdit(std::size_t first, bool may_narrow);
     // Without wrap: measures lines from the scan's place on; true when the text's end was reached.
     template <typename OutOfTime>

@@ -52,7 +52,7 @@ std::vector<std::size_t> LineStarts(const std::string& text) {
     return starts;
 }
 
-class Model : public testing::TestWithParam<Mode> {
+class LayoutModel : public testing::TestWithParam<Mode> {
 protected:
     static constexpr Fixed kWidth = 300 * layout::kUnit;
 
@@ -82,10 +82,10 @@ protected:
 
     // Words, blanks, signs the wrap breaks after, and line breaks; now and then a line long
     // enough to be laid out in checkpoints and wrapped into many screen lines.
-    std::string Bytes(std::size_t length) {
+    std::string Bytes(std::size_t length, bool breaks = true) {
         std::string bytes;
         while (bytes.size() < length) {
-            bytes += Random(30) == 0 ? std::string("\r\n") : std::string(1, Character());
+            bytes += breaks && Random(30) == 0 ? std::string("\r\n") : std::string(1, Character());
         }
         return bytes;
     }
@@ -123,7 +123,7 @@ protected:
                 ++to;
             }
             const std::size_t length = Random(8) == 0 ? 4000 + Random(9000) : Random(80);
-            Edit(from, to - from, Bytes(length), Kind::Command);
+            Edit(from, to - from, Bytes(length, length < 4000), Kind::Command);
         } else if (pick < 80) {
             std::string whole = Bytes(Random(20000));
             buffer_.ReplaceAll(whole);
@@ -232,7 +232,7 @@ protected:
     }
 };
 
-TEST_P(Model, AgreesWithALayoutFromScratchAfterEveryStep) {
+TEST_P(LayoutModel, AgreesWithALayoutFromScratchAfterEveryStep) {
     text_ = Bytes(3000);
     buffer_.Load(text_);
     for (int step = 0; step < 400; ++step) {
@@ -261,7 +261,7 @@ TEST_P(Model, AgreesWithALayoutFromScratchAfterEveryStep) {
     Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, Model,
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutModel,
                          testing::Values(Mode{"WrapMono", 1, true, 7 * 64, 0},
                                          Mode{"WrapProportional", 2, true, 5 * 64, 3},
                                          Mode{"NoWrapMono", 3, false, 7 * 64, 0},
