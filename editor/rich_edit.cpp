@@ -232,66 +232,13 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         ScheduleBackground();
     }
     const std::size_t first = edited.first;
-    const std::size_t removed = edited.removed;
-    const std::size_t inserted = edited.inserted;
     if (top_line_ >= line_count_) {
         top_line_ = line_count_ - 1;
         top_sub_ = 0;
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, layout_.Screen().At(top_line_) - 1);
     }
-    std::optional<LineColors> kept_line;
-    if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
-        // An edit inside a long line keeps its pieces before the edit and moves those after.
-        LineColors& record = colors_[first];
-        const std::size_t edit = change.offset - buffer_.LineStart(first);
-        const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
-                           static_cast<std::ptrdiff_t>(change.removed);
-        std::vector<ColorPiece> kept_pieces;
-        std::size_t from_start = 0;
-        for (std::size_t k = 0; k < record.pieces.size(); ++k) {
-            ColorPiece& piece = record.pieces[k];
-            if (k < record.pieces_from_start && piece.end + kLookAhead <= edit) {
-                kept_pieces.push_back(std::move(piece));
-                from_start = kept_pieces.size();
-            } else if (piece.begin >= edit + change.removed + kLookAhead) {
-                piece.begin =
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + delta);
-                piece.end =
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
-                kept_pieces.push_back(std::move(piece));
-            }
-        }
-        kept_line.emplace();
-        kept_line->start = record.start;
-        kept_line->start_known = record.start_known;
-        kept_line->pieces = std::move(kept_pieces);
-        kept_line->pieces_from_start = from_start;
-    }
-    if (!colors_.empty()) {
-        LineColors kept;
-        if (first < colors_.size()) {
-            kept.start = colors_[first].start;
-            kept.start_known = colors_[first].start_known;
-        }
-        const auto at = colors_.begin() + static_cast<std::ptrdiff_t>(first);
-        colors_.erase(at,
-                      at + static_cast<std::ptrdiff_t>(std::min(removed, colors_.size() - first)));
-        colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
-                       LineColors{});
-        colors_[first].start = kept.start;
-        colors_[first].start_known = kept.start_known;
-        if (kept_line) {
-            colors_[first] = std::move(*kept_line);
-        }
-        first_uncolored_ = std::min(first_uncolored_, first);
-        if (colorer_ == nullptr) {
-            // Runs loaded from RTF do not follow edits: the changed lines show the own colours.
-            for (std::size_t line = first; line < first + inserted; ++line) {
-                colors_[line].colored = true;
-            }
-        }
-    }
+    colors_.Apply(change);
 
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);

@@ -20,10 +20,11 @@
 #include <vector>
 
 #include "buffer/text_buffer.h"
-#include "editor/line_colorer.h"
 #include "editor/rich_edit_strings.h"
 #include "editor/text_marker.h"
+#include "layout/color_cache.h"
 #include "layout/layout_cache.h"
+#include "layout/line_colorer.h"
 #include "layout/text_layout.h"
 
 class QAccessibleInterface;
@@ -128,7 +129,7 @@ public:
     // indexes), the whole text shown in `font`; none shows the editor's own colours again.
     void SetColorer(TLineColorer* colorer, std::vector<QTextCharFormat> formats = {},
                     const QFont& font = QFont());
-    TLineColorer* Colorer() const { return colorer_; }
+    TLineColorer* Colorer() const { return colors_.Colorer(); }
     // Marks words through `marker` from now on, drawn as a wavy red line under them; none
     // marks nothing. MarksChanged repaints when what the marker says has changed.
     void SetMarker(TTextMarker* marker);
@@ -193,26 +194,6 @@ public:
     static QAccessibleInterface* MakeAccessible(QObject* object);
 
 private:
-    // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
-    // its own start, so an edit before it only moves it.
-    struct ColorPiece {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        TLineColorer::State start{};
-        TLineColorer::State after{};
-        std::vector<TLineColorer::Run> runs;
-    };
-    struct LineColors {
-        TLineColorer::State start{};
-        bool start_known = false;
-        bool colored = false;
-        std::vector<TLineColorer::Run> runs;
-        // Of a long line: its pieces in order, the first `pieces_from_start` of them coloured from
-        // the line's start; those after were coloured before an edit and hold while their start
-        // state comes out the same.
-        std::vector<ColorPiece> pieces;
-        std::size_t pieces_from_start = 0;
-    };
     using ScreenSlice = layout::LayoutCache::Slice;
 
     // Editing: every change goes through Edit, which raises one OnChange.
@@ -301,14 +282,6 @@ private:
 
     // Colouring.
     void ResetColors();
-    // Colours every line before `last` and `last` itself up to `within` (from its start).
-    void EnsureColored(std::size_t last,
-                       std::size_t within = std::numeric_limits<std::size_t>::max()) const;
-    // Colours a long line up to `within`; true when the whole line is coloured.
-    bool ColorPieces(std::size_t line, std::size_t within) const;
-    // The runs over a stretch of a line, from the line's start.
-    std::vector<TLineColorer::Run> RunsOver(std::size_t line, std::size_t from,
-                                            std::size_t to) const;
 
     TRichEditStrings lines_;
     buffer::TextBuffer buffer_;
@@ -369,10 +342,9 @@ private:
     QString preedit_;
 
     // Colouring state: the runs of every line, while colours are shown.
-    TLineColorer* colorer_ = nullptr;
     std::vector<QTextCharFormat> formats_;
-    mutable std::vector<LineColors> colors_;
-    mutable std::size_t first_uncolored_ = 0;
+    // Coloured on demand, also while painting.
+    mutable layout::ColorCache colors_{buffer_};
 
     TTextMarker* marker_ = nullptr;
 };

@@ -109,7 +109,7 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     // The colour of every character: the runs of its line, or the editor's own.
     const std::size_t line_start = buffer_.LineStart(slice.line);
     const std::vector<TLineColorer::Run> shown =
-        RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
+        colors_.RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
     const std::vector<TLineColorer::Run>* runs = shown.empty() ? nullptr : &shown;
     std::size_t next_run = 0;
     const auto color_at = [&](std::size_t i) -> QColor {
@@ -186,7 +186,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
     const QBrush selected_background = colors.brush(group, QPalette::Highlight);
     const QColor selected_text = colors.color(group, QPalette::HighlightedText);
-    if (!colors_.empty()) {
+    if (colors_.Active()) {
         // The lines in view are coloured together, so one pass of the colourer covers them; of
         // a long line, only as far as it is shown.
         std::size_t line = top_line_;
@@ -201,7 +201,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                 shown_to = 0;
             }
         }
-        EnsureColored(line, shown_to + kLookAhead);
+        colors_.EnsureColored(line, shown_to + layout::ColorCache::kLookAhead);
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;

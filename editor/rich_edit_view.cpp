@@ -130,7 +130,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event) {
 
 void TRichEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && colorer_ == nullptr && colors_.empty()) {
+    if (event->type() == QEvent::FontChange && colors_.Colorer() == nullptr && !colors_.Active()) {
         display_font_ = font();
         UpdateMetrics();
     }
