@@ -216,10 +216,6 @@ private:
     void UpdateRows(std::int64_t first, std::int64_t last);
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
-    std::size_t WordStart(std::size_t offset) const;
-    std::size_t WordEnd(std::size_t offset) const;
-    std::size_t PreviousWord(std::size_t offset) const;
-    std::size_t NextWord(std::size_t offset) const;
     bool HandleNavigation(QKeyEvent* event);
     bool HandleEditingKey(QKeyEvent* event);
     void InsertTyped(const QString& text);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
 #include "editor/rich_edit_internal.h"
 #include "editor/scroll_bar.h"
@@ -85,9 +86,9 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
             target -= buffer_.At(target - 1) == '\n' ? 2 : 1;
         }
     } else if (key == QKeySequence::MoveToNextWord) {
-        target = NextWord(caret_);
+        target = buffer::NextWord(buffer_, caret_);
     } else if (key == QKeySequence::MoveToPreviousWord) {
-        target = PreviousWord(caret_);
+        target = buffer::PreviousWord(buffer_, caret_);
     } else if (key == QKeySequence::MoveToNextLine) {
         target = step_rows(1);
     } else if (key == QKeySequence::MoveToPreviousLine) {
@@ -161,11 +162,11 @@ bool TRichEdit::HandleEditingKey(QKeyEvent* event) {
     EditKind kind = EditKind::Deleting;
     if (event == QKeySequence::DeleteStartOfWord) {
         if (from == to) {
-            from = PreviousWord(caret_);
+            from = buffer::PreviousWord(buffer_, caret_);
         }
     } else if (event == QKeySequence::DeleteEndOfWord) {
         if (from == to) {
-            to = NextWord(caret_);
+            to = buffer::NextWord(buffer_, caret_);
         }
     } else if (event->key() == Qt::Key_Backspace &&
                !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <tuple>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
 #include "editor/rich_edit_internal.h"
 
@@ -156,8 +157,8 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) const {
-    const std::size_t begin = WordStart(offset);
-    std::size_t end = WordEnd(offset);
+    const std::size_t begin = buffer::WordStart(buffer_, offset);
+    std::size_t end = buffer::WordEnd(buffer_, offset);
     if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
         end = offset + 1;
     }
