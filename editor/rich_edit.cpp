@@ -57,16 +57,8 @@ std::string_view TRichEdit::ChunkAt(int offset) const {
 
 void TRichEdit::SetText(std::string_view text) {
     std::string bytes = NormalizedBytes(text);
-    if (bytes.size() == buffer_.Length()) {
-        bool same = true;
-        for (std::size_t at = 0; at < bytes.size() && same;) {
-            const std::string_view chunk = buffer_.ChunkAt(at);
-            same = std::string_view(bytes).substr(at, chunk.size()) == chunk;
-            at += chunk.size();
-        }
-        if (same) {
-            return;
-        }
+    if (buffer_.Equals(bytes)) {
+        return;
     }
     ReplaceAll(std::move(bytes), true);
 }
@@ -226,20 +218,20 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (OnBytesChanged) {
         OnBytesChanged(change);
     }
-    line_count_ = buffer_.LineCount();
+    // Each cache follows the one change; the view then keeps its top, the caret and the
+    // selection inside the text and repaints what the layout says has changed.
     const layout::LayoutCache::Edited edited = layout_.Apply(change);
+    colors_.Apply(change);
     if (layout_.Settling()) {
         ScheduleBackground();
     }
     const std::size_t first = edited.first;
-    if (top_line_ >= line_count_) {
-        top_line_ = line_count_ - 1;
+    if (top_line_ >= buffer_.LineCount()) {
+        top_line_ = buffer_.LineCount() - 1;
         top_sub_ = 0;
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, layout_.Screen().At(top_line_) - 1);
     }
-    colors_.Apply(change);
-
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);

@@ -281,7 +281,6 @@ private:
 
     TRichEditStrings lines_;
     buffer::TextBuffer buffer_;
-    std::size_t line_count_ = 1;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
     std::size_t reported_caret_ = 0;

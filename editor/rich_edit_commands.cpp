@@ -92,7 +92,7 @@ int TRichEdit::LineIndex(int line) const {
     layout_.EnsureCounted(logical);
     std::tie(logical, sub) = layout_.Screen().Find(target);
     if (target >= layout_.Screen().Total()) {
-        layout_.EnsureCounted(line_count_ - 1);
+        layout_.EnsureCounted(buffer_.LineCount() - 1);
         if (target >= layout_.Screen().Total()) {
             return -1;
         }
@@ -162,7 +162,7 @@ void TRichEdit::SetWordWrap(bool on) {
     horizontalScrollBar()->setValue(0);
     const std::size_t line = top_line_;
     Relayout();
-    top_line_ = std::min(line, line_count_ - 1);
+    top_line_ = std::min(line, buffer_.LineCount() - 1);
     top_sub_ = 0;
     UpdateScrollBars();
 }

@@ -168,7 +168,7 @@ std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) co
 std::pair<std::size_t, std::size_t> TRichEdit::LineAround(std::size_t offset) const {
     const std::size_t line = buffer_.LineOfOffset(offset);
     const std::size_t end = buffer_.LineEnd(line);
-    return {buffer_.LineStart(line), line + 1 < line_count_ ? end + 2 : end};
+    return {buffer_.LineStart(line), line + 1 < buffer_.LineCount() ? end + 2 : end};
 }
 
 void TRichEdit::DragSelectionTo(std::size_t offset) {

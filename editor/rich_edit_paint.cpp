@@ -33,9 +33,7 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
         const layout::Fixed origin = x;
         for (std::size_t i = 0; i < n; ++i) {
             along[i] = static_cast<qreal>(x - origin) / layout::kUnit;
-            const char c = bytes[i];
-            x = c == '\t' ? metrics_.NextTab(x)
-                          : x + metrics_.advance[static_cast<unsigned char>(c)];
+            x = metrics_.Advance(x, bytes[i]);
         }
         along[n] = static_cast<qreal>(x - origin) / layout::kUnit;
     } else {
@@ -192,10 +190,10 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
         std::size_t line = top_line_;
         std::uint32_t sub = top_sub_;
         std::size_t shown_to = 0;
-        for (std::size_t row = 0; row < VisibleScreenLines() && line < line_count_; ++row) {
+        for (std::size_t row = 0; row < VisibleScreenLines() && line < buffer_.LineCount(); ++row) {
             const ScreenSlice slice = SliceOf(line, sub);
             shown_to = slice.end - buffer_.LineStart(line);
-            if (++sub >= layout_.ScreenLinesOf(line) && line + 1 < line_count_) {
+            if (++sub >= layout_.ScreenLinesOf(line) && line + 1 < buffer_.LineCount()) {
                 sub = 0;
                 ++line;
                 shown_to = 0;
@@ -205,7 +203,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
-    for (int y = area.top(); y < bottom && line < line_count_; y += line_height_) {
+    for (int y = area.top(); y < bottom && line < buffer_.LineCount(); y += line_height_) {
         const ScreenSlice slice = SliceOf(line, sub);
         if (y + line_height_ > event->rect().top() && y <= event->rect().bottom()) {
             const PlacedSlice placed = Place(slice);
