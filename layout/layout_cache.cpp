@@ -177,11 +177,8 @@ const LayoutCache::LineLayout& LayoutCache::LaidOut(std::size_t line) {
         FillCheckpoints(laid, begin, end, 0);
     } else {
         Fixed x = 0;
-        text_.ForEachChunk(begin, end, [&](std::size_t, std::string_view chunk) {
-            for (char c : chunk) {
-                x = metrics_.Advance(x, c);
-            }
-        });
+        text_.ForEachChunk(begin, end,
+                           [&](std::size_t, std::string_view chunk) { x = Advanced(x, chunk); });
         laid.width = x;
         widest_ = std::max(widest_, x);
     }
@@ -194,12 +191,15 @@ void LayoutCache::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size
     laid.checkpoints.resize(from + 1);
     Fixed x = from == 0 ? 0 : laid.checkpoints[from];
     laid.checkpoints[from] = x;
-    std::size_t at = begin + from * kCheckpointStride;
+    const std::size_t at = begin + from * kCheckpointStride;
     std::size_t mark = at + kCheckpointStride;
-    text_.ForEachChunk(at, end, [&](std::size_t, std::string_view chunk) {
-        for (char c : chunk) {
-            x = metrics_.Advance(x, c);
-            if (++at == mark) {
+    text_.ForEachChunk(at, end, [&](std::size_t chunk_at, std::string_view chunk) {
+        // A checkpoint falls every kCheckpointStride bytes; between them the chunk is summed.
+        for (std::size_t i = 0; i < chunk.size();) {
+            const std::size_t next = std::min(chunk.size(), i + (mark - (chunk_at + i)));
+            x = Advanced(x, chunk.substr(i, next - i));
+            i = next;
+            if (chunk_at + i == mark) {
                 laid.checkpoints.push_back(x);
                 mark += kCheckpointStride;
             }
@@ -220,11 +220,8 @@ Fixed LayoutCache::XOf(std::size_t line, std::size_t offset) {
         at = begin + k * kCheckpointStride;
         x = laid.checkpoints[k];
     }
-    text_.ForEachChunk(at, offset, [&](std::size_t, std::string_view chunk) {
-        for (char c : chunk) {
-            x = metrics_.Advance(x, c);
-        }
-    });
+    text_.ForEachChunk(at, offset,
+                       [&](std::size_t, std::string_view chunk) { x = Advanced(x, chunk); });
     return x;
 }
 
@@ -377,19 +374,22 @@ LayoutCache::Slice LayoutCache::SliceOf(std::size_t line, std::uint32_t sub, Fix
         x = laid.checkpoints[k];
     }
     bool started = false;
+    const Metrics& metrics = metrics_;
     text_.ForEachChunk(at, end, [&](std::size_t from, std::string_view chunk) {
+        Fixed chunk_x = x;
         std::size_t i = 0;
         for (; i < chunk.size(); ++i) {
-            if (!started && x >= view_from) {
+            if (!started && chunk_x >= view_from) {
                 started = true;
                 slice.begin = from + i;
-                slice.x = x;
+                slice.x = chunk_x;
             }
-            if (x > view_to) {
+            if (chunk_x > view_to) {
                 break;
             }
-            x = metrics_.Advance(x, chunk[i]);
+            chunk_x = metrics.Advance(chunk_x, chunk[i]);
         }
+        x = chunk_x;
         at = from + i;
         return i == chunk.size();
     });
@@ -399,6 +399,13 @@ LayoutCache::Slice LayoutCache::SliceOf(std::size_t line, std::uint32_t sub, Fix
     }
     slice.end = at;
     return slice;
+}
+
+Fixed LayoutCache::Advanced(Fixed x, std::string_view bytes) const {
+    for (const char c : bytes) {
+        x = metrics_.Advance(x, c);
+    }
+    return x;
 }
 
 void LayoutCache::Trim(std::size_t most) {

@@ -99,6 +99,9 @@ public:
     void Trim(std::size_t most);
 
 private:
+    // Where `bytes` end when they start at `x`. A function of its own, so that the sum runs in
+    // registers rather than through a variable the chunk walk's visit refers to.
+    Fixed Advanced(Fixed x, std::string_view bytes) const;
     // Drops every entry and starts the background count or scan from the first line.
     void Restart();
     std::uint32_t CountScreenLines(std::size_t line);
@@ -197,19 +200,28 @@ bool LayoutCache::Scan(OutOfTime& out_of_time) {
     std::size_t at = scan_at_;
     Fixed x = scan_x_;
     Fixed& widest = rescan_ ? rescan_widest_ : widest_;
+    const Metrics& metrics = metrics_;
     text_.ForEachChunk(at, length, [&](std::size_t, std::string_view chunk) {
         if (out_of_time()) {
             return false;
         }
+        // The running values in locals of their own, which nothing else can reach, so that the
+        // loop keeps them in registers.
+        Fixed chunk_x = x;
+        Fixed chunk_widest = widest;
+        std::size_t chunk_line = line;
         for (const char c : chunk) {
             if (c == '\r') {
-                widest = std::max(widest, x);
-                x = 0;
-                ++line;
+                chunk_widest = std::max(chunk_widest, chunk_x);
+                chunk_x = 0;
+                ++chunk_line;
             } else if (c != '\n') {
-                x = metrics_.Advance(x, c);
+                chunk_x = metrics.Advance(chunk_x, c);
             }
         }
+        x = chunk_x;
+        widest = chunk_widest;
+        line = chunk_line;
         at += chunk.size();
         return true;
     });
