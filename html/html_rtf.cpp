@@ -641,10 +641,12 @@ public:
             case kScriptRun:
                 ScanToCloser(ttScript, "%>");
                 return writing.Checked(*this, LeadColor(kScriptColor));
-            default:
+            case kCommentRun:
                 ScanToCloser(ttComment, "-->");
                 return writing.Checked(*this, kCommentColor);
         }
+        // The table holds no other action: no bounds check before the jump.
+        __builtin_unreachable();
     }
 
     [[gnu::always_inline]] void NextToken() {
@@ -1119,6 +1121,12 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t
     // Local copies, whose addresses never escape: the bytes written through the output cannot
     // alias them, so they live in registers.
     Scanner<kPadded> scanner = state;
+    // Here rather than with the caller, so that the scanner reaches the masks from the stack
+    // pointer instead of keeping a register for them.
+    StopWindow stops(reinterpret_cast<const char*>(scanner.Source), scanner.SourceLength);
+    if constexpr (kPadded) {
+        scanner.Stops = &stops;
+    }
     Writer<kPadded, kWriting> writer(out, limit, budget, settled);
     while (scanner.Step(writer)) {
     }
@@ -1168,9 +1176,7 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::string_view text, const Chec
         throw std::invalid_argument("the checkpoint lies beyond the end of the text");
     }
     // Resumed as Resume does it: the entity is looked up again.
-    StopWindow stops(text.data(), length);
     Scanner<true> scanner(text.data(), length, from);
-    scanner.Stops = &stops;
     scanner.EntityIndex = -1;
     if (from.EntityIndex >= 0) {
         scanner.EntityAtRun();
