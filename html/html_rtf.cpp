@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include "html/html_rtf_masks.h"
 #include "transform/cp1251.h"
@@ -713,6 +714,7 @@ private:
             ++Run;
         }
     }
+
     // Skip over the padded text: advances Run to the first byte that mask kMask holds, noting in
     // Marks the signs of the bytes passed when kMarks.
     template <std::size_t kMask, bool kMarks>
@@ -1122,8 +1124,12 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t
     // alias them, so they live in registers.
     Scanner<kPadded> scanner = state;
     // Here rather than with the caller, so that the scanner reaches the masks from the stack
-    // pointer instead of keeping a register for them.
-    StopWindow stops(reinterpret_cast<const char*>(scanner.Source), scanner.SourceLength);
+    // pointer instead of keeping a register for them. A text without padding has none.
+    struct NoStops {
+        NoStops(const char*, std::int32_t) {}
+    };
+    std::conditional_t<kPadded, StopWindow, NoStops> stops(
+        reinterpret_cast<const char*>(scanner.Source), scanner.SourceLength);
     if constexpr (kPadded) {
         scanner.Stops = &stops;
     }
