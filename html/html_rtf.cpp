@@ -1101,6 +1101,11 @@ private:
 
     [[gnu::always_inline]] bool Settle(const Scanner<kPadded>& s) {
         settled_ = s.Save();
+        // The padded text is written whole up to its limit (WriteTokensUpTo has no budget): one
+        // register and one test less per token.
+        if constexpr (kPadded) {
+            return true;
+        }
         return static_cast<std::size_t>(o_ - base_) < stop_at_;
     }
 
