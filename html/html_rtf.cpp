@@ -1,10 +1,13 @@
 #include "html/html_rtf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
+#include "html/html_rtf_masks.h"
 #include "transform/cp1251.h"
 
 namespace {
@@ -32,50 +35,18 @@ constexpr bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr bool IsLineEnd(unsigned char c) {
-    return c == 0 || c == '\n' || c == '\r';
-}
-
-// The bytes a blank token goes on over: every control byte and the space, but not NUL, TAB, LF
-// or CR, so that a TAB only ever starts a blank token.
-constexpr bool ContinuesBlank(unsigned char c) {
-    return (c >= 1 && c <= 8) || c == 11 || c == 12 || (c >= 14 && c <= 32);
-}
-
-constexpr bool IsRtfSpecial(unsigned char c) {
-    return c == '\\' || c == '{' || c == '}';
-}
-
-// The classes of a byte that the scanning loops go by: which loops it stops, and the marks a
-// token takes from its bytes, which tell the writer whether the token needs escaping.
-enum ByteClass : std::uint8_t {
-    kEndsText = 1,      // a byte below 32, "<" or "&": text stops to look
-    kEndsString = 2,    // NUL, LF, CR or a double quote
-    kEndsValue = 4,     // a byte up to 32, or ">"
-    kEndsName = 8,      // a byte up to 32, a double quote, "=" or ">"
-    kEndsBlock = 16,    // NUL, LF, CR or ">": a script or comment stops to look
-    kGoesOnBlank = 32,  // every control byte and the space but NUL, TAB, LF and CR
-    kRtfSign = 64,      // "\", "{" or "}": escaped
-    kHighByte = 128,    // above 127: escaped in the portable form
-};
-
-constexpr std::array<std::uint8_t, 256> kByteClass = [] {
-    std::array<std::uint8_t, 256> classes{};
-    for (int byte = 0; byte < 256; ++byte) {
-        const auto c = static_cast<unsigned char>(byte);
-        std::uint8_t k = 0;
-        k |= c < ' ' || c == '<' || c == '&' ? kEndsText : 0;
-        k |= IsLineEnd(c) || c == '"' ? kEndsString : 0;
-        k |= c <= ' ' || c == '>' ? kEndsValue : 0;
-        k |= c <= ' ' || c == '"' || c == '=' || c == '>' ? kEndsName : 0;
-        k |= IsLineEnd(c) || c == '>' ? kEndsBlock : 0;
-        k |= ContinuesBlank(c) ? kGoesOnBlank : 0;
-        k |= IsRtfSpecial(c) ? kRtfSign : 0;
-        k |= c >= 0x80 ? kHighByte : 0;
-        classes[static_cast<std::size_t>(byte)] = k;
-    }
-    return classes;
-}();
+using rtf_masks::BlockMasks;
+using rtf_masks::IsLineEnd;
+using rtf_masks::IsRtfSpecial;
+using rtf_masks::kByteClass;
+using rtf_masks::kEndsBlock;
+using rtf_masks::kEndsName;
+using rtf_masks::kEndsString;
+using rtf_masks::kEndsText;
+using rtf_masks::kEndsValue;
+using rtf_masks::kGoesOnBlank;
+using rtf_masks::kHighByte;
+using rtf_masks::kRtfSign;
 
 // What each byte selects in a dispatching state.
 enum CharHandler : std::uint8_t {
@@ -555,6 +526,41 @@ struct NoWriting {
     }
 };
 
+// The masks of the blocks of a padded text around the scanner, filled a stretch at a time as the
+// scanner reaches them, so that the memory they take does not grow with the text.
+class StopWindow {
+public:
+    StopWindow(const char* text, std::int32_t length)
+        : text_(reinterpret_cast<const unsigned char*>(text)),
+          last_block_(static_cast<std::uint32_t>(length) / rtf_masks::kBlockSize) {}
+
+    // The masks of the block that holds the byte at a position up to the end of the text.
+    [[gnu::always_inline]] const BlockMasks& Of(std::int32_t position) {
+        const std::uint32_t block = static_cast<std::uint32_t>(position) / rtf_masks::kBlockSize;
+        if (block - first_ >= count_) [[unlikely]] {
+            Fill(block);
+        }
+        return masks_[block - first_];
+    }
+
+private:
+    static constexpr std::uint32_t kBlocks = 64;
+
+    [[gnu::noinline]] void Fill(std::uint32_t block) {
+        first_ = block;
+        count_ = std::min(kBlocks, last_block_ - block + 1);
+        rtf_masks::FillBlockMasks(text_ + std::size_t{block} * rtf_masks::kBlockSize, count_,
+                                  masks_.data());
+    }
+
+    const unsigned char* text_;
+    // The block that holds the end of the text; the padding after it makes the block readable.
+    std::uint32_t last_block_;
+    std::uint32_t first_ = 0;
+    std::uint32_t count_ = 0;
+    std::array<BlockMasks, kBlocks> masks_;
+};
+
 }  // namespace
 
 template <bool kPadded>
@@ -636,10 +642,12 @@ public:
             case kScriptRun:
                 ScanToCloser(ttScript, "%>");
                 return writing.Checked(*this, LeadColor(kScriptColor));
-            default:
+            case kCommentRun:
                 ScanToCloser(ttComment, "-->");
                 return writing.Checked(*this, kCommentColor);
         }
+        // The table holds no other action: no bounds check before the jump.
+        __builtin_unreachable();
     }
 
     [[gnu::always_inline]] void NextToken() {
@@ -669,6 +677,8 @@ public:
     std::int32_t TokenStart = 0;
     // The classes of the token's bytes that may need escaping, or'ed together.
     std::uint8_t Marks = 0;
+    // The masks the padded scanner stops by.
+    StopWindow* Stops = nullptr;
 
 private:
     // A token that starts with "//" shows in the comment colour.
@@ -691,6 +701,10 @@ private:
     // passed. Every class of ends holds NUL, so the loop stops at the end of the text.
     template <std::uint8_t kEnds>
     [[gnu::always_inline]] void Skip() {
+        if constexpr (kPadded) {
+            SkipByMasks<rtf_masks::MaskOf(kEnds), true>();
+            return;
+        }
         for (;;) {
             const std::uint8_t k = kByteClass[At(Run)];
             if (k & kEnds) {
@@ -700,6 +714,33 @@ private:
             ++Run;
         }
     }
+
+    // Skip over the padded text: advances Run to the first byte that mask kMask holds, noting in
+    // Marks the signs of the bytes passed when kMarks.
+    template <std::size_t kMask, bool kMarks>
+    [[gnu::always_inline]] void SkipByMasks() {
+        constexpr auto kBlock = static_cast<std::int32_t>(rtf_masks::kBlockSize);
+        for (;;) {
+            const BlockMasks& masks = Stops->Of(Run);
+            const auto shift = static_cast<unsigned>(Run) % rtf_masks::kBlockSize;
+            const std::uint64_t stops = masks.Bits[kMask] >> shift;
+            if constexpr (kMarks) {
+                constexpr std::size_t kSigns = rtf_masks::MaskOf(kRtfSign);
+                constexpr std::size_t kHigh = rtf_masks::MaskOf(kHighByte);
+                const std::uint64_t passed = stops != 0
+                                                 ? (std::uint64_t{1} << std::countr_zero(stops)) - 1
+                                                 : ~std::uint64_t{0};
+                Marks |= (masks.Bits[kSigns] >> shift) & passed ? kRtfSign : 0;
+                Marks |= (masks.Bits[kHigh] >> shift) & passed ? kHighByte : 0;
+            }
+            if (stops != 0) {
+                Run += std::countr_zero(stops);
+                return;
+            }
+            Run += kBlock - static_cast<std::int32_t>(shift);
+        }
+    }
+
     // Takes the byte at Run into the token.
     [[gnu::always_inline]] void Take() {
         Marks |= kByteClass[At(Run)];
@@ -724,6 +765,10 @@ private:
     [[gnu::always_inline]] void HandleSpace() {
         ++Run;
         TokenType = ttBlank;
+        if constexpr (kPadded) {
+            SkipByMasks<rtf_masks::kBlankStops, false>();
+            return;
+        }
         while (kByteClass[At(Run)] & kGoesOnBlank) {
             ++Run;
         }
@@ -1056,6 +1101,11 @@ private:
 
     [[gnu::always_inline]] bool Settle(const Scanner<kPadded>& s) {
         settled_ = s.Save();
+        // The padded text is written whole up to its limit (WriteTokensUpTo has no budget): one
+        // register and one test less per token.
+        if constexpr (kPadded) {
+            return true;
+        }
         return static_cast<std::size_t>(o_ - base_) < stop_at_;
     }
 
@@ -1078,6 +1128,16 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t
     // Local copies, whose addresses never escape: the bytes written through the output cannot
     // alias them, so they live in registers.
     Scanner<kPadded> scanner = state;
+    // Here rather than with the caller, so that the scanner reaches the masks from the stack
+    // pointer instead of keeping a register for them. A text without padding has none.
+    struct NoStops {
+        NoStops(const char*, std::int32_t) {}
+    };
+    std::conditional_t<kPadded, StopWindow, NoStops> stops(
+        reinterpret_cast<const char*>(scanner.Source), scanner.SourceLength);
+    if constexpr (kPadded) {
+        scanner.Stops = &stops;
+    }
     Writer<kPadded, kWriting> writer(out, limit, budget, settled);
     while (scanner.Step(writer)) {
     }

@@ -82,7 +82,7 @@ public:
     // above 127 as an escape.
     enum class Writing { kAsItIs, kEditorText, kPortable };
     // The zero bytes WriteTokensUpTo needs after the end of the text it is given.
-    static constexpr std::size_t kPadding = 32;
+    static constexpr std::size_t kPadding = 64;
     // Writes the tokens after `from` in `text` into `out`, as WriteRtf writes the body, while a
     // token ends at or before `limit`; stops at the end of the text or at the first token that
     // ends beyond. The text holds no zero byte and is followed by kPadding zero bytes. Returns

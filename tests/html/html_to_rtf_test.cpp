@@ -67,6 +67,11 @@ const std::vector<std::pair<std::string, std::string>>& TrickyPages() {
         {"RTF signs", "{\\par} \\'e0"},
         {"Windows-1251", "<p>\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0!</p>"},
         {"// lines", "  // note\r\n<a href=\"//x\">"},
+        {"runs longer than a block",
+         "<a" + std::string(150, ' ') + std::string(140, 'n') + "=" + std::string(130, 'v') +
+             " \"" + std::string(100, 'q') + "{\">" + std::string(100, 'x') + "}" +
+             std::string(90, 'y') + "\xE0\r\n" + std::string(70, '\x01') + "<" +
+             std::string(70, 'T') + "1234>"},
     };
     return pages;
 }
