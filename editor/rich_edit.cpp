@@ -151,6 +151,15 @@ void TRichEdit::UpdateRows(std::int64_t first, std::int64_t last) {
                              static_cast<int>(last - first + 1) * line_height_));
 }
 
+void TRichEdit::UpdateRowFrom(std::int64_t row, int x) {
+    if (row < 0 || row > static_cast<std::int64_t>(VisibleScreenLines())) {
+        return;
+    }
+    x = std::max(0, x);
+    viewport()->update(QRect(x, TextArea().top() + static_cast<int>(row) * line_height_,
+                             viewport()->width() - x, line_height_));
+}
+
 void TRichEdit::UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor) {
     // Only the screen lines between the old and the new ends of the selection change.
     const std::size_t low = std::min({old_caret, old_anchor, caret_, anchor_});
@@ -250,7 +259,8 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     // line laid out again from the edit, only the screen lines whose text moved.
     const bool in_one_line = removed == 1 && inserted == 1;
     const std::uint32_t rows_before = in_one_line ? screen_.At(first) : 0;
-    std::pair<std::uint32_t, std::uint32_t> changed_rows{0, rows_before - 1};
+    // A line of one screen line held the edit in it.
+    ChangedRows changed_rows{0, rows_before - 1, rows_before == 1};
     if (removed == 1 && inserted == 1) {
         const auto cached = layouts_.find(first);
         if (cached != layouts_.end() &&
@@ -265,6 +275,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         screen_.Reset(line_count_, 1, wrap_);
         layouts_.clear();
         widest_ = 0;
+        past_widest_ = 0;
         rescan_ = false;
         background_line_ = 0;
         scan_line_ = std::numeric_limits<std::size_t>::max();
@@ -366,7 +377,20 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (in_one_line && !whole && screen_.At(first) == rows_before && first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
-        UpdateRows(row + changed_rows.first, row + changed_rows.second);
+        // The first screen line that changed starts where it started, so what it shows before
+        // the edit stays, unless colours, marks or an alignment other than the left may move
+        // or change it: a key typed at the end of a line repaints the end alone.
+        const bool before_edit_stays =
+            alignment_ == TAlignment::Left && colors_.empty() && marker_ == nullptr;
+        std::int64_t whole_from = row + changed_rows.first;
+        if (before_edit_stays && changed_rows.from_edit) {
+            // Up to the edit, or to its end if the edit's word left it; a glyph may reach left
+            // of where it stands.
+            UpdateRowFrom(whole_from,
+                          CaretX(SliceOf(first, changed_rows.first), change.offset) - line_height_);
+            ++whole_from;
+        }
+        UpdateRows(whole_from, row + changed_rows.last);
         // The caret and the selection as they stood, before the caller moves them on.
         const auto moved = [&](std::size_t at) {
             if (at <= change.offset) {
@@ -377,8 +401,13 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         };
         const std::size_t was_caret = std::min(moved(caret_), length);
         const std::size_t was_anchor = std::min(moved(anchor_), length);
-        UpdateRows(RowInView(std::min(was_caret, was_anchor)),
-                   RowInView(std::max(was_caret, was_anchor)));
+        if (before_edit_stays && was_caret == was_anchor) {
+            // Before the edit the caret stood where the text still stands, or in what changed.
+            viewport()->update(CaretRect(static_cast<int>(was_caret)).adjusted(-1, 0, 1, 0));
+        } else {
+            UpdateRows(RowInView(std::min(was_caret, was_anchor)),
+                       RowInView(std::max(was_caret, was_anchor)));
+        }
     } else {
         viewport()->update();
     }

@@ -250,6 +250,8 @@ private:
     // The screen line of an offset, counted from the top of the view.
     std::int64_t RowInView(std::size_t offset) const;
     void UpdateRows(std::int64_t first, std::int64_t last);
+    // Repaints a screen line in view from `x` in the viewport to its right end.
+    void UpdateRowFrom(std::int64_t row, int x);
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
     std::size_t WordStart(std::size_t offset) const;
@@ -279,12 +281,19 @@ private:
                          std::size_t from) const;
     // Where `offset` stands along its line, without wrap.
     layout::Fixed XOf(std::size_t line, std::size_t offset) const;
+    // The screen lines of a line that may show something else after an edit, from `first` to
+    // `last`. With `from_edit`, `first` held the edit before it as well: up to the edit it
+    // shows what it showed.
+    struct ChangedRows {
+        std::uint32_t first = 0;
+        std::uint32_t last = 0;
+        bool from_edit = false;
+    };
     // The layout of a long line after an edit inside it, from its layout before: the screen
     // lines before the edit stay, and after it the old ones are taken again from the first
-    // break that falls where an old one fell. `rows` is set to the first and the last of its
-    // screen lines that may show something else now.
+    // break that falls where an old one fell; `rows` is set to the screen lines that changed.
     LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
-                               std::pair<std::uint32_t, std::uint32_t>& rows) const;
+                               ChangedRows& rows) const;
     std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
     // The screen line that holds `offset`: its logical line and index within it.
@@ -372,6 +381,9 @@ private:
     mutable layout::ScreenLines screen_;
     mutable std::map<std::size_t, LineLayout> layouts_;
     mutable layout::Fixed widest_ = 0;
+    // Without wrap: how far right the view went to keep the caret in view, past the end of the
+    // widest line; the horizontal range reaches there until the caret sends the view back left.
+    int past_widest_ = 0;
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
     std::size_t background_line_ = 0;

@@ -257,17 +257,19 @@ bool TRichEdit::event(QEvent* event) {
             QKeySequence::SelectStartOfLine,
             QKeySequence::SelectEndOfLine,
         };
-        for (Key own : kOwn) {
-            if (key->matches(own)) {
-                event->accept();
-                return true;
-            }
-        }
+        // A character typed is the editor's, whatever shortcut it might also be: asked first,
+        // as it is most keys, it spares the lookup of every standard key's bindings.
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
             !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
             event->accept();
             return true;
+        }
+        for (Key own : kOwn) {
+            if (key->matches(own)) {
+                event->accept();
+                return true;
+            }
         }
     }
     if (event->type() == QEvent::KeyPress) {

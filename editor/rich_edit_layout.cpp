@@ -68,6 +68,7 @@ void TRichEdit::Relayout() {
     counted_line_ = std::numeric_limits<std::size_t>::max();
     layouts_.clear();
     widest_ = 0;
+    past_widest_ = 0;
     rescan_ = false;
     screen_.Reset(line_count_, 1, wrap_);
     background_line_ = 0;
@@ -182,13 +183,13 @@ layout::Fixed TRichEdit::XOf(std::size_t line, std::size_t offset) const {
     return x;
 }
 
-TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
-    LineLayout old, std::size_t line, const buffer::Change& change,
-    std::pair<std::uint32_t, std::uint32_t>& rows) const {
+TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(LineLayout old, std::size_t line,
+                                                 const buffer::Change& change,
+                                                 ChangedRows& rows) const {
     const std::size_t begin = buffer_.LineStart(line);
     const std::size_t end = buffer_.LineEnd(line);
     const std::size_t edit = change.offset - begin;
-    rows = {0, 0};
+    rows = {0, 0, true};
     if (!wrap_) {
         FillCheckpoints(old, begin, end, edit / kCheckpointStride);
         return old;
@@ -208,6 +209,9 @@ TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
                            breaks.begin()));
     const std::vector<std::uint32_t> before(
         breaks.begin() + static_cast<std::ptrdiff_t>(after_edit), breaks.end());
+    // No break stands at the largest offset, as no line is that long.
+    const std::uint32_t end_before =
+        keep < breaks.size() ? breaks[keep] : std::numeric_limits<std::uint32_t>::max();
     breaks.resize(keep);
     const auto delta =
         static_cast<std::int64_t>(change.inserted) - static_cast<std::int64_t>(change.removed);
@@ -223,7 +227,7 @@ TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
                 static_cast<std::int64_t>(before[old_at]) + delta == static_cast<std::int64_t>(p)) {
                 // The screen line that starts here holds the same text as before, but may
                 // hold the caret now.
-                rows.second = static_cast<std::uint32_t>(breaks.size() + 1);
+                rows.last = static_cast<std::uint32_t>(breaks.size() + 1);
                 met = true;
                 for (std::size_t k = old_at; k < before.size(); ++k) {
                     breaks.push_back(static_cast<std::uint32_t>(before[k] + delta));
@@ -242,9 +246,12 @@ TRichEdit::LineLayout TRichEdit::LayoutAfterEdit(
         }
         at += chunk.size();
     }
-    rows.first = static_cast<std::uint32_t>(keep);
+    // The screen line before the edit's, laid out again in case the edit pulled a word up or
+    // pushed one down, shows the same text when it ends where it ended.
+    rows.from_edit = first_after == keep || (keep < breaks.size() && breaks[keep] == end_before);
+    rows.first = static_cast<std::uint32_t>(rows.from_edit ? first_after : keep);
     if (!met) {
-        rows.second = static_cast<std::uint32_t>(breaks.size());
+        rows.last = static_cast<std::uint32_t>(breaks.size());
     }
     return old;
 }

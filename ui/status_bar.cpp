@@ -3,6 +3,8 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "ui/panel_label.h"
+
 namespace {
 
 constexpr int kMessageMilliseconds = 6000;
@@ -12,10 +14,9 @@ constexpr int kMessageMilliseconds = 6000;
 TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
-        QLabel* panel = new QLabel(this);
+        QLabel* panel = new TPanelLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText);
         panels_[i] = panel;
         message_ends_[i] = timers.Make(kMessageMilliseconds, true, [this, i] {
             panels_[i]->setText(own_texts_[i]);

@@ -5,6 +5,7 @@
 
 #include "app_fixture.h"
 #include "editor/rich_edit.h"
+#include "ui/panel_label.h"
 #include "ui/status_bar.h"
 
 using namespace std::string_literals;
@@ -18,6 +19,8 @@ private slots:
     void selectionCommandsFollowTheSelectionHoweverMade_data();
     void selectionCommandsFollowTheSelectionHoweverMade();
     void aMessageStandsSixSecondsFromTheLastOne();
+    void aPanelLooksAndMeasuresAsALabel_data();
+    void aPanelLooksAndMeasuresAsALabel();
 };
 
 void StatusAndSelectionTest::hintsLeaveTheStatusPanelsAlone_data() {
@@ -114,6 +117,41 @@ void StatusAndSelectionTest::aMessageStandsSixSecondsFromTheLastOne() {
     bar.SetPanelText(1, "newer");
     app.timers.Advance(60000);
     QCOMPARE(bar.PanelText(1), "newer");
+}
+
+void StatusAndSelectionTest::aPanelLooksAndMeasuresAsALabel_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("the caret read-out") << "Строка: 12763, Столбец: 56" << 300;
+    QTest::newRow("a read-out wider than its panel") << "Строка: 1123545, Столбец: 1234567" << 90;
+    QTest::newRow("a path") << "/home/user/Документы/письмо.txt" << 300;
+    QTest::newRow("a character of a fallback font") << "Файл ☃ готов" << 300;
+    QTest::newRow("nothing") << "" << 300;
+}
+
+void StatusAndSelectionTest::aPanelLooksAndMeasuresAsALabel() {
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QWidget window;
+    QLabel label(&window);
+    TPanelLabel panel(&window);
+    for (QLabel* shown : {&label, static_cast<QLabel*>(&panel)}) {
+        shown->setFrameShape(QFrame::Panel);
+        shown->setFrameShadow(QFrame::Sunken);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setText(text);
+        shown->setFixedSize(width, 20);
+    }
+    panel.move(0, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(panel.sizeHint(), label.sizeHint());
+    QCOMPARE(panel.minimumSizeHint(), label.minimumSizeHint());
+    QCOMPARE(panel.grab().toImage(), label.grab().toImage());
+    // A new text is shown as the label shows it, not as the old one was.
+    panel.setText(text + "7");
+    label.setText(text + "7");
+    QCOMPARE(panel.grab().toImage(), label.grab().toImage());
 }
 
 QTEST_MAIN(StatusAndSelectionTest)
