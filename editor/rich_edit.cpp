@@ -161,7 +161,11 @@ void TRichEdit::UpdateRowFrom(std::int64_t row, int x) {
 }
 
 void TRichEdit::UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor) {
-    // Only the screen lines between the old and the new ends of the selection change.
+    // Only the screen lines between the old and the new ends of the selection change; a caret
+    // put back where it stands changes nothing.
+    if (old_caret == caret_ && old_anchor == anchor_) {
+        return;
+    }
     const std::size_t low = std::min({old_caret, old_anchor, caret_, anchor_});
     const std::size_t high = std::max({old_caret, old_anchor, caret_, anchor_});
     if (old_caret == old_anchor && caret_ == anchor_) {
@@ -316,6 +320,31 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     } else if (top_line_ >= first) {
         top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
     }
+    // The formats a screen line of the edited line shows from its start up to `to`, a byte
+    // each (-1 where no run covers it).
+    const auto formats_over = [&](const ScreenSlice& slice, std::size_t to) {
+        const std::size_t line_start = buffer_.LineStart(first);
+        std::vector<int> shown(to - slice.begin, -1);
+        for (const TLineColorer::Run& run :
+             RunsOver(first, slice.begin - line_start, to - line_start)) {
+            const std::size_t run_end =
+                std::min<std::size_t>(line_start + run.Start + run.Length, to);
+            for (std::size_t at = std::max(line_start + run.Start, slice.begin); at < run_end;
+                 ++at) {
+                shown[at - slice.begin] = run.Format;
+            }
+        }
+        return shown;
+    };
+    // With colours, what the first changed screen line shows before the edit stays as far as
+    // its formats stay: they are taken before the colours follow the edit.
+    std::optional<ScreenSlice> coloured_slice;
+    std::vector<int> formats_before;
+    if (in_one_line && !whole && changed_rows.from_edit && first < colors_.size()) {
+        coloured_slice = SliceOf(first, changed_rows.first);
+        formats_before =
+            formats_over(*coloured_slice, std::min(change.offset, coloured_slice->end));
+    }
     std::optional<LineColors> kept_line;
     if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
         // An edit inside a long line keeps its pieces before the edit and moves those after.
@@ -378,16 +407,33 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
         // The first screen line that changed starts where it started, so what it shows before
-        // the edit stays, unless colours, marks or an alignment other than the left may move
-        // or change it: a key typed at the end of a line repaints the end alone.
-        const bool before_edit_stays =
-            alignment_ == TAlignment::Left && colors_.empty() && marker_ == nullptr;
+        // the edit stays, as far as its formats stay, unless marks or an alignment other than
+        // the left may move or change it: a key typed at the end of a line repaints the end
+        // alone.
+        const bool before_edit_stays = alignment_ == TAlignment::Left && marker_ == nullptr &&
+                                       (colors_.empty() || coloured_slice);
         std::int64_t whole_from = row + changed_rows.first;
         if (before_edit_stays && changed_rows.from_edit) {
+            std::size_t stays_to = change.offset;
+            if (coloured_slice) {
+                const std::size_t to = std::min(change.offset, coloured_slice->end);
+                EnsureColored(first, to - buffer_.LineStart(first) + kLookAhead);
+                const std::vector<int> formats_after = formats_over(*coloured_slice, to);
+                stays_to = coloured_slice->begin +
+                           static_cast<std::size_t>(std::mismatch(formats_before.begin(),
+                                                                  formats_before.end(),
+                                                                  formats_after.begin())
+                                                        .first -
+                                                    formats_before.begin());
+                // Formats changed from the screen line's start may have changed before it.
+                if (stays_to == coloured_slice->begin) {
+                    UpdateRows(whole_from - 1, whole_from - 1);
+                }
+            }
             // Up to the edit, or to its end if the edit's word left it; a glyph may reach left
             // of where it stands.
             UpdateRowFrom(whole_from,
-                          CaretX(SliceOf(first, changed_rows.first), change.offset) - line_height_);
+                          CaretX(SliceOf(first, changed_rows.first), stays_to) - line_height_);
             ++whole_from;
         }
         UpdateRows(whole_from, row + changed_rows.last);
