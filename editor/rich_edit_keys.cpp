@@ -303,13 +303,17 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
         select_unit_ = TSelectUnit::Character;
     }
-    if (HandleNavigation(event) || HandleEditingKey(event)) {
-        event->accept();
-        return;
-    }
     const QString text = event->text();
     // Ctrl with Alt is how some layouts type their third-level characters.
     const bool command = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+    // A printable character typed without Ctrl or Alt is no move and no editing key: it goes in
+    // without the lookup of every standard key's bindings.
+    const bool character = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    if (!character && (HandleNavigation(event) || HandleEditingKey(event))) {
+        event->accept();
+        return;
+    }
     if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0).unicode() >= 0x80) && !command) {
         InsertTyped(text);
         event->accept();

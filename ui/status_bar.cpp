@@ -45,6 +45,10 @@ void TStatusBar::SetFormatMenu(QMenu* menu) {
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
+    // The caret read-out is written at every key, most often with the text it shows already.
+    if (!message_ends_[index]->Running() && panels_[index]->text() == text) {
+        return;
+    }
     message_ends_[index]->Stop();
     panels_[index]->setText(text);
     LayOutPanels();
