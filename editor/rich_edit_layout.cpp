@@ -20,8 +20,10 @@ namespace {
 // Time the idle editor gives to counting screen lines in one go, so input is never held up.
 constexpr qint64 kBackgroundSliceMs = 8;
 // Of a long line (kLongLine) without wrap, the x of every this many bytes is kept, so that a place
-// along it is measured from the nearest of them, not from the line's start.
-constexpr std::size_t kCheckpointStride = 4096;
+// along it is measured from the nearest of them, not from the line's start. A keystroke measures
+// a few places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
+// 8 bytes of memory per stride.
+constexpr std::size_t kCheckpointStride = 256;
 
 }  // namespace
 
