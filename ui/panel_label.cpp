@@ -1,14 +1,17 @@
 #include "ui/panel_label.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
+#include <algorithm>
 
 TPanelLabel::TPanelLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
-bool TPanelLabel::Lay(QList<quint32>& indexes, QList<QPointF>* positions, qreal& width) const {
+bool TPanelLabel::Lay(const QString& shown, QList<quint32>& indexes, QList<QPointF>* positions,
+                      qreal& width) const {
     // Only the plain case is drawn here: a label set otherwise paints as a label.
     if (textFormat() != Qt::PlainText || alignment() != (Qt::AlignLeft | Qt::AlignVCenter) ||
         wordWrap() || layoutDirection() != Qt::LeftToRight || !isEnabled()) {
@@ -20,7 +23,6 @@ bool TPanelLabel::Lay(QList<quint32>& indexes, QList<QPointF>* positions, qreal&
             return false;
         }
     }
-    const QString shown = text();
     indexes.reserve(shown.size());
     width = 0;
     for (const QChar c : shown) {
@@ -52,7 +54,7 @@ bool TPanelLabel::Lay(QList<quint32>& indexes, QList<QPointF>* positions, qreal&
 QSize TPanelLabel::sizeHint() const {
     QList<quint32> indexes;
     qreal width = 0;
-    if (!Lay(indexes, nullptr, width)) {
+    if (!Lay(text(), indexes, nullptr, width)) {
         return QLabel::sizeHint();
     }
     // As a label of one line measures itself: the text, the indent that a frame brings (the
@@ -73,19 +75,7 @@ QSize TPanelLabel::minimumSizeHint() const {
     return sizeHint();
 }
 
-void TPanelLabel::paintEvent(QPaintEvent* event) {
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    qreal width = 0;
-    if (!Lay(indexes, &positions, width)) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    drawFrame(&painter);
-    if (indexes.isEmpty()) {
-        return;
-    }
+QRect TPanelLabel::TextArea() const {
     QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     int indent = this->indent();
     if (indent < 0 && frameWidth() > 0) {
@@ -94,6 +84,52 @@ void TPanelLabel::paintEvent(QPaintEvent* event) {
     if (indent > 0) {
         area.setLeft(area.left() + indent);
     }
+    return area;
+}
+
+void TPanelLabel::ShowText(const QString& text) {
+    const QString old = this->text();
+    if (old == text) {
+        return;
+    }
+    QList<quint32> indexes;
+    qreal width = 0;
+    qsizetype same = 0;
+    while (same < old.size() && same < text.size() && old[same] == text[same]) {
+        ++same;
+    }
+    if (!isVisible() || !updatesEnabled() || !Lay(old, indexes, nullptr, width) ||
+        !Lay(text, indexes, nullptr, width) || !Lay(text.left(same), indexes, nullptr, width)) {
+        setText(text);
+        return;
+    }
+    // The label would repaint all of itself; what stands before the first change stays.
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    const QRect contents = contentsRect();
+    // A glyph's ink may reach a little left of where it stands.
+    const int from = std::max(
+        contents.left(), TextArea().left() + static_cast<int>(width) - fontMetrics().height() / 2);
+    update(QRect(from, contents.top(), contents.right() + 1 - from, contents.height()));
+}
+
+void TPanelLabel::paintEvent(QPaintEvent* event) {
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    qreal width = 0;
+    if (!Lay(text(), indexes, &positions, width)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    if (!contentsRect().contains(event->rect())) {
+        drawFrame(&painter);
+    }
+    if (indexes.isEmpty()) {
+        return;
+    }
+    const QRect area = TextArea();
     // Centred in the height as a label centres its line; cut at the panel's edge as it is.
     const QFontMetricsF metrics(font());
     const qreal baseline = area.top() +
@@ -102,10 +138,21 @@ void TPanelLabel::paintEvent(QPaintEvent* event) {
     if (width > area.width() || metrics.height() > area.height()) {
         painter.setClipRect(area);
     }
+    // Only the glyphs near the part repainted are handed on.
+    const qreal reach = metrics.height();
+    QList<quint32> near_indexes;
+    QList<QPointF> near_positions;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const qreal x = area.left() + positions[i].x();
+        if (x >= event->rect().left() - reach && x <= event->rect().right() + reach) {
+            near_indexes.push_back(indexes[i]);
+            near_positions.push_back(positions[i]);
+        }
+    }
     QGlyphRun run;
     run.setRawFont(font_);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
+    run.setGlyphIndexes(near_indexes);
+    run.setPositions(near_positions);
     painter.setPen(QPen(palette().brush(foregroundRole()), 0));
     painter.drawGlyphRun(QPointF(area.left(), baseline), run);
 }

@@ -13,6 +13,9 @@ class TPanelLabel : public QLabel {
 public:
     explicit TPanelLabel(QWidget* parent = nullptr);
 
+    // Shows `text` as setText does, repainting only from the first character that changed.
+    void ShowText(const QString& text);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -25,8 +28,12 @@ private:
         quint32 index = 0;
         qreal advance = 0;
     };
-    // The glyphs of the text and its width; false when a character has none in the font.
-    bool Lay(QList<quint32>& indexes, QList<QPointF>* positions, qreal& width) const;
+    // The glyphs of `shown` and its width; false when the label draws it itself, as for a
+    // character that has no glyph in the font.
+    bool Lay(const QString& shown, QList<quint32>& indexes, QList<QPointF>* positions,
+             qreal& width) const;
+    // Where the text stands: the contents less the margin and the indent a frame brings.
+    QRect TextArea() const;
 
     mutable QRawFont font_;
     mutable QHash<char16_t, Glyph> glyphs_;

@@ -3,8 +3,6 @@
 #include <QResizeEvent>
 #include <algorithm>
 
-#include "ui/panel_label.h"
-
 namespace {
 
 constexpr int kMessageMilliseconds = 6000;
@@ -14,12 +12,12 @@ constexpr int kMessageMilliseconds = 6000;
 TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
-        QLabel* panel = new TPanelLabel(this);
+        auto* panel = new TPanelLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
         panels_[i] = panel;
         message_ends_[i] = timers.Make(kMessageMilliseconds, true, [this, i] {
-            panels_[i]->setText(own_texts_[i]);
+            panels_[i]->ShowText(own_texts_[i]);
             LayOutPanels();
         });
     }
@@ -50,7 +48,7 @@ void TStatusBar::SetPanelText(int index, const QString& text) {
         return;
     }
     message_ends_[index]->Stop();
-    panels_[index]->setText(text);
+    panels_[index]->ShowText(text);
     LayOutPanels();
 }
 
@@ -59,7 +57,7 @@ void TStatusBar::ShowForAWhile(int index, const QString& text) {
     if (!message_ends_[index]->Running()) {
         own_texts_[index] = panels_[index]->text();
     }
-    panels_[index]->setText(text);
+    panels_[index]->ShowText(text);
     LayOutPanels();
     message_ends_[index]->Start();
 }
