@@ -15,16 +15,6 @@
 
 using namespace rich_edit_internal;
 
-namespace {
-
-// An edit that adds more lines than this leaves their counting to the idle time.
-constexpr std::size_t kCountAtOnce = 256;
-// A laid-out line with more screen lines than this is laid out again after an edit from where
-// the edit is, not from its start.
-constexpr std::size_t kRelayFrom = 16;
-
-}  // namespace
-
 TRichEdit::TRichEdit(QWidget* parent) : QAbstractScrollArea(parent), lines_(*this) {
     static const bool accessible_installed = [] {
         QAccessible::installFactory(
@@ -67,16 +57,8 @@ std::string_view TRichEdit::ChunkAt(int offset) const {
 
 void TRichEdit::SetText(std::string_view text) {
     std::string bytes = NormalizedBytes(text);
-    if (bytes.size() == buffer_.Length()) {
-        bool same = true;
-        for (std::size_t at = 0; at < bytes.size() && same;) {
-            const std::string_view chunk = buffer_.ChunkAt(at);
-            same = std::string_view(bytes).substr(at, chunk.size()) == chunk;
-            at += chunk.size();
-        }
-        if (same) {
-            return;
-        }
+    if (buffer_.Equals(bytes)) {
+        return;
     }
     ReplaceAll(std::move(bytes), true);
 }
@@ -135,7 +117,7 @@ void TRichEdit::ReportSelection() {
 
 std::int64_t TRichEdit::RowInView(std::size_t offset) const {
     const auto [line, sub] = ScreenPosition(offset);
-    return static_cast<std::int64_t>(screen_.Before(line) + sub) -
+    return static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) -
            static_cast<std::int64_t>(TopScreenLine());
 }
 
@@ -249,76 +231,12 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     if (OnBytesChanged) {
         OnBytesChanged(change);
     }
-    counted_line_ = std::numeric_limits<std::size_t>::max();
-    const std::size_t old_count = line_count_;
-    line_count_ = buffer_.LineCount();
-    const std::size_t first = buffer_.LineOfOffset(change.offset);
-    const std::size_t last = buffer_.LineOfOffset(change.offset + change.inserted);
-    const std::size_t inserted = last - first + 1;
-    const std::size_t removed = inserted + old_count - line_count_;
-
-    const bool may_narrow = MayNarrow(first, removed, change);
-    std::optional<LineLayout> relaid;
-    // An edit inside one line that keeps its screen lines repaints that line alone; of a long
-    // line laid out again from the edit, only the screen lines whose text moved.
-    const bool in_one_line = removed == 1 && inserted == 1;
-    const std::uint32_t rows_before = in_one_line ? screen_.At(first) : 0;
-    // A line of one screen line held the edit in it.
-    ChangedRows changed_rows{0, rows_before - 1, rows_before == 1};
-    if (removed == 1 && inserted == 1) {
-        const auto cached = layouts_.find(first);
-        if (cached != layouts_.end() &&
-            (cached->second.breaks.size() > kRelayFrom || cached->second.checkpoints.size() > 1)) {
-            relaid = LayoutAfterEdit(std::move(cached->second), first, change, changed_rows);
-        }
-    }
-    // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
-    // lines is only an estimate now.
-    const bool whole = change.offset == 0 && change.inserted == buffer_.Length() && !relaid;
-    if (whole) {
-        screen_.Reset(line_count_, 1, wrap_);
-        layouts_.clear();
-        widest_ = 0;
+    // Each cache follows the one change; the view then keeps its top, the caret and the
+    // selection inside the text and repaints what the layout says has changed.
+    const layout::LayoutCache::Edited edited = layout_.Apply(change);
+    const std::size_t first = edited.first;
+    if (edited.whole) {
         past_widest_ = 0;
-        rescan_ = false;
-        background_line_ = 0;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
-        ScheduleBackground();
-    } else {
-        RemeasureAfterEdit(first, may_narrow);
-        screen_.Splice(first, removed, inserted, 1);
-        std::map<std::size_t, LineLayout> moved;
-        for (auto& [line, laid] : layouts_) {
-            if (line < first) {
-                moved.emplace(line, std::move(laid));
-            } else if (line >= first + removed) {
-                moved.emplace(line + inserted - removed, std::move(laid));
-            }
-        }
-        layouts_ = std::move(moved);
-        if (relaid) {
-            layouts_.emplace(first, std::move(*relaid));
-        }
-        if (inserted <= kCountAtOnce) {
-            for (std::size_t line = first; line < first + inserted; ++line) {
-                if (wrap_) {
-                    screen_.Set(line, CountScreenLines(line));
-                } else if (buffer_.LineEnd(line) - buffer_.LineStart(line) <= kLongLine) {
-                    LaidOut(line);
-                }
-            }
-        } else {
-            // Many new lines are counted, or measured, while the editor is idle.
-            background_line_ = std::min(background_line_, first);
-            scan_line_ = std::numeric_limits<std::size_t>::max();
-            ScheduleBackground();
-        }
-    }
-    if (top_line_ >= line_count_) {
-        top_line_ = line_count_ - 1;
-        top_sub_ = 0;
-    } else if (top_line_ >= first) {
-        top_sub_ = std::min(top_sub_, screen_.At(top_line_) - 1);
     }
     // The formats a screen line of the edited line shows from its start up to `to`, a byte
     // each (-1 where no run covers it).
@@ -326,7 +244,7 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         const std::size_t line_start = buffer_.LineStart(first);
         std::vector<int> shown(to - slice.begin, -1);
         for (const TLineColorer::Run& run :
-             RunsOver(first, slice.begin - line_start, to - line_start)) {
+             colors_.RunsOver(first, slice.begin - line_start, to - line_start)) {
             const std::size_t run_end =
                 std::min<std::size_t>(line_start + run.Start + run.Length, to);
             for (std::size_t at = std::max(line_start + run.Start, slice.begin); at < run_end;
@@ -340,84 +258,43 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     // its formats stay: they are taken before the colours follow the edit.
     std::optional<ScreenSlice> coloured_slice;
     std::vector<int> formats_before;
-    if (in_one_line && !whole && changed_rows.from_edit && first < colors_.size()) {
-        coloured_slice = SliceOf(first, changed_rows.first);
+    if (edited.in_one_line && !edited.whole && edited.from_edit && colors_.Active()) {
+        coloured_slice = SliceOf(first, edited.changed_rows.first);
         formats_before =
             formats_over(*coloured_slice, std::min(change.offset, coloured_slice->end));
     }
-    std::optional<LineColors> kept_line;
-    if (removed == 1 && inserted == 1 && first < colors_.size() && !colors_[first].pieces.empty()) {
-        // An edit inside a long line keeps its pieces before the edit and moves those after.
-        LineColors& record = colors_[first];
-        const std::size_t edit = change.offset - buffer_.LineStart(first);
-        const auto delta = static_cast<std::ptrdiff_t>(change.inserted) -
-                           static_cast<std::ptrdiff_t>(change.removed);
-        std::vector<ColorPiece> kept_pieces;
-        std::size_t from_start = 0;
-        for (std::size_t k = 0; k < record.pieces.size(); ++k) {
-            ColorPiece& piece = record.pieces[k];
-            if (k < record.pieces_from_start && piece.end + kLookAhead <= edit) {
-                kept_pieces.push_back(std::move(piece));
-                from_start = kept_pieces.size();
-            } else if (piece.begin >= edit + change.removed + kLookAhead) {
-                piece.begin =
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.begin) + delta);
-                piece.end =
-                    static_cast<std::size_t>(static_cast<std::ptrdiff_t>(piece.end) + delta);
-                kept_pieces.push_back(std::move(piece));
-            }
-        }
-        kept_line.emplace();
-        kept_line->start = record.start;
-        kept_line->start_known = record.start_known;
-        kept_line->pieces = std::move(kept_pieces);
-        kept_line->pieces_from_start = from_start;
+    colors_.Apply(change);
+    if (layout_.Settling()) {
+        ScheduleBackground();
     }
-    if (!colors_.empty()) {
-        LineColors kept;
-        if (first < colors_.size()) {
-            kept.start = colors_[first].start;
-            kept.start_known = colors_[first].start_known;
-        }
-        const auto at = colors_.begin() + static_cast<std::ptrdiff_t>(first);
-        colors_.erase(at,
-                      at + static_cast<std::ptrdiff_t>(std::min(removed, colors_.size() - first)));
-        colors_.insert(colors_.begin() + static_cast<std::ptrdiff_t>(first), inserted,
-                       LineColors{});
-        colors_[first].start = kept.start;
-        colors_[first].start_known = kept.start_known;
-        if (kept_line) {
-            colors_[first] = std::move(*kept_line);
-        }
-        first_uncolored_ = std::min(first_uncolored_, first);
-        if (colorer_ == nullptr) {
-            // Runs loaded from RTF do not follow edits: the changed lines show the own colours.
-            for (std::size_t line = first; line < first + inserted; ++line) {
-                colors_[line].colored = true;
-            }
-        }
+    if (top_line_ >= buffer_.LineCount()) {
+        top_line_ = buffer_.LineCount() - 1;
+        top_sub_ = 0;
+    } else if (top_line_ >= first) {
+        top_sub_ = std::min(top_sub_, layout_.Screen().At(top_line_) - 1);
     }
-
     const std::size_t length = buffer_.Length();
     caret_ = std::min(caret_, length);
     anchor_ = std::min(anchor_, length);
     ReportSelection();
     UpdateScrollBars();
-    if (in_one_line && !whole && screen_.At(first) == rows_before && first >= top_line_) {
-        const std::int64_t row = static_cast<std::int64_t>(screen_.Before(first)) -
+    if (edited.in_one_line && !edited.whole && layout_.Screen().At(first) == edited.rows_before &&
+        first >= top_line_) {
+        const std::int64_t row = static_cast<std::int64_t>(layout_.Screen().Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
         // The first screen line that changed starts where it started, so what it shows before
         // the edit stays, as far as its formats stay, unless marks or an alignment other than
         // the left may move or change it: a key typed at the end of a line repaints the end
         // alone.
         const bool before_edit_stays = alignment_ == TAlignment::Left && marker_ == nullptr &&
-                                       (colors_.empty() || coloured_slice);
-        std::int64_t whole_from = row + changed_rows.first;
-        if (before_edit_stays && changed_rows.from_edit) {
+                                       (!colors_.Active() || coloured_slice);
+        std::int64_t whole_from = row + edited.changed_rows.first;
+        if (before_edit_stays && edited.from_edit) {
             std::size_t stays_to = change.offset;
             if (coloured_slice) {
                 const std::size_t to = std::min(change.offset, coloured_slice->end);
-                EnsureColored(first, to - buffer_.LineStart(first) + kLookAhead);
+                colors_.EnsureColored(
+                    first, to - buffer_.LineStart(first) + layout::ColorCache::kLookAhead);
                 const std::vector<int> formats_after = formats_over(*coloured_slice, to);
                 stays_to = coloured_slice->begin +
                            static_cast<std::size_t>(std::mismatch(formats_before.begin(),
@@ -432,11 +309,11 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
             }
             // Up to the edit, or to its end if the edit's word left it; a glyph may reach left
             // of where it stands.
-            UpdateRowFrom(whole_from,
-                          CaretX(SliceOf(first, changed_rows.first), stays_to) - line_height_);
+            UpdateRowFrom(whole_from, CaretX(SliceOf(first, edited.changed_rows.first), stays_to) -
+                                          line_height_);
             ++whole_from;
         }
-        UpdateRows(whole_from, row + changed_rows.last);
+        UpdateRows(whole_from, row + edited.changed_rows.second);
         // The caret and the selection as they stood, before the caller moves them on.
         const auto moved = [&](std::size_t at) {
             if (at <= change.offset) {
@@ -456,42 +333,6 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         }
     } else {
         viewport()->update();
-    }
-}
-
-bool TRichEdit::MayNarrow(std::size_t first, std::size_t removed,
-                          const buffer::Change& change) const {
-    if (wrap_ || change.removed == 0) {
-        return false;
-    }
-    // A measured line gets narrower while a scan for the widest is under way.
-    if (rescan_ && first <= background_line_) {
-        return true;
-    }
-    for (std::size_t line = first; line < first + removed; ++line) {
-        const auto cached = layouts_.find(line);
-        if (cached == layouts_.end() || cached->second.width < 0 ||
-            cached->second.width >= widest_) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TRichEdit::RemeasureAfterEdit(std::size_t first, bool may_narrow) {
-    if (wrap_) {
-        return;
-    }
-    if (may_narrow) {
-        rescan_ = true;
-        rescan_widest_ = 0;
-        background_line_ = 0;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
-        ScheduleBackground();
-    } else if (background_timer_.isActive() && first <= background_line_) {
-        // The scan's place moved with the edit: it takes up again at the edited line.
-        background_line_ = first;
-        scan_line_ = std::numeric_limits<std::size_t>::max();
     }
 }
 

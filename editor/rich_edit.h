@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "buffer/text_buffer.h"
-#include "editor/line_colorer.h"
 #include "editor/rich_edit_strings.h"
 #include "editor/text_marker.h"
+#include "layout/color_cache.h"
+#include "layout/layout_cache.h"
+#include "layout/line_colorer.h"
 #include "layout/text_layout.h"
 
 class QAccessibleInterface;
@@ -127,7 +129,7 @@ public:
     // indexes), the whole text shown in `font`; none shows the editor's own colours again.
     void SetColorer(TLineColorer* colorer, std::vector<QTextCharFormat> formats = {},
                     const QFont& font = QFont());
-    TLineColorer* Colorer() const { return colorer_; }
+    TLineColorer* Colorer() const { return colors_.Colorer(); }
     // Marks words through `marker` from now on, drawn as a wavy red line under them; none
     // marks nothing. MarksChanged repaints when what the marker says has changed.
     void SetMarker(TTextMarker* marker);
@@ -192,41 +194,7 @@ public:
     static QAccessibleInterface* MakeAccessible(QObject* object);
 
 private:
-    // The screen lines of one logical line, laid out for painting and hit tests.
-    struct LineLayout {
-        std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
-        layout::Fixed width = -1;           // without wrap: the line's width, when known
-        // Without wrap, for a long line: where every kCheckpointStride-th byte stands, so a place
-        // along the line is found from the nearest of them.
-        std::vector<layout::Fixed> checkpoints;
-    };
-    // A long line is coloured in pieces, as far as it is shown; each piece keeps its runs from
-    // its own start, so an edit before it only moves it.
-    struct ColorPiece {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-        TLineColorer::State start{};
-        TLineColorer::State after{};
-        std::vector<TLineColorer::Run> runs;
-    };
-    struct LineColors {
-        TLineColorer::State start{};
-        bool start_known = false;
-        bool colored = false;
-        std::vector<TLineColorer::Run> runs;
-        // Of a long line: its pieces in order, the first `pieces_from_start` of them coloured from
-        // the line's start; those after were coloured before an edit and hold while their start
-        // state comes out the same.
-        std::vector<ColorPiece> pieces;
-        std::size_t pieces_from_start = 0;
-    };
-    // One screen line: the bytes it shows, from its logical line.
-    struct ScreenSlice {
-        std::size_t line = 0;
-        std::size_t begin = 0;  // offsets in the document
-        std::size_t end = 0;    // before the line break
-        layout::Fixed x = 0;    // where `begin` stands, from the line's left edge, without wrap
-    };
+    using ScreenSlice = layout::LayoutCache::Slice;
 
     // Editing: every change goes through Edit, which raises one OnChange.
     void Edit(std::size_t offset, std::size_t length, std::string_view bytes,
@@ -234,10 +202,6 @@ private:
     void ReplaceSelection(std::string_view bytes, buffer::TextBuffer::EditKind kind);
     void ReplaceAll(std::string bytes, bool undoable);
     void BufferChanged(const buffer::Change& change);
-    // Without wrap: whether an edit that replaces `removed` lines from `first` may leave the
-    // widest line narrower, and the measuring of widths that follows the edit.
-    bool MayNarrow(std::size_t first, std::size_t removed, const buffer::Change& change) const;
-    void RemeasureAfterEdit(std::size_t first, bool may_narrow);
     void RaiseChange();
 
     // Caret and selection.
@@ -254,10 +218,6 @@ private:
     void UpdateRowFrom(std::int64_t row, int x);
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
-    std::size_t WordStart(std::size_t offset) const;
-    std::size_t WordEnd(std::size_t offset) const;
-    std::size_t PreviousWord(std::size_t offset) const;
-    std::size_t NextWord(std::size_t offset) const;
     bool HandleNavigation(QKeyEvent* event);
     bool HandleEditingKey(QKeyEvent* event);
     void InsertTyped(const QString& text);
@@ -267,37 +227,15 @@ private:
     // Layout.
     void UpdateMetrics();
     layout::Fixed WrapWidth() const;
-    const LineLayout& LaidOut(std::size_t line) const;
-    std::uint32_t CountScreenLines(std::size_t line) const;
-    // Counts line after line, reading on from where the last line counted ended.
-    std::uint32_t CountNextScreenLines(std::size_t line) const;
-    // Makes the screen-line counts of every line up to `line` exact.
-    void EnsureCounted(std::size_t line) const;
     void Relayout();
     void ScheduleBackground();
     void BackgroundStep();
+    // A screen line; of a long line without wrap, the part around the view.
     ScreenSlice SliceOf(std::size_t line, std::uint32_t sub) const;
-    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
-                         std::size_t from) const;
-    // Where `offset` stands along its line, without wrap.
-    layout::Fixed XOf(std::size_t line, std::size_t offset) const;
-    // The screen lines of a line that may show something else after an edit, from `first` to
-    // `last`. With `from_edit`, `first` held the edit before it as well: up to the edit it
-    // shows what it showed.
-    struct ChangedRows {
-        std::uint32_t first = 0;
-        std::uint32_t last = 0;
-        bool from_edit = false;
-    };
-    // The layout of a long line after an edit inside it, from its layout before: the screen
-    // lines before the edit stay, and after it the old ones are taken again from the first
-    // break that falls where an old one fell; `rows` is set to the screen lines that changed.
-    LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
-                               ChangedRows& rows) const;
-    std::size_t ScreenLinesOf(std::size_t line) const;
     std::string LineBytes(std::size_t begin, std::size_t end) const;
-    // The screen line that holds `offset`: its logical line and index within it.
-    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const;
+    std::pair<std::size_t, std::uint32_t> ScreenPosition(std::size_t offset) const {
+        return layout_.ScreenPosition(offset);
+    }
     std::size_t VisibleScreenLines() const;
     // The formatting rectangle in the viewport: where the text stands.
     QRect TextArea() const;
@@ -342,18 +280,9 @@ private:
 
     // Colouring.
     void ResetColors();
-    // Colours every line before `last` and `last` itself up to `within` (from its start).
-    void EnsureColored(std::size_t last,
-                       std::size_t within = std::numeric_limits<std::size_t>::max()) const;
-    // Colours a long line up to `within`; true when the whole line is coloured.
-    bool ColorPieces(std::size_t line, std::size_t within) const;
-    // The runs over a stretch of a line, from the line's start.
-    std::vector<TLineColorer::Run> RunsOver(std::size_t line, std::size_t from,
-                                            std::size_t to) const;
 
     TRichEditStrings lines_;
     buffer::TextBuffer buffer_;
-    std::size_t line_count_ = 1;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
     std::size_t reported_caret_ = 0;
@@ -378,27 +307,14 @@ private:
     } glyphs_;
     QFont display_font_;
     int line_height_ = 1;
-    mutable layout::ScreenLines screen_;
-    mutable std::map<std::size_t, LineLayout> layouts_;
-    mutable layout::Fixed widest_ = 0;
+    // Laid out on demand, also while painting: a cache, which const queries fill.
+    mutable layout::LayoutCache layout_{buffer_};
     // Without wrap: how far right the view went to keep the caret in view, past the end of the
     // widest line; the horizontal range reaches there until the caret sends the view back left.
     int past_widest_ = 0;
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
-    std::size_t background_line_ = 0;
-    // Without wrap, where the scan for the widest line goes on: in line scan_line_ at scan_at_,
-    // which stands scan_x_ along it.
-    std::size_t scan_line_ = std::numeric_limits<std::size_t>::max();
-    std::size_t scan_at_ = 0;
-    layout::Fixed scan_x_ = 0;
-    // After an edit that may have narrowed the widest line, every line is measured again into
-    // rescan_widest_; the range keeps its size until that scan ends.
-    bool rescan_ = false;
-    layout::Fixed rescan_widest_ = 0;
-    // Where the line after the one counted last starts.
-    mutable std::size_t counted_line_ = std::numeric_limits<std::size_t>::max();
-    mutable std::size_t counted_next_ = 0;
+    // Runs the layout's background count or scan while it is settling.
     QBasicTimer background_timer_;
     bool in_scroll_update_ = false;
 
@@ -426,10 +342,9 @@ private:
     QString preedit_;
 
     // Colouring state: the runs of every line, while colours are shown.
-    TLineColorer* colorer_ = nullptr;
     std::vector<QTextCharFormat> formats_;
-    mutable std::vector<LineColors> colors_;
-    mutable std::size_t first_uncolored_ = 0;
+    // Coloured on demand, also while painting.
+    mutable layout::ColorCache colors_{buffer_};
 
     TTextMarker* marker_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <algorithm>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
 
 class TRichEdit::Accessible : public QAccessibleWidget, public QAccessibleTextInterface {
@@ -68,8 +69,8 @@ public:
         std::size_t from = at;
         std::size_t to = std::min(at + 1, edit->buffer_.Length());
         if (type == QAccessible::WordBoundary) {
-            from = edit->WordStart(at);
-            to = edit->WordEnd(at);
+            from = buffer::WordStart(edit->buffer_, at);
+            to = buffer::WordEnd(edit->buffer_, at);
         } else if (type != QAccessible::CharBoundary) {
             // Lines, sentences and paragraphs: the line, which is what a reader reads out.
             const std::size_t line = edit->buffer_.LineOfOffset(at);

@@ -78,9 +78,9 @@ int TRichEdit::LineFromChar(int offset) const {
     const std::size_t at = Snap(static_cast<std::size_t>(std::max(0, offset)));
     const auto [line, sub] = ScreenPosition(at);
     if (line > 0) {
-        EnsureCounted(line - 1);
+        layout_.EnsureCounted(line - 1);
     }
-    return static_cast<int>(screen_.Before(line) + sub);
+    return static_cast<int>(layout_.Screen().Before(line) + sub);
 }
 
 int TRichEdit::LineIndex(int line) const {
@@ -88,26 +88,26 @@ int TRichEdit::LineIndex(int line) const {
         return -1;
     }
     const auto target = static_cast<std::uint64_t>(line);
-    auto [logical, sub] = screen_.Find(target);
-    EnsureCounted(logical);
-    std::tie(logical, sub) = screen_.Find(target);
-    if (target >= screen_.Total()) {
-        EnsureCounted(line_count_ - 1);
-        if (target >= screen_.Total()) {
+    auto [logical, sub] = layout_.Screen().Find(target);
+    layout_.EnsureCounted(logical);
+    std::tie(logical, sub) = layout_.Screen().Find(target);
+    if (target >= layout_.Screen().Total()) {
+        layout_.EnsureCounted(buffer_.LineCount() - 1);
+        if (target >= layout_.Screen().Total()) {
             return -1;
         }
-        std::tie(logical, sub) = screen_.Find(target);
+        std::tie(logical, sub) = layout_.Screen().Find(target);
     }
     const std::size_t begin = buffer_.LineStart(logical);
     if (sub == 0) {
         return static_cast<int>(begin);
     }
-    return static_cast<int>(begin + LaidOut(logical).breaks[sub - 1]);
+    return static_cast<int>(begin + layout_.LaidOut(logical).breaks[sub - 1]);
 }
 
 int TRichEdit::FirstVisibleLine() const {
     if (top_line_ > 0) {
-        EnsureCounted(top_line_ - 1);
+        layout_.EnsureCounted(top_line_ - 1);
     }
     return static_cast<int>(TopScreenLine());
 }
@@ -115,7 +115,7 @@ int TRichEdit::FirstVisibleLine() const {
 void TRichEdit::LineScroll(int lines) {
     const std::int64_t target = static_cast<std::int64_t>(FirstVisibleLine()) + lines;
     const std::int64_t last =
-        std::max<std::int64_t>(0, static_cast<std::int64_t>(screen_.Total()) -
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(layout_.Screen().Total()) -
                                       static_cast<std::int64_t>(VisibleScreenLines()));
     ScrollToScreenLine(static_cast<std::uint64_t>(std::clamp<std::int64_t>(target, 0, last)));
 }
@@ -162,7 +162,7 @@ void TRichEdit::SetWordWrap(bool on) {
     horizontalScrollBar()->setValue(0);
     const std::size_t line = top_line_;
     Relayout();
-    top_line_ = std::min(line, line_count_ - 1);
+    top_line_ = std::min(line, buffer_.LineCount() - 1);
     top_sub_ = 0;
     UpdateScrollBars();
 }

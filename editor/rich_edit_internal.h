@@ -18,10 +18,6 @@ using EditKind = buffer::TextBuffer::EditKind;
 
 // A zero byte, which a loaded file may hold, is shown as a mark of its own rather than as nothing.
 inline constexpr char16_t kZeroMark = 0x2400;
-// Without wrap, a line longer than this is laid out only around the part in view.
-inline constexpr std::size_t kLongLine = 4096;
-// The colourer is shown this much beyond a piece of a long line to look ahead.
-inline constexpr std::size_t kLookAhead = 64;
 inline constexpr int kCaretWidth = 1;
 
 inline std::string_view UpToZero(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
 #include "editor/rich_edit_internal.h"
 #include "editor/scroll_bar.h"
@@ -62,13 +63,13 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
         if (goal_x_ < 0) {
             goal_x_ = CaretX(SliceOf(line, sub), caret_);
         }
-        EnsureCounted(line);
-        EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
+        layout_.EnsureCounted(line);
+        layout_.EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
         // Past the first or the last screen line the caret stops on it, in its column.
         const std::int64_t row =
-            std::clamp(static_cast<std::int64_t>(screen_.Before(line) + sub) + rows,
-                       std::int64_t{0}, static_cast<std::int64_t>(screen_.Total()) - 1);
-        const auto [to_line, to_sub] = screen_.Find(static_cast<std::uint64_t>(row));
+            std::clamp(static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) + rows,
+                       std::int64_t{0}, static_cast<std::int64_t>(layout_.Screen().Total()) - 1);
+        const auto [to_line, to_sub] = layout_.Screen().Find(static_cast<std::uint64_t>(row));
         return NearestIn(SliceOf(to_line, to_sub), goal_x_);
     };
     const Key key = found->move;
@@ -85,9 +86,9 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
             target -= buffer_.At(target - 1) == '\n' ? 2 : 1;
         }
     } else if (key == QKeySequence::MoveToNextWord) {
-        target = NextWord(caret_);
+        target = buffer::NextWord(buffer_, caret_);
     } else if (key == QKeySequence::MoveToPreviousWord) {
-        target = PreviousWord(caret_);
+        target = buffer::PreviousWord(buffer_, caret_);
     } else if (key == QKeySequence::MoveToNextLine) {
         target = step_rows(1);
     } else if (key == QKeySequence::MoveToPreviousLine) {
@@ -98,7 +99,7 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
         const std::int64_t top = static_cast<std::int64_t>(FirstVisibleLine());
         target = step_rows(rows);
         const std::int64_t last =
-            std::max<std::int64_t>(0, static_cast<std::int64_t>(screen_.Total()) - page);
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(layout_.Screen().Total()) - page);
         ScrollToScreenLine(
             static_cast<std::uint64_t>(std::clamp<std::int64_t>(top + rows, 0, last)));
     } else if (key == QKeySequence::MoveToStartOfLine || key == QKeySequence::MoveToEndOfLine) {
@@ -161,11 +162,11 @@ bool TRichEdit::HandleEditingKey(QKeyEvent* event) {
     EditKind kind = EditKind::Deleting;
     if (event == QKeySequence::DeleteStartOfWord) {
         if (from == to) {
-            from = PreviousWord(caret_);
+            from = buffer::PreviousWord(buffer_, caret_);
         }
     } else if (event == QKeySequence::DeleteEndOfWord) {
         if (from == to) {
-            to = NextWord(caret_);
+            to = buffer::NextWord(buffer_, caret_);
         }
     } else if (event->key() == Qt::Key_Backspace &&
                !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -71,10 +71,10 @@ std::vector<std::pair<std::size_t, std::size_t>> TRichEdit::MarksOver(
     if (begin >= end) {
         return result;
     }
-    if (colorer_ != nullptr && !colors_.empty()) {
+    if (colors_.Colorer() != nullptr && colors_.Active()) {
         for (const TLineColorer::Run& run :
-             RunsOver(slice.line, from + begin - line_start, from + end - line_start)) {
-            if (!colorer_->IsProse(run.Format)) {
+             colors_.RunsOver(slice.line, from + begin - line_start, from + end - line_start)) {
+            if (!colors_.Colorer()->IsProse(run.Format)) {
                 const std::size_t run_from = std::max<std::size_t>(line_start + run.Start, from);
                 const std::size_t run_to =
                     std::min<std::size_t>(line_start + run.Start + run.Length, to);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <tuple>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
 #include "editor/rich_edit_internal.h"
 
@@ -156,8 +157,8 @@ void TRichEdit::mouseMoveEvent(QMouseEvent* event) {
 }
 
 std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) const {
-    const std::size_t begin = WordStart(offset);
-    std::size_t end = WordEnd(offset);
+    const std::size_t begin = buffer::WordStart(buffer_, offset);
+    std::size_t end = buffer::WordEnd(buffer_, offset);
     if (begin == end && offset < buffer_.Length() && buffer_.At(offset) != '\r') {
         end = offset + 1;
     }
@@ -167,7 +168,7 @@ std::pair<std::size_t, std::size_t> TRichEdit::WordAround(std::size_t offset) co
 std::pair<std::size_t, std::size_t> TRichEdit::LineAround(std::size_t offset) const {
     const std::size_t line = buffer_.LineOfOffset(offset);
     const std::size_t end = buffer_.LineEnd(line);
-    return {buffer_.LineStart(line), line + 1 < line_count_ ? end + 2 : end};
+    return {buffer_.LineStart(line), line + 1 < buffer_.LineCount() ? end + 2 : end};
 }
 
 void TRichEdit::DragSelectionTo(std::size_t offset) {

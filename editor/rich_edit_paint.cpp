@@ -33,9 +33,7 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
         const layout::Fixed origin = x;
         for (std::size_t i = 0; i < n; ++i) {
             along[i] = static_cast<qreal>(x - origin) / layout::kUnit;
-            const char c = bytes[i];
-            x = c == '\t' ? metrics_.NextTab(x)
-                          : x + metrics_.advance[static_cast<unsigned char>(c)];
+            x = metrics_.Advance(x, bytes[i]);
         }
         along[n] = static_cast<qreal>(x - origin) / layout::kUnit;
     } else {
@@ -61,7 +59,7 @@ TRichEdit::PlacedSlice TRichEdit::Place(const ScreenSlice& slice) const {
     qreal width = along[trimmed];
     qreal base = area.left();
     if (!wrap_) {
-        const LineLayout& laid = LaidOut(slice.line);
+        const layout::LayoutCache::LineLayout& laid = layout_.LaidOut(slice.line);
         width = static_cast<qreal>(laid.width) / layout::kUnit;
         base += static_cast<qreal>(slice.x) / layout::kUnit - horizontalScrollBar()->value();
     }
@@ -109,7 +107,7 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
     // The colour of every character: the runs of its line, or the editor's own.
     const std::size_t line_start = buffer_.LineStart(slice.line);
     const std::vector<TLineColorer::Run> shown =
-        RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
+        colors_.RunsOver(slice.line, slice.begin - line_start, slice.end - line_start);
     const std::vector<TLineColorer::Run>* runs = shown.empty() ? nullptr : &shown;
     std::size_t next_run = 0;
     const auto color_at = [&](std::size_t i) -> QColor {
@@ -184,35 +182,33 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), Color());
     const QRect area = TextArea();
     painter.setClipRect(area.intersected(viewport()->rect()).intersected(event->rect()));
-    if (layouts_.size() > 4096) {
-        layouts_.clear();
-    }
+    layout_.Trim(4096);
     const int bottom = area.top() + area.height();
     const bool focused = hasFocus();
     const QPalette& colors = palette();
     const QPalette::ColorGroup group = focused ? QPalette::Active : QPalette::Inactive;
     const QBrush selected_background = colors.brush(group, QPalette::Highlight);
     const QColor selected_text = colors.color(group, QPalette::HighlightedText);
-    if (!colors_.empty()) {
+    if (colors_.Active()) {
         // The lines in view are coloured together, so one pass of the colourer covers them; of
         // a long line, only as far as it is shown.
         std::size_t line = top_line_;
         std::uint32_t sub = top_sub_;
         std::size_t shown_to = 0;
-        for (std::size_t row = 0; row < VisibleScreenLines() && line < line_count_; ++row) {
+        for (std::size_t row = 0; row < VisibleScreenLines() && line < buffer_.LineCount(); ++row) {
             const ScreenSlice slice = SliceOf(line, sub);
             shown_to = slice.end - buffer_.LineStart(line);
-            if (++sub >= ScreenLinesOf(line) && line + 1 < line_count_) {
+            if (++sub >= layout_.ScreenLinesOf(line) && line + 1 < buffer_.LineCount()) {
                 sub = 0;
                 ++line;
                 shown_to = 0;
             }
         }
-        EnsureColored(line, shown_to + kLookAhead);
+        colors_.EnsureColored(line, shown_to + layout::ColorCache::kLookAhead);
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;
-    for (int y = area.top(); y < bottom && line < line_count_; y += line_height_) {
+    for (int y = area.top(); y < bottom && line < buffer_.LineCount(); y += line_height_) {
         const ScreenSlice slice = SliceOf(line, sub);
         if (y + line_height_ > event->rect().top() && y <= event->rect().bottom()) {
             const PlacedSlice placed = Place(slice);
@@ -244,7 +240,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                     FontColor());
             }
         }
-        if (++sub >= ScreenLinesOf(line)) {
+        if (++sub >= layout_.ScreenLinesOf(line)) {
             sub = 0;
             ++line;
         }
@@ -276,7 +272,7 @@ QRect TRichEdit::CaretRect(int offset) const {
     const std::size_t at = Snap(static_cast<std::size_t>(std::max(0, offset)));
     const auto [line, sub] = ScreenPosition(at);
     const std::uint64_t top = TopScreenLine();
-    const std::uint64_t row = screen_.Before(line) + sub;
+    const std::uint64_t row = layout_.Screen().Before(line) + sub;
     const ScreenSlice slice = SliceOf(line, sub);
     const int y = TextArea().top() + static_cast<int>(static_cast<std::int64_t>(row) -
                                                       static_cast<std::int64_t>(top)) *
@@ -289,6 +285,6 @@ std::size_t TRichEdit::OffsetAt(const QPoint& point) const {
     const int rows = y < 0 ? (y - line_height_ + 1) / line_height_ : y / line_height_;
     const std::int64_t target = static_cast<std::int64_t>(TopScreenLine()) + rows;
     const auto [line, sub] =
-        screen_.Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
+        layout_.Screen().Find(static_cast<std::uint64_t>(std::max<std::int64_t>(0, target)));
     return NearestIn(SliceOf(line, sub), point.x());
 }

@@ -21,15 +21,10 @@ QTextCharFormat TRichEdit::RunFormat(const rtf::Document& document, const rtf::R
 }
 
 void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) {
-    if (colorer_ != nullptr) {
+    if (colors_.Colorer() != nullptr) {
         ResetColors();
     }
-    const bool fresh = colors_.empty();
-    if (fresh) {
-        LineColors plain;
-        plain.colored = true;
-        colors_.assign(line_count_, plain);
-    }
+    colors_.ShowGiven();
     using Key = std::tuple<::Color, int, int>;
     std::map<Key, std::uint16_t> interned;
     for (std::size_t i = 0; i < formats_.size(); ++i) {
@@ -50,8 +45,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
     for (std::size_t line = first_line; line <= last_line; ++line) {
         const std::size_t begin = buffer_.LineStart(line);
         const std::size_t end = buffer_.LineEnd(line);
-        std::vector<TLineColorer::Run>& shown = colors_[line].runs;
-        shown.clear();
+        std::vector<TLineColorer::Run> shown;
         while (next != runs.end() && next->Start + next->Length <= begin) {
             ++next;
         }
@@ -79,7 +73,7 @@ void TRichEdit::ShowRuns(const rtf::Document& document, size_t from, size_t to) 
                     {start, static_cast<std::uint32_t>(run_to - run_from), found->second});
             }
         }
-        colors_[line].colored = true;
+        colors_.Show(line, std::move(shown));
     }
     if (!formats_.empty()) {
         QFont shown_font = formats_.front().font().resolve(font());
@@ -98,11 +92,11 @@ QColor TRichEdit::DisplayColorAt(int offset) const {
 QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
     const std::size_t at =
         std::min(static_cast<std::size_t>(std::max(0, offset)), buffer_.Length());
-    if (!colors_.empty()) {
+    if (colors_.Active()) {
         const std::size_t line = buffer_.LineOfOffset(at);
         const std::size_t within = at - buffer_.LineStart(line);
-        EnsureColored(line, within + 1);
-        const std::vector<TLineColorer::Run> runs = RunsOver(line, within, within + 1);
+        colors_.EnsureColored(line, within + 1);
+        const std::vector<TLineColorer::Run> runs = colors_.RunsOver(line, within, within + 1);
         if (!runs.empty() && runs.front().Start <= within &&
             runs.front().Format < formats_.size()) {
             QTextCharFormat format = formats_[runs.front().Format];

@@ -20,7 +20,7 @@ constexpr qint64 kBlinkForMs = 10000;
 }  // namespace
 
 std::uint64_t TRichEdit::TopScreenLine() const {
-    return screen_.Before(top_line_) + top_sub_;
+    return layout_.Screen().Before(top_line_) + top_sub_;
 }
 
 std::size_t TRichEdit::VisibleScreenLines() const {
@@ -30,7 +30,7 @@ std::size_t TRichEdit::VisibleScreenLines() const {
 void TRichEdit::UpdateScrollBars() {
     in_scroll_update_ = true;
     const auto page = static_cast<int>(VisibleScreenLines());
-    const std::uint64_t total = screen_.Total();
+    const std::uint64_t total = layout_.Screen().Total();
     const int maximum = static_cast<int>(
         std::min<std::uint64_t>(std::numeric_limits<int>::max(),
                                 total > static_cast<std::uint64_t>(page) ? total - page : 0));
@@ -43,7 +43,7 @@ void TRichEdit::UpdateScrollBars() {
         horizontalScrollBar()->setRange(0, 0);
     } else {
         const auto widest = static_cast<int>(std::min<layout::Fixed>(
-            widest_ / layout::kUnit + kCaretWidth, std::numeric_limits<int>::max()));
+            layout_.Widest() / layout::kUnit + kCaretWidth, std::numeric_limits<int>::max()));
         const int room = std::max(1, TextArea().width());
         horizontalScrollBar()->setRange(0, std::max({0, widest - room, past_widest_}));
         horizontalScrollBar()->setPageStep(room);
@@ -53,9 +53,9 @@ void TRichEdit::UpdateScrollBars() {
 }
 
 void TRichEdit::ScrollToScreenLine(std::uint64_t screen_line) {
-    auto [line, sub] = screen_.Find(screen_line);
-    EnsureCounted(line);
-    std::tie(line, sub) = screen_.Find(screen_line);
+    auto [line, sub] = layout_.Screen().Find(screen_line);
+    layout_.EnsureCounted(line);
+    std::tie(line, sub) = layout_.Screen().Find(screen_line);
     const std::size_t old_line = top_line_;
     const std::uint32_t old_sub = top_sub_;
     top_line_ = line;
@@ -70,7 +70,8 @@ void TRichEdit::scrollContentsBy(int dx, int) {
     }
     const std::size_t old_line = top_line_;
     const std::uint32_t old_sub = top_sub_;
-    const auto [line, sub] = screen_.Find(static_cast<std::uint64_t>(verticalScrollBar()->value()));
+    const auto [line, sub] =
+        layout_.Screen().Find(static_cast<std::uint64_t>(verticalScrollBar()->value()));
     top_line_ = line;
     top_sub_ = sub;
     if (dx != 0) {
@@ -89,7 +90,7 @@ std::optional<std::int64_t> TRichEdit::RowsFrom(std::size_t line, std::uint32_t 
     std::int64_t rows = -static_cast<std::int64_t>(down ? sub : top_sub_);
     const std::size_t to_line = down ? top_line_ : line;
     for (; from_line < to_line; ++from_line) {
-        rows += static_cast<std::int64_t>(ScreenLinesOf(from_line));
+        rows += static_cast<std::int64_t>(layout_.ScreenLinesOf(from_line));
         if (rows > limit) {
             return std::nullopt;
         }
@@ -129,7 +130,7 @@ void TRichEdit::resizeEvent(QResizeEvent* event) {
 
 void TRichEdit::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange && colorer_ == nullptr && colors_.empty()) {
+    if (event->type() == QEvent::FontChange && colors_.Colorer() == nullptr && !colors_.Active()) {
         display_font_ = font();
         UpdateMetrics();
     }
@@ -169,8 +170,8 @@ void TRichEdit::timerEvent(QTimerEvent* event) {
 
 void TRichEdit::EnsureCaretVisible() {
     const auto [line, sub] = ScreenPosition(caret_);
-    EnsureCounted(line);
-    const std::uint64_t row = screen_.Before(line) + sub;
+    layout_.EnsureCounted(line);
+    const std::uint64_t row = layout_.Screen().Before(line) + sub;
     const std::uint64_t top = TopScreenLine();
     const std::size_t page = VisibleScreenLines();
     if (row < top) {
@@ -181,8 +182,8 @@ void TRichEdit::EnsureCaretVisible() {
         UpdateScrollBars();
     }
     if (!wrap_) {
-        const layout::Fixed x = XOf(line, caret_);
-        widest_ = std::max(widest_, x);
+        const layout::Fixed x = layout_.XOf(line, caret_);
+        layout_.Widen(x);
         const int caret_x = static_cast<int>(x / layout::kUnit);
         QScrollBar* bar = horizontalScrollBar();
         const int width = std::max(1, TextArea().width());

@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "buffer/word_motion.h"
 #include "editor/rich_edit.h"
+#include "transform/cp1251.h"
 #include "ui/file_io.h"
 
 using namespace std::string_literals;
@@ -27,6 +29,7 @@ private slots:
     void typedAndPastedCharactersWithoutAFormBecomeQuestionMarks();
     void lineFromCharCountsWrappedScreenLines();
     void lineScrollAndFirstVisibleLine();
+    void wordBytesAreTheLettersAndDigitsQtKnows();
 };
 
 void RichEditTest::textNormalisesLineBreaksToCrLf_data() {
@@ -217,6 +220,15 @@ void RichEditTest::lineScrollAndFirstVisibleLine() {
     QCOMPARE(edit.FirstVisibleLine(), 0);
     edit.LineScroll(10);
     QCOMPARE(edit.FirstVisibleLine(), 10);
+}
+
+void RichEditTest::wordBytesAreTheLettersAndDigitsQtKnows() {
+    // The core's word table without Qt, against Qt's own classes of the characters.
+    for (int b = 1; b < 256; ++b) {
+        const QChar c(cp1251::ToUnicode(static_cast<unsigned char>(b)));
+        QVERIFY2(buffer::IsWordByte(static_cast<char>(b)) == (c.isLetterOrNumber() || c == u'_'),
+                 qPrintable(QString::number(b, 16)));
+    }
 }
 
 QTEST_MAIN(RichEditTest)
