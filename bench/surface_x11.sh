@@ -44,7 +44,11 @@ run() { # NAME COMMAND...: one round of one editor; appends a line of figures to
     local name=$1
     shift
     local pid mapped painted window before per_key per_page per_notch
-    read -r pid mapped painted < <(python3 "$here/first_paint.py" "$limit" "$@" "$file")
+    # Each start gets a data folder of its own: the text left unsaved by the kill of the last
+    # run would otherwise be offered back in a dialog at the next start.
+    local data
+    data=$(mktemp -d -p "$results")
+    read -r pid mapped painted < <(XDG_DATA_HOME=$data python3 "$here/first_paint.py" "$limit" "$@" "$file")
     window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -1 || true)
     if [ -z "$window" ]; then
         kill -9 "$pid" 2>/dev/null || true

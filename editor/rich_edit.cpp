@@ -133,8 +133,21 @@ void TRichEdit::UpdateRows(std::int64_t first, std::int64_t last) {
                              static_cast<int>(last - first + 1) * line_height_));
 }
 
+void TRichEdit::UpdateRowFrom(std::int64_t row, int x) {
+    if (row < 0 || row > static_cast<std::int64_t>(VisibleScreenLines())) {
+        return;
+    }
+    x = std::max(0, x);
+    viewport()->update(QRect(x, TextArea().top() + static_cast<int>(row) * line_height_,
+                             viewport()->width() - x, line_height_));
+}
+
 void TRichEdit::UpdateSelectionChange(std::size_t old_caret, std::size_t old_anchor) {
-    // Only the screen lines between the old and the new ends of the selection change.
+    // Only the screen lines between the old and the new ends of the selection change; a caret
+    // put back where it stands changes nothing.
+    if (old_caret == caret_ && old_anchor == anchor_) {
+        return;
+    }
     const std::size_t low = std::min({old_caret, old_anchor, caret_, anchor_});
     const std::size_t high = std::max({old_caret, old_anchor, caret_, anchor_});
     if (old_caret == old_anchor && caret_ == anchor_) {
@@ -221,11 +234,39 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
     // Each cache follows the one change; the view then keeps its top, the caret and the
     // selection inside the text and repaints what the layout says has changed.
     const layout::LayoutCache::Edited edited = layout_.Apply(change);
+    const std::size_t first = edited.first;
+    if (edited.whole) {
+        past_widest_ = 0;
+    }
+    // The formats a screen line of the edited line shows from its start up to `to`, a byte
+    // each (-1 where no run covers it).
+    const auto formats_over = [&](const ScreenSlice& slice, std::size_t to) {
+        const std::size_t line_start = buffer_.LineStart(first);
+        std::vector<int> shown(to - slice.begin, -1);
+        for (const TLineColorer::Run& run :
+             colors_.RunsOver(first, slice.begin - line_start, to - line_start)) {
+            const std::size_t run_end =
+                std::min<std::size_t>(line_start + run.Start + run.Length, to);
+            for (std::size_t at = std::max(line_start + run.Start, slice.begin); at < run_end;
+                 ++at) {
+                shown[at - slice.begin] = run.Format;
+            }
+        }
+        return shown;
+    };
+    // With colours, what the first changed screen line shows before the edit stays as far as
+    // its formats stay: they are taken before the colours follow the edit.
+    std::optional<ScreenSlice> coloured_slice;
+    std::vector<int> formats_before;
+    if (edited.in_one_line && !edited.whole && edited.from_edit && colors_.Active()) {
+        coloured_slice = SliceOf(first, edited.changed_rows.first);
+        formats_before =
+            formats_over(*coloured_slice, std::min(change.offset, coloured_slice->end));
+    }
     colors_.Apply(change);
     if (layout_.Settling()) {
         ScheduleBackground();
     }
-    const std::size_t first = edited.first;
     if (top_line_ >= buffer_.LineCount()) {
         top_line_ = buffer_.LineCount() - 1;
         top_sub_ = 0;
@@ -241,7 +282,38 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         first >= top_line_) {
         const std::int64_t row = static_cast<std::int64_t>(layout_.Screen().Before(first)) -
                                  static_cast<std::int64_t>(TopScreenLine());
-        UpdateRows(row + edited.changed_rows.first, row + edited.changed_rows.second);
+        // The first screen line that changed starts where it started, so what it shows before
+        // the edit stays, as far as its formats stay, unless marks or an alignment other than
+        // the left may move or change it: a key typed at the end of a line repaints the end
+        // alone.
+        const bool before_edit_stays = alignment_ == TAlignment::Left && marker_ == nullptr &&
+                                       (!colors_.Active() || coloured_slice);
+        std::int64_t whole_from = row + edited.changed_rows.first;
+        if (before_edit_stays && edited.from_edit) {
+            std::size_t stays_to = change.offset;
+            if (coloured_slice) {
+                const std::size_t to = std::min(change.offset, coloured_slice->end);
+                colors_.EnsureColored(
+                    first, to - buffer_.LineStart(first) + layout::ColorCache::kLookAhead);
+                const std::vector<int> formats_after = formats_over(*coloured_slice, to);
+                stays_to = coloured_slice->begin +
+                           static_cast<std::size_t>(std::mismatch(formats_before.begin(),
+                                                                  formats_before.end(),
+                                                                  formats_after.begin())
+                                                        .first -
+                                                    formats_before.begin());
+                // Formats changed from the screen line's start may have changed before it.
+                if (stays_to == coloured_slice->begin) {
+                    UpdateRows(whole_from - 1, whole_from - 1);
+                }
+            }
+            // Up to the edit, or to its end if the edit's word left it; a glyph may reach left
+            // of where it stands.
+            UpdateRowFrom(whole_from, CaretX(SliceOf(first, edited.changed_rows.first), stays_to) -
+                                          line_height_);
+            ++whole_from;
+        }
+        UpdateRows(whole_from, row + edited.changed_rows.second);
         // The caret and the selection as they stood, before the caller moves them on.
         const auto moved = [&](std::size_t at) {
             if (at <= change.offset) {
@@ -252,8 +324,13 @@ void TRichEdit::BufferChanged(const buffer::Change& change) {
         };
         const std::size_t was_caret = std::min(moved(caret_), length);
         const std::size_t was_anchor = std::min(moved(anchor_), length);
-        UpdateRows(RowInView(std::min(was_caret, was_anchor)),
-                   RowInView(std::max(was_caret, was_anchor)));
+        if (before_edit_stays && was_caret == was_anchor) {
+            // Before the edit the caret stood where the text still stands, or in what changed.
+            viewport()->update(CaretRect(static_cast<int>(was_caret)).adjusted(-1, 0, 1, 0));
+        } else {
+            UpdateRows(RowInView(std::min(was_caret, was_anchor)),
+                       RowInView(std::max(was_caret, was_anchor)));
+        }
     } else {
         viewport()->update();
     }

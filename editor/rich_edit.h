@@ -214,6 +214,8 @@ private:
     // The screen line of an offset, counted from the top of the view.
     std::int64_t RowInView(std::size_t offset) const;
     void UpdateRows(std::int64_t first, std::int64_t last);
+    // Repaints a screen line in view from `x` in the viewport to its right end.
+    void UpdateRowFrom(std::int64_t row, int x);
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
     bool HandleNavigation(QKeyEvent* event);
@@ -307,6 +309,9 @@ private:
     int line_height_ = 1;
     // Laid out on demand, also while painting: a cache, which const queries fill.
     mutable layout::LayoutCache layout_{buffer_};
+    // Without wrap: how far right the view went to keep the caret in view, past the end of the
+    // widest line; the horizontal range reaches there until the caret sends the view back left.
+    int past_widest_ = 0;
     std::size_t top_line_ = 0;
     std::uint32_t top_sub_ = 0;
     // Runs the layout's background count or scan while it is settling.

@@ -258,17 +258,19 @@ bool TRichEdit::event(QEvent* event) {
             QKeySequence::SelectStartOfLine,
             QKeySequence::SelectEndOfLine,
         };
-        for (Key own : kOwn) {
-            if (key->matches(own)) {
-                event->accept();
-                return true;
-            }
-        }
+        // A character typed is the editor's, whatever shortcut it might also be: asked first,
+        // as it is most keys, it spares the lookup of every standard key's bindings.
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
             !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
             event->accept();
             return true;
+        }
+        for (Key own : kOwn) {
+            if (key->matches(own)) {
+                event->accept();
+                return true;
+            }
         }
     }
     if (event->type() == QEvent::KeyPress) {
@@ -302,13 +304,17 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() < Qt::Key_Shift || event->key() > Qt::Key_ScrollLock) {
         select_unit_ = TSelectUnit::Character;
     }
-    if (HandleNavigation(event) || HandleEditingKey(event)) {
-        event->accept();
-        return;
-    }
     const QString text = event->text();
     // Ctrl with Alt is how some layouts type their third-level characters.
     const bool command = (modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier);
+    // A printable character typed without Ctrl or Alt is no move and no editing key: it goes in
+    // without the lookup of every standard key's bindings.
+    const bool character = !text.isEmpty() && text.at(0).isPrint() &&
+                           !(modifiers & (Qt::ControlModifier | Qt::AltModifier));
+    if (!character && (HandleNavigation(event) || HandleEditingKey(event))) {
+        event->accept();
+        return;
+    }
     if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0).unicode() >= 0x80) && !command) {
         InsertTyped(text);
         event->accept();

@@ -61,6 +61,7 @@ layout::Fixed TRichEdit::WrapWidth() const {
 
 void TRichEdit::Relayout() {
     layout_.Reset(metrics_, wrap_, WrapWidth());
+    past_widest_ = 0;
     ScheduleBackground();
     UpdateScrollBars();
     viewport()->update();

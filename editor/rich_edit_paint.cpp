@@ -143,10 +143,15 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
         placed.text_layout->draw(&painter, QPointF(placed.left, y), ranges);
         return;
     }
-    // Runs of glyphs in one colour, straight from the glyph table: no shaping.
+    // Runs of glyphs in one colour, straight from the glyph table: no shaping. Only the glyphs
+    // near the part repainted are handed on, as a keystroke repaints little of its line; a
+    // glyph's ink may reach past its advance.
     QList<quint32> indexes;
     QList<QPointF> positions;
     const qreal baseline = y + glyphs_.ascent;
+    const QRectF clip = painter.clipBoundingRect();
+    const qreal from_x = clip.left() - line_height_;
+    const qreal to_x = clip.right() + line_height_;
     for (std::size_t i = 0; i < n;) {
         const QColor color = color_at(i);
         indexes.clear();
@@ -154,7 +159,7 @@ void TRichEdit::PaintSlice(QPainter& painter, const PlacedSlice& placed, int y,
         std::size_t j = i;
         for (; j < n && (j == i || color_at(j) == color); ++j) {
             const auto c = static_cast<unsigned char>(placed.bytes[j]);
-            if (c != ' ' && c != '\t') {
+            if (c != ' ' && c != '\t' && placed.x[j] >= from_x && placed.x[j] <= to_x) {
                 indexes.append(glyphs_.index[c]);
                 positions.append(QPointF(placed.x[j], 0));
             }
@@ -176,7 +181,7 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
     // The margins around the formatting rectangle are the editor's background too.
     painter.fillRect(event->rect(), Color());
     const QRect area = TextArea();
-    painter.setClipRect(area.intersected(viewport()->rect()));
+    painter.setClipRect(area.intersected(viewport()->rect()).intersected(event->rect()));
     layout_.Trim(4096);
     const int bottom = area.top() + area.height();
     const bool focused = hasFocus();

@@ -45,7 +45,7 @@ void TRichEdit::UpdateScrollBars() {
         const auto widest = static_cast<int>(std::min<layout::Fixed>(
             layout_.Widest() / layout::kUnit + kCaretWidth, std::numeric_limits<int>::max()));
         const int room = std::max(1, TextArea().width());
-        horizontalScrollBar()->setRange(0, std::max(0, widest - room));
+        horizontalScrollBar()->setRange(0, std::max({0, widest - room, past_widest_}));
         horizontalScrollBar()->setPageStep(room);
         horizontalScrollBar()->setSingleStep(std::max(1, line_height_));
     }
@@ -184,14 +184,21 @@ void TRichEdit::EnsureCaretVisible() {
     if (!wrap_) {
         const layout::Fixed x = layout_.XOf(line, caret_);
         layout_.Widen(x);
-        UpdateScrollBars();
         const int caret_x = static_cast<int>(x / layout::kUnit);
         QScrollBar* bar = horizontalScrollBar();
         const int width = std::max(1, TextArea().width());
-        if (caret_x < bar->value()) {
-            bar->setValue(std::max(0, caret_x - width / 4));
-        } else if (caret_x >= bar->value() + width - kCaretWidth) {
-            bar->setValue(caret_x - width + width / 4);
+        int value = bar->value();
+        if (caret_x < value) {
+            value = std::max(0, caret_x - width / 4);
+            past_widest_ = 0;
+        } else if (caret_x >= value + width - kCaretWidth) {
+            value = caret_x - width + width / 4;
+            // The range reaches as far as the view went, past the end of the widest line: typing
+            // on at that end moves the view by a quarter of its width now and then, not by a
+            // character at every key.
+            past_widest_ = value;
         }
+        UpdateScrollBars();
+        bar->setValue(value);
     }
 }

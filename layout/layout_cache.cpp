@@ -55,11 +55,14 @@ LayoutCache::Edited LayoutCache::Apply(const buffer::Change& change) {
     edited.in_one_line = removed == 1 && inserted == 1;
     edited.rows_before = edited.in_one_line ? screen_.At(first) : 0;
     edited.changed_rows = {0, edited.rows_before - 1};
+    // A line of one screen line held the edit in it.
+    edited.from_edit = edited.rows_before == 1;
     if (edited.in_one_line) {
         const auto cached = laid_out_.find(first);
         if (cached != laid_out_.end() &&
             (cached->second.breaks.size() > kRelayFrom || cached->second.checkpoints.size() > 1)) {
-            relaid = LayoutAfterEdit(std::move(cached->second), first, change, edited.changed_rows);
+            relaid = LayoutAfterEdit(std::move(cached->second), first, change, edited.changed_rows,
+                                     edited.from_edit);
         }
     }
     // A text replaced whole is laid out afresh, and painted afresh: its line's count of screen
@@ -225,13 +228,15 @@ Fixed LayoutCache::XOf(std::size_t line, std::size_t offset) {
     return x;
 }
 
-LayoutCache::LineLayout LayoutCache::LayoutAfterEdit(
-    LineLayout old, std::size_t line, const buffer::Change& change,
-    std::pair<std::uint32_t, std::uint32_t>& rows) {
+LayoutCache::LineLayout LayoutCache::LayoutAfterEdit(LineLayout old, std::size_t line,
+                                                     const buffer::Change& change,
+                                                     std::pair<std::uint32_t, std::uint32_t>& rows,
+                                                     bool& from_edit) {
     const std::size_t begin = text_.LineStart(line);
     const std::size_t end = text_.LineEnd(line);
     const std::size_t edit = change.offset - begin;
     rows = {0, 0};
+    from_edit = true;
     if (!wrap_) {
         FillCheckpoints(old, begin, end, edit / kCheckpointStride);
         return old;
@@ -251,6 +256,9 @@ LayoutCache::LineLayout LayoutCache::LayoutAfterEdit(
                            breaks.begin()));
     const std::vector<std::uint32_t> before(
         breaks.begin() + static_cast<std::ptrdiff_t>(after_edit), breaks.end());
+    // No break stands at the largest offset, as no line is that long.
+    const std::uint32_t end_before =
+        keep < breaks.size() ? breaks[keep] : std::numeric_limits<std::uint32_t>::max();
     breaks.resize(keep);
     const auto delta =
         static_cast<std::int64_t>(change.inserted) - static_cast<std::int64_t>(change.removed);
@@ -281,7 +289,10 @@ LayoutCache::LineLayout LayoutCache::LayoutAfterEdit(
     text_.ForEachChunk(begin + restart, end, [&](std::size_t at, std::string_view chunk) {
         return wrapper.Feed(chunk, at - begin, on_break);
     });
-    rows.first = static_cast<std::uint32_t>(keep);
+    // The screen line before the edit's, laid out again in case the edit pulled a word up or
+    // pushed one down, shows the same text when it ends where it ended.
+    from_edit = first_after == keep || (keep < breaks.size() && breaks[keep] == end_before);
+    rows.first = static_cast<std::uint32_t>(from_edit ? first_after : keep);
     if (!met) {
         rows.second = static_cast<std::uint32_t>(breaks.size());
     }

@@ -57,13 +57,18 @@ public:
         bool in_one_line = false;
         std::uint32_t rows_before = 0;
         std::pair<std::uint32_t, std::uint32_t> changed_rows{0, 0};
+        // The first of them held the edit before it as well: up to the edit it shows what it
+        // showed.
+        bool from_edit = false;
     };
 
     // Without wrap, a line longer than this is laid out only around the part in view.
     static constexpr std::size_t kLongLine = 4096;
     // Of such a line, the x of every this many bytes is kept, so that a place along it is
-    // measured from the nearest of them, not from the line's start.
-    static constexpr std::size_t kCheckpointStride = 4096;
+    // measured from the nearest of them, not from the line's start. A keystroke measures a few
+    // places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
+    // 8 bytes of memory per stride.
+    static constexpr std::size_t kCheckpointStride = 256;
 
     explicit LayoutCache(const buffer::TextBuffer& text) : text_(text) {}
 
@@ -111,9 +116,10 @@ private:
     // The layout of a long line after an edit inside it, from its layout before: the screen
     // lines before the edit stay, and after it the old ones are taken again from the first
     // break that falls where an old one fell. `rows` is set to the first and the last of its
-    // screen lines that may show something else now.
+    // screen lines that may show something else now, and `from_edit` to whether the first of
+    // them held the edit before it too.
     LineLayout LayoutAfterEdit(LineLayout old, std::size_t line, const buffer::Change& change,
-                               std::pair<std::uint32_t, std::uint32_t>& rows);
+                               std::pair<std::uint32_t, std::uint32_t>& rows, bool& from_edit);
     // Without wrap: whether an edit that replaces `removed` lines from `first` with `inserted`
     // lines may leave the widest line narrower, and the measuring of widths that follows the edit.
     bool MayNarrow(std::size_t first, std::size_t removed, std::size_t inserted,

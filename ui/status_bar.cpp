@@ -12,13 +12,12 @@ constexpr int kMessageMilliseconds = 6000;
 TStatusBar::TStatusBar(Timers& timers, QWidget* parent) : QStatusBar(parent) {
     setSizeGripEnabled(false);
     for (std::size_t i = 0; i < panels_.size(); ++i) {
-        QLabel* panel = new QLabel(this);
+        auto* panel = new TPanelLabel(this);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setTextFormat(Qt::PlainText);
         panels_[i] = panel;
         message_ends_[i] = timers.Make(kMessageMilliseconds, true, [this, i] {
-            panels_[i]->setText(own_texts_[i]);
+            panels_[i]->ShowText(own_texts_[i]);
             LayOutPanels();
         });
     }
@@ -44,8 +43,12 @@ void TStatusBar::SetFormatMenu(QMenu* menu) {
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
+    // The caret read-out is written at every key, most often with the text it shows already.
+    if (!message_ends_[index]->Running() && panels_[index]->text() == text) {
+        return;
+    }
     message_ends_[index]->Stop();
-    panels_[index]->setText(text);
+    panels_[index]->ShowText(text);
     LayOutPanels();
 }
 
@@ -54,7 +57,7 @@ void TStatusBar::ShowForAWhile(int index, const QString& text) {
     if (!message_ends_[index]->Running()) {
         own_texts_[index] = panels_[index]->text();
     }
-    panels_[index]->setText(text);
+    panels_[index]->ShowText(text);
     LayOutPanels();
     message_ends_[index]->Start();
 }

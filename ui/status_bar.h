@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "ui/panel_label.h"
 #include "ui/timers.h"
 
 // The status bar with its three panels, laid out by width as the main window sets them; the last
@@ -41,7 +42,7 @@ protected:
 private:
     void LayOutPanels();
 
-    std::array<QLabel*, 3> panels_{};
+    std::array<TPanelLabel*, 3> panels_{};
     QToolButton* format_panel_ = nullptr;
     std::array<int, 3> widths_{200, 340, 300};
     // A panel's own text while a message stands in it, and the wait until it comes back.

@@ -1,3 +1,4 @@
+#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <random>
@@ -41,6 +42,8 @@ private slots:
     void modeSurvivesARestartWithoutColoringUntilTheFirstChange();
     void everyEditLeavesTheColorsOfAWholeReload();
     void everyEditOfLongLinesWhileScrollingLeavesTheColorsOfAWholeReload();
+    void typingInAColoredLongLineShowsWhatAFullPaintShows_data();
+    void typingInAColoredLongLineShowsWhatAFullPaintShows();
 };
 
 void HighlightTest::coloringShowsTokensInTheirColors() {
@@ -258,6 +261,61 @@ void HighlightTest::everyEditOfLongLinesWhileScrollingLeavesTheColorsOfAWholeRel
             QVERIFY2(shown.foreground() == expected.foreground(),
                      qPrintable(QString("edit %1, offset %2").arg(edit).arg(offset)));
         }
+    }
+}
+
+void HighlightTest::typingInAColoredLongLineShowsWhatAFullPaintShows_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("without wrap") << false;
+}
+
+void HighlightTest::typingInAColoredLongLineShowsWhatAFullPaintShows() {
+    QFETCH(bool, wrap);
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TRichEdit* memo = form.Memo1;
+    memo->SetWordWrap(wrap);
+    std::string line;
+    for (int i = 0; i < 2000; ++i) {
+        line += "<p class=\"c\">text &amp; more</p> ";
+    }
+    memo->SetText(line);
+    SwitchColoring(form);
+    memo->setFocus();
+    const auto shows_a_full_paint = [&] {
+        QApplication::processEvents();
+        const QRect area(memo->viewport()->mapTo(&form, QPoint(0, 0)), memo->viewport()->size());
+        const QImage shown =
+            form.screen()
+                ->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        return shown == memo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // Keys that colour again what stands before them: an entity ended, a tag closed, a comment
+    // opened and closed, a value quoted.
+    memo->SetSelStart(memo->TextLength());
+    QVERIFY(shows_a_full_paint());
+    for (const char* keys :
+         {"word &amp", ";", " <b", ">", "<!-", "-", " a -", "->", " x=\"v", "\"", "<", "/p>"}) {
+        for (const char* key = keys; *key != 0; ++key) {
+            QTest::keyClicks(memo, QString(QChar(*key)));
+            QVERIFY2(shows_a_full_paint(), keys);
+        }
+    }
+    // And in the middle of the line, in view.
+    memo->SetSelStart(100);
+    QVERIFY(shows_a_full_paint());
+    for (const char* key : {"&", "l", "t", ";", "<", "i", ">", "\b", "\b"}) {
+        if (*key == '\b') {
+            QTest::keyClick(memo, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(memo, key);
+        }
+        QVERIFY2(shows_a_full_paint(), key);
     }
 }
 

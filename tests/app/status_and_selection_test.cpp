@@ -1,10 +1,12 @@
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "editor/rich_edit.h"
+#include "ui/panel_label.h"
 #include "ui/status_bar.h"
 
 using namespace std::string_literals;
@@ -18,6 +20,8 @@ private slots:
     void selectionCommandsFollowTheSelectionHoweverMade_data();
     void selectionCommandsFollowTheSelectionHoweverMade();
     void aMessageStandsSixSecondsFromTheLastOne();
+    void aPanelLooksAndMeasuresAsALabel_data();
+    void aPanelLooksAndMeasuresAsALabel();
 };
 
 void StatusAndSelectionTest::hintsLeaveTheStatusPanelsAlone_data() {
@@ -114,6 +118,59 @@ void StatusAndSelectionTest::aMessageStandsSixSecondsFromTheLastOne() {
     bar.SetPanelText(1, "newer");
     app.timers.Advance(60000);
     QCOMPARE(bar.PanelText(1), "newer");
+}
+
+void StatusAndSelectionTest::aPanelLooksAndMeasuresAsALabel_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("next");
+    QTest::addColumn<int>("width");
+    QTest::newRow("the caret read-out") << "Строка: 12763, Столбец: 56"
+                                        << "Строка: 12763, Столбец: 57" << 300;
+    QTest::newRow("a read-out that gets shorter") << "Строка: 9, Столбец: 100"
+                                                  << "Строка: 9, Столбец: 99" << 300;
+    QTest::newRow("a read-out wider than its panel") << "Строка: 1123545, Столбец: 1234567"
+                                                     << "Строка: 1123545, Столбец: 1234568" << 90;
+    QTest::newRow("a path") << "/home/user/Документы/письмо.txt"
+                            << "/home/user/Документы/ответ.txt" << 300;
+    QTest::newRow("a character of a fallback font") << "Файл ☃ готов"
+                                                    << "Файл ☃ готов!" << 300;
+    QTest::newRow("from a fallback font to the panel's own") << "Файл ☃"
+                                                             << "Файл" << 300;
+    QTest::newRow("from nothing") << ""
+                                  << "Строка: 1, Столбец: 1" << 300;
+}
+
+void StatusAndSelectionTest::aPanelLooksAndMeasuresAsALabel() {
+    QFETCH(QString, text);
+    QFETCH(QString, next);
+    QFETCH(int, width);
+    QWidget window;
+    QLabel label(&window);
+    TPanelLabel panel(&window);
+    for (QLabel* shown : {&label, static_cast<QLabel*>(&panel)}) {
+        shown->setFrameShape(QFrame::Panel);
+        shown->setFrameShadow(QFrame::Sunken);
+        shown->setTextFormat(Qt::PlainText);
+        shown->setText(text);
+        shown->setFixedSize(width, 20);
+    }
+    panel.move(0, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(panel.sizeHint(), label.sizeHint());
+    QCOMPARE(panel.minimumSizeHint(), label.minimumSizeHint());
+    QCOMPARE(panel.grab().toImage(), label.grab().toImage());
+    // A new text repaints part of the panel: what the window shows is what the label shows.
+    panel.ShowText(next);
+    label.setText(next);
+    QApplication::processEvents();
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId(), panel.x(), panel.y(), width, 20)
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(panel.text(), next);
+    QCOMPARE(panel.sizeHint(), label.sizeHint());
 }
 
 QTEST_MAIN(StatusAndSelectionTest)

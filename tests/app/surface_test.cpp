@@ -51,7 +51,8 @@ private slots:
     void pageDownMovesCaretAndViewTogether();
     void wheelScrollsThePixelsAndShowsWhatAFullPaintShows_data();
     void wheelScrollsThePixelsAndShowsWhatAFullPaintShows();
-    void editsInALongWrappedLineShowWhatAFullPaintShows();
+    void editsInALongLineShowWhatAFullPaintShows_data();
+    void editsInALongLineShowWhatAFullPaintShows();
     void randomKeysAndEditsKeepTheLinesConsistent();
 };
 
@@ -735,8 +736,17 @@ void SurfaceTest::wheelScrollsThePixelsAndShowsWhatAFullPaintShows() {
 
 // An edit inside a long wrapped line repaints only the screen lines whose text moved, and the
 // caret where it stood: the screen then shows what painting the whole view shows.
-void SurfaceTest::editsInALongWrappedLineShowWhatAFullPaintShows() {
+void SurfaceTest::editsInALongLineShowWhatAFullPaintShows_data() {
+    QTest::addColumn<bool>("wrap");
+    QTest::newRow("wrapped") << true;
+    QTest::newRow("without wrap") << false;
+}
+
+void SurfaceTest::editsInALongLineShowWhatAFullPaintShows() {
+    QFETCH(bool, wrap);
     TRichEdit edit;
+    edit.SetWordWrap(wrap);
+    edit.SetScrollBars(wrap ? TRichEdit::TScrollStyle::Vertical : TRichEdit::TScrollStyle::Both);
     edit.resize(300, 207);
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
@@ -767,14 +777,45 @@ void SurfaceTest::editsInALongWrappedLineShowWhatAFullPaintShows() {
     }
     QTest::keyClick(&edit, Qt::Key_Backspace);
     QVERIFY(shows_a_full_paint());
+    // Keys at the start of a screen line, where the line before may take or give a word.
+    const int second_row = edit.LineIndex(1) > 0 ? edit.LineIndex(1) : 60;
+    edit.SetSelStart(second_row);
+    QVERIFY(shows_a_full_paint());
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QVERIFY(shows_a_full_paint());
+    QTest::keyClicks(&edit, "x y");
+    QVERIFY(shows_a_full_paint());
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QVERIFY(shows_a_full_paint());
+    // A selection typed over.
+    edit.SetSelStart(300);
+    edit.SetSelLength(7);
+    QVERIFY(shows_a_full_paint());
+    QTest::keyClicks(&edit, "q");
+    QVERIFY(shows_a_full_paint());
     // Undo puts the caret where the edit was, away from where it stood.
     edit.SetSelStart(40);
     QVERIFY(shows_a_full_paint());
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(shows_a_full_paint());
+    // Typing on at the end of the line, without wrap past the right edge of the view again
+    // and again.
     edit.SetSelStart(edit.TextLength());
-    QTest::keyClicks(&edit, "end of the line");
     QVERIFY(shows_a_full_paint());
+    int moves = 0;
+    const QString typed = QStringLiteral("end of the line ");
+    for (int i = 0; i < 12; ++i) {
+        for (const QChar c : typed) {
+            const int was = edit.horizontalScrollBar()->value();
+            QTest::keyClicks(&edit, QString(c));
+            moves += edit.horizontalScrollBar()->value() != was ? 1 : 0;
+            QVERIFY(edit.FormattingRect().contains(edit.CaretRect(edit.SelStart()).topLeft()));
+        }
+        QVERIFY(shows_a_full_paint());
+    }
+    // Without wrap the view moves on by a quarter of its width at a time, not at every key.
+    QVERIFY2(moves <= (wrap ? 0 : 12 * static_cast<int>(typed.size()) / 4),
+             qPrintable(QString::number(moves)));
 }
 
 #include "surface_test.moc"
