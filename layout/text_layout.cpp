@@ -42,21 +42,35 @@ void ScreenLines::Reset(std::size_t lines, std::uint32_t count, bool provisional
     blocks_.clear();
     size_ = lines;
     total_ = static_cast<std::uint64_t>(lines) * count;
-    const std::uint32_t entry = count | (provisional ? kProvisional : 0);
     for (std::size_t done = 0; done < lines; done += kBlock) {
         Block block;
-        const std::size_t n = std::min(kBlock, lines - done);
-        block.entries.assign(n, entry);
-        block.sum = static_cast<std::uint64_t>(n) * count;
-        block.provisional = provisional ? n : 0;
+        block.size = std::min(kBlock, lines - done);
+        block.same = count | (provisional ? kProvisional : 0);
+        block.sum = static_cast<std::uint64_t>(block.size) * count;
+        block.provisional = provisional ? block.size : 0;
         blocks_.push_back(std::move(block));
+    }
+}
+
+void ScreenLines::Spread(Block& block) {
+    if (block.entries.empty()) {
+        block.entries.assign(block.size, block.same);
+    }
+}
+
+void ScreenLines::Fold(Block& block) {
+    if (!block.entries.empty() &&
+        std::all_of(block.entries.begin(), block.entries.end(),
+                    [&](std::uint32_t entry) { return entry == block.entries.front(); })) {
+        block.same = block.entries.front();
+        block.entries = {};
     }
 }
 
 std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const {
     std::size_t b = 0;
-    while (b + 1 < blocks_.size() && line >= blocks_[b].entries.size()) {
-        line -= blocks_[b].entries.size();
+    while (b + 1 < blocks_.size() && line >= blocks_[b].size) {
+        line -= blocks_[b].size;
         ++b;
     }
     return {b, line};
@@ -64,12 +78,17 @@ std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const 
 
 std::uint32_t ScreenLines::Entry(std::size_t line) const {
     const auto [b, i] = Locate(line);
-    return blocks_[b].entries[i];
+    const Block& block = blocks_[b];
+    return block.entries.empty() ? block.same : block.entries[i];
 }
 
 void ScreenLines::Set(std::size_t line, std::uint32_t count) {
     const auto [b, i] = Locate(line);
     Block& block = blocks_[b];
+    if (block.entries.empty() && block.same == count) {
+        return;
+    }
+    Spread(block);
     std::uint32_t& entry = block.entries[i];
     if (entry & kProvisional) {
         --block.provisional;
@@ -78,6 +97,9 @@ void ScreenLines::Set(std::size_t line, std::uint32_t count) {
     block.sum = block.sum - old + count;
     total_ = total_ - old + count;
     entry = count;
+    if (block.provisional == 0) {
+        Fold(block);
+    }
 }
 
 void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t inserted,
@@ -89,7 +111,8 @@ void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t ins
     std::size_t ci = i;
     while (left > 0 && cb < blocks_.size()) {
         Block& block = blocks_[cb];
-        const std::size_t n = std::min(left, block.entries.size() - ci);
+        Spread(block);
+        const std::size_t n = std::min(left, block.size - ci);
         for (std::size_t k = ci; k < ci + n; ++k) {
             const std::uint32_t entry = block.entries[k];
             block.sum -= entry & kCount;
@@ -100,23 +123,26 @@ void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t ins
         }
         block.entries.erase(block.entries.begin() + static_cast<std::ptrdiff_t>(ci),
                             block.entries.begin() + static_cast<std::ptrdiff_t>(ci + n));
+        block.size -= n;
         left -= n;
         ++cb;
         ci = 0;
     }
     size_ -= removed - left;
     Block& block = blocks_[b];
+    Spread(block);
     block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(i), inserted,
                          count | kProvisional);
+    block.size += inserted;
     block.sum += static_cast<std::uint64_t>(inserted) * count;
     block.provisional += inserted;
     total_ += static_cast<std::uint64_t>(inserted) * count;
     size_ += inserted;
     // Blocks emptied by the removal go; an overfull one is split.
     blocks_.erase(std::remove_if(blocks_.begin() + static_cast<std::ptrdiff_t>(b) + 1,
-                                 blocks_.end(), [](const Block& x) { return x.entries.empty(); }),
+                                 blocks_.end(), [](const Block& x) { return x.size == 0; }),
                   blocks_.end());
-    if (blocks_[b].entries.empty() && blocks_.size() > 1) {
+    if (blocks_[b].size == 0 && blocks_.size() > 1) {
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
         return;
     }
@@ -124,7 +150,7 @@ void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t ins
 }
 
 void ScreenLines::Rebalance(std::size_t b) {
-    if (blocks_[b].entries.size() <= 2 * kBlock) {
+    if (blocks_[b].size <= 2 * kBlock) {
         return;
     }
     std::vector<Block> parts;
@@ -134,10 +160,12 @@ void ScreenLines::Rebalance(std::size_t b) {
         part.entries.assign(
             entries.begin() + static_cast<std::ptrdiff_t>(from),
             entries.begin() + static_cast<std::ptrdiff_t>(std::min(entries.size(), from + kBlock)));
+        part.size = part.entries.size();
         for (std::uint32_t entry : part.entries) {
             part.sum += entry & kCount;
             part.provisional += (entry & kProvisional) != 0 ? 1 : 0;
         }
+        Fold(part);
         parts.push_back(std::move(part));
     }
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -148,13 +176,17 @@ void ScreenLines::Rebalance(std::size_t b) {
 std::uint64_t ScreenLines::Before(std::size_t line) const {
     std::uint64_t sum = 0;
     std::size_t b = 0;
-    for (; b + 1 < blocks_.size() && line >= blocks_[b].entries.size(); ++b) {
-        line -= blocks_[b].entries.size();
+    for (; b + 1 < blocks_.size() && line >= blocks_[b].size; ++b) {
+        line -= blocks_[b].size;
         sum += blocks_[b].sum;
     }
-    const std::vector<std::uint32_t>& entries = blocks_[b].entries;
-    for (std::size_t i = 0; i < std::min(line, entries.size()); ++i) {
-        sum += entries[i] & kCount;
+    const Block& block = blocks_[b];
+    const std::size_t within = std::min(line, block.size);
+    if (block.entries.empty()) {
+        return sum + static_cast<std::uint64_t>(within) * (block.same & kCount);
+    }
+    for (std::size_t i = 0; i < within; ++i) {
+        sum += block.entries[i] & kCount;
     }
     return sum;
 }
@@ -167,9 +199,18 @@ std::pair<std::size_t, std::uint32_t> ScreenLines::Find(std::uint64_t screen_lin
     std::size_t b = 0;
     for (; b + 1 < blocks_.size() && screen_line >= blocks_[b].sum; ++b) {
         screen_line -= blocks_[b].sum;
-        line += blocks_[b].entries.size();
+        line += blocks_[b].size;
     }
-    for (std::uint32_t entry : blocks_[b].entries) {
+    const Block& block = blocks_[b];
+    if (block.entries.empty()) {
+        const std::uint32_t count = block.same & kCount;
+        if (count > 0 && screen_line < block.sum) {
+            return {line + static_cast<std::size_t>(screen_line / count),
+                    static_cast<std::uint32_t>(screen_line % count)};
+        }
+        return {size_ - 1, 0};
+    }
+    for (std::uint32_t entry : block.entries) {
         const std::uint32_t count = entry & kCount;
         if (screen_line < count) {
             return {line, static_cast<std::uint32_t>(screen_line)};

@@ -151,6 +151,8 @@ std::vector<std::uint32_t> Breaks(const Metrics& metrics, Fixed width, std::stri
 // The number of screen lines of every logical line, and their sums, in blocks so that an edit
 // that adds or removes lines moves one block, and the screen line of a logical line is found by
 // adding block sums. A count may be marked provisional: an estimate until the line is wrapped.
+// A block whose lines all have the same count keeps that count once rather than per line, so a
+// large text whose lines each fit on the screen costs next to nothing beside its bytes.
 class ScreenLines {
 public:
     ScreenLines() { Reset(1, 1, false); }
@@ -179,11 +181,17 @@ private:
     static constexpr std::size_t kBlock = 1024;
 
     struct Block {
-        std::vector<std::uint32_t> entries;
+        std::vector<std::uint32_t> entries;  // empty while every line has `same`
+        std::uint32_t same = 0;
+        std::size_t size = 0;
         std::uint64_t sum = 0;
         std::size_t provisional = 0;
     };
 
+    // Gives each line of `block` an entry of its own, to be changed one by one.
+    static void Spread(Block& block);
+    // Keeps one entry for the whole of `block` again when all of its lines have the same.
+    static void Fold(Block& block);
     std::uint32_t Entry(std::size_t line) const;
     // The block holding `line` and the line's index in it.
     std::pair<std::size_t, std::size_t> Locate(std::size_t line) const;
@@ -199,11 +207,15 @@ std::size_t ScreenLines::Settle(std::size_t from, std::size_t to, Count&& count,
     to = std::min(to, size_);
     std::size_t line = 0;
     for (Block& block : blocks_) {
-        const std::size_t n = block.entries.size();
+        const std::size_t n = block.size;
         if (line + n <= from || block.provisional == 0) {
             line += n;
             continue;
         }
+        if (line >= to) {
+            return to;
+        }
+        Spread(block);
         for (std::size_t i = from > line ? from - line : 0; i < n; ++i) {
             if (line + i >= to) {
                 return to;
@@ -221,6 +233,7 @@ std::size_t ScreenLines::Settle(std::size_t from, std::size_t to, Count&& count,
             --block.provisional;
             entry = exact;
         }
+        Fold(block);
         line += n;
     }
     return to;
