@@ -16,7 +16,7 @@ using transform::FileEncoder;
 using transform::FileFormat;
 
 // A piece of the file at a time: the first holds the whole sample that the encoding is found by.
-constexpr std::size_t kChunk = std::max<std::size_t>(1 << 20, transform::kDetectionSample + 1);
+constexpr std::size_t kChunk = std::max<std::size_t>(256 << 10, transform::kDetectionSample + 1);
 
 // Room for the decoded text, so that it grows once: a single-byte file keeps its size, and its
 // breaks may each grow by a CR; UTF-16 halves; UTF-8 never grows.

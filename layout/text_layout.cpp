@@ -1,6 +1,7 @@
 #include "layout/text_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "transform/letter_case.h"
 
@@ -55,16 +56,45 @@ void ScreenLines::Reset(std::size_t lines, std::uint32_t count, bool provisional
 void ScreenLines::Spread(Block& block) {
     if (block.entries.empty()) {
         block.entries.assign(block.size, block.same);
+        for (const Odd& odd : block.odd) {
+            block.entries[odd.line] = odd.entry;
+        }
+        block.odd = {};
     }
 }
 
 void ScreenLines::Fold(Block& block) {
-    if (!block.entries.empty() &&
-        std::all_of(block.entries.begin(), block.entries.end(),
-                    [&](std::uint32_t entry) { return entry == block.entries.front(); })) {
-        block.same = block.entries.front();
-        block.entries = {};
+    if (block.entries.empty()) {
+        return;
     }
+    // The entry most lines have, if any has more than half of them.
+    std::uint32_t same = block.entries.front();
+    std::size_t lead = 0;
+    for (std::uint32_t entry : block.entries) {
+        if (lead == 0) {
+            same = entry;
+        }
+        if (entry == same) {
+            ++lead;
+        } else {
+            --lead;
+        }
+    }
+    const auto others = static_cast<std::size_t>(
+        std::count_if(block.entries.begin(), block.entries.end(),
+                      [same](std::uint32_t entry) { return entry != same; }));
+    // A line apart takes the room of two in a plain table.
+    if (others > block.size / 4) {
+        return;
+    }
+    block.odd.reserve(others);
+    for (std::size_t i = 0; i < block.size; ++i) {
+        if (block.entries[i] != same) {
+            block.odd.push_back(Odd{static_cast<std::uint32_t>(i), block.entries[i]});
+        }
+    }
+    block.same = same;
+    block.entries = {};
 }
 
 std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const {
@@ -79,15 +109,20 @@ std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const 
 std::uint32_t ScreenLines::Entry(std::size_t line) const {
     const auto [b, i] = Locate(line);
     const Block& block = blocks_[b];
-    return block.entries.empty() ? block.same : block.entries[i];
+    if (!block.entries.empty()) {
+        return block.entries[i];
+    }
+    const auto odd = std::lower_bound(block.odd.begin(), block.odd.end(), i,
+                                      [](const Odd& o, std::size_t line) { return o.line < line; });
+    return odd != block.odd.end() && odd->line == i ? odd->entry : block.same;
 }
 
 void ScreenLines::Set(std::size_t line, std::uint32_t count) {
     const auto [b, i] = Locate(line);
-    Block& block = blocks_[b];
-    if (block.entries.empty() && block.same == count) {
+    if (Entry(line) == count) {
         return;
     }
+    Block& block = blocks_[b];
     Spread(block);
     std::uint32_t& entry = block.entries[i];
     if (entry & kProvisional) {
@@ -183,7 +218,14 @@ std::uint64_t ScreenLines::Before(std::size_t line) const {
     const Block& block = blocks_[b];
     const std::size_t within = std::min(line, block.size);
     if (block.entries.empty()) {
-        return sum + static_cast<std::uint64_t>(within) * (block.same & kCount);
+        sum += static_cast<std::uint64_t>(within) * (block.same & kCount);
+        for (const Odd& odd : block.odd) {
+            if (odd.line >= within) {
+                break;
+            }
+            sum = sum - (block.same & kCount) + (odd.entry & kCount);
+        }
+        return sum;
     }
     for (std::size_t i = 0; i < within; ++i) {
         sum += block.entries[i] & kCount;
@@ -203,10 +245,29 @@ std::pair<std::size_t, std::uint32_t> ScreenLines::Find(std::uint64_t screen_lin
     }
     const Block& block = blocks_[b];
     if (block.entries.empty()) {
-        const std::uint32_t count = block.same & kCount;
-        if (count > 0 && screen_line < block.sum) {
-            return {line + static_cast<std::size_t>(screen_line / count),
-                    static_cast<std::uint32_t>(screen_line % count)};
+        const std::uint64_t count = block.same & kCount;
+        std::size_t from = 0;
+        // The run of `same` lines up to each odd one, then the odd one.
+        const auto within_run = [&](std::size_t to) -> std::optional<std::size_t> {
+            const std::uint64_t run = static_cast<std::uint64_t>(to - from) * count;
+            if (screen_line < run) {
+                return from + static_cast<std::size_t>(screen_line / count);
+            }
+            screen_line -= run;
+            return std::nullopt;
+        };
+        for (const Odd& odd : block.odd) {
+            if (const auto found = within_run(odd.line)) {
+                return {line + *found, static_cast<std::uint32_t>(screen_line % count)};
+            }
+            if (screen_line < (odd.entry & kCount)) {
+                return {line + odd.line, static_cast<std::uint32_t>(screen_line)};
+            }
+            screen_line -= odd.entry & kCount;
+            from = odd.line + 1;
+        }
+        if (const auto found = within_run(block.size)) {
+            return {line + *found, static_cast<std::uint32_t>(screen_line % count)};
         }
         return {size_ - 1, 0};
     }

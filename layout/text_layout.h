@@ -151,8 +151,9 @@ std::vector<std::uint32_t> Breaks(const Metrics& metrics, Fixed width, std::stri
 // The number of screen lines of every logical line, and their sums, in blocks so that an edit
 // that adds or removes lines moves one block, and the screen line of a logical line is found by
 // adding block sums. A count may be marked provisional: an estimate until the line is wrapped.
-// A block whose lines all have the same count keeps that count once rather than per line, so a
-// large text whose lines each fit on the screen costs next to nothing beside its bytes.
+// A block whose lines nearly all have the same count keeps that count once and the few other
+// lines apart, so that a large text of lines that mostly fit on the screen costs next to nothing
+// beside its bytes.
 class ScreenLines {
 public:
     ScreenLines() { Reset(1, 1, false); }
@@ -180,9 +181,15 @@ private:
     static constexpr std::uint32_t kCount = 0x7FFFFFFFu;
     static constexpr std::size_t kBlock = 1024;
 
+    // A line whose entry is not the block's `same`.
+    struct Odd {
+        std::uint32_t line = 0;  // in the block
+        std::uint32_t entry = 0;
+    };
     struct Block {
-        std::vector<std::uint32_t> entries;  // empty while every line has `same`
+        std::vector<std::uint32_t> entries;  // empty while the lines are `same` and `odd`
         std::uint32_t same = 0;
+        std::vector<Odd> odd;  // by line
         std::size_t size = 0;
         std::uint64_t sum = 0;
         std::size_t provisional = 0;
@@ -190,7 +197,8 @@ private:
 
     // Gives each line of `block` an entry of its own, to be changed one by one.
     static void Spread(Block& block);
-    // Keeps one entry for the whole of `block` again when all of its lines have the same.
+    // Keeps one entry for the whole of `block` again, and the lines that differ from it, when
+    // they are few.
     static void Fold(Block& block);
     std::uint32_t Entry(std::size_t line) const;
     // The block holding `line` and the line's index in it.
