@@ -389,10 +389,22 @@ void TDocuments::OpenCommandLineFile(const QString& given, TFileReadAhead* ahead
         loading_->Begin(*ahead, path, [this, path] { ShowCommandLineFile(path); });
         return;
     }
-    if (!LoadFile(path)) {
-        return;
+    try {
+        if (!LoadFile(path)) {
+            return;
+        }
+    } catch (...) {
+        CommandLineFileNotRead(path);
+        throw;
     }
     ShowCommandLineFile(path);
+}
+
+void TDocuments::CommandLineFileNotRead(const QString& path) {
+    if (StampOfName(path).exists) {
+        window_.document.SetFileName(QString());
+        window_.status_bar.SetPanelText(1, texts::kNewDocument);
+    }
 }
 
 void TDocuments::ShowCommandLineFile(const QString& path) {

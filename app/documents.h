@@ -78,6 +78,10 @@ public:
 
     TRecovery& Recovery() { return *recovery_; }
     TLoadingDocument& Loading() { return *loading_; }
+    // The command-line file could not be read: the document keeps its name only when there is
+    // no such file, to make it at the first save; an existing one must never be overwritten with
+    // what is not its text.
+    void CommandLineFileNotRead(const QString& path);
     TExternalChange& ExternalChange() { return *external_; }
     TFormatCommands& Formats() { return *formats_; }
 

@@ -4,7 +4,8 @@
 #include "platform/memory_limit.h"
 #include "ui/file_io.h"
 
-TFileReadAhead::TFileReadAhead(const QString& path) : path_(path) {
+TFileReadAhead::TFileReadAhead(const QString& path, std::function<void()> piece_read)
+    : path_(path), piece_read_(std::move(piece_read)) {
     if (path.isEmpty()) {
         return;
     }
@@ -22,6 +23,7 @@ TFileReadAhead::~TFileReadAhead() {
 void TFileReadAhead::Read() {
     ReadProgress progress;
     progress.stop = &stop_;
+    progress.piece_read = piece_read_;
     progress.first_part = [this](std::string_view start) {
         std::unique_lock lock(mutex_);
         first_part_ = std::string(start);

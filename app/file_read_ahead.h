@@ -18,8 +18,9 @@
 class TFileReadAhead {
 public:
     // Starts reading `path` (absolute), unless it is missing or larger than the memory there is
-    // can hold: those are left to the ordinary open, which says so.
-    explicit TFileReadAhead(const QString& path);
+    // can hold: those are left to the ordinary open, which says so. `piece_read` runs on the
+    // reading thread after each piece of the file.
+    explicit TFileReadAhead(const QString& path, std::function<void()> piece_read = {});
     // Stops a reading still going on and waits for its thread.
     ~TFileReadAhead();
     TFileReadAhead(const TFileReadAhead&) = delete;
@@ -46,6 +47,7 @@ private:
     void Tell(std::unique_lock<std::mutex>& lock);
 
     QString path_;
+    std::function<void()> piece_read_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::condition_variable done_changed_;

@@ -12,6 +12,7 @@
 #include "app/file_read_ahead.h"
 #include "app/recovery.h"
 #include "editor/rich_edit.h"
+#include "ui/action_manager.h"
 #include "ui/document_state.h"
 #include "ui/exception_guard.h"
 #include "ui/file_io.h"
@@ -61,6 +62,7 @@ void TLoadingDocument::Begin(TFileReadAhead& ahead, const QString& path,
     shown_ = std::move(shown);
     window_.status_bar.SetPanelText(1, document_texts::Loading(DisplayFileName(path)));
     qApp->installEventFilter(this);
+    window_.actions.SetBeforeCommand([this] { Finish(); });
     TakeNews();
     if (ahead_ != nullptr) {
         ahead.SetNotice([this] {
@@ -102,6 +104,7 @@ void TLoadingDocument::Finish() {
         memo.Clear();
         window_.document.SetModified(false);
         window_.status_bar.SetPanelText(1, DisplayFileName(path_));
+        documents_.CommandLineFileNotRead(path_);
         End();
         throw;
     }
@@ -132,6 +135,7 @@ void TLoadingDocument::End() {
     first_part_.clear();
     shown_ = nullptr;
     qApp->removeEventFilter(this);
+    window_.actions.SetBeforeCommand(nullptr);
     std::vector<std::function<void()>> after;
     after.swap(after_);
     for (const std::function<void()>& then : after) {

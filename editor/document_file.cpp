@@ -64,6 +64,9 @@ bool Decode(platform::FileChunks& source, std::string& chunk, std::size_t got,
             progress.first_part(FirstPart(file.text));
             progress.first_part = nullptr;
         }
+        if (progress.piece_read) {
+            progress.piece_read();
+        }
         StopIfAsked(progress);
         got = source.Read(chunk.data(), chunk.size());
     }

@@ -31,6 +31,8 @@ struct ReadProgress {
     // Called once, on the reading thread, with the start of the decoded text (whole lines where
     // there are any), as soon as the first piece is decoded.
     std::function<void(std::string_view start)> first_part;
+    // Called on the reading thread after each piece.
+    std::function<void()> piece_read;
 };
 
 // A reading stopped through ReadProgress::stop.
