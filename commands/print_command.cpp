@@ -1,6 +1,7 @@
 #include "commands/print_command.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGlyphRun>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include "commands/print_layout.h"
 #include "commands/view_texts.h"
 #include "editor/rich_edit.h"
+#include "platform/memory_reuse.h"
 #include "transform/cp1251.h"
 #include "ui/ansi.h"
 #include "ui/dialogs.h"
@@ -27,6 +29,10 @@ namespace {
 
 // Progress is shown in steps of a thousandth of the text.
 constexpr int kProgressSteps = 1000;
+// How often the progress box is brought up to date and the window served: a page takes a
+// millisecond or two, and laying out the box's label for every page cost a twentieth of the
+// printing.
+constexpr qint64 kProgressIntervalMs = 25;
 
 // The printer's font as the screen's layout knows it: the advance of every byte, tab stops every
 // half inch, and the glyph of every byte, so that a line is drawn where the layout placed it.
@@ -44,12 +50,19 @@ PrintFont FontFor(QFont font, const QPrinter& printer) {
     font.setKerning(false);
     PrintFont result;
     result.metrics = TRichEdit::MetricsOf(font);
+    // Every advance a whole device pixel of the printer (a fraction of a hair at its
+    // resolution): the PDF engine writes each glyph's distance from the one before, which is
+    // then always the same after the same glyph, and its compressor takes a fifth less time
+    // over that text than over distances that wander by a pixel.
+    for (layout::Fixed& advance : result.metrics.advance) {
+        advance = (advance + layout::kUnit / 2) / layout::kUnit * layout::kUnit;
+    }
     // Device pixels of the printer, where the half inch is half its resolution.
     result.metrics.tab =
-        static_cast<layout::Fixed>(std::lround(printer.resolution() / 2.0 * layout::kUnit));
+        static_cast<layout::Fixed>(std::lround(printer.resolution() / 2.0) * layout::kUnit);
     const QFontMetricsF metrics(font);
-    result.ascent = metrics.ascent();
-    result.line_height = metrics.lineSpacing();
+    result.ascent = std::round(metrics.ascent());
+    result.line_height = std::max(1.0, std::ceil(metrics.lineSpacing()));
     result.raw = QRawFont::fromFont(font);
     const auto& table = cp1251::ToUnicodeTable();
     for (std::size_t b = 0; b < 256; ++b) {
@@ -116,16 +129,16 @@ void DrawLine(QPainter& painter, const PrintFont& font, PageGlyphs& glyphs_of_pa
         x = c == '\t' ? font.metrics.NextTab(x) : x + font.metrics.advance[c];
         glyphs = glyphs && (c == '\t' || font.drawable[c]);
     }
+    // The line's start in whole device pixels, as every advance is, so that each glyph stands
+    // on a whole pixel too.
     const double width = static_cast<double>(x) / layout::kUnit;
     double left = 0;
     if (alignment == TRichEdit::TAlignment::Center) {
-        left = (page_width - width) / 2;
+        left = std::floor((page_width - width) / 2);
     } else if (alignment == TRichEdit::TAlignment::Right) {
-        left = page_width - width;
+        left = std::floor(page_width - width);
     }
-    // Whole device pixels of the printer, a fraction of a hair at its resolution: the PDF engine
-    // writes every glyph's position, and whole numbers keep that short.
-    const double baseline = std::round(top + font.ascent);
+    const double baseline = top + font.ascent;
     const auto at = [&](std::size_t i) {
         return left + static_cast<double>(xs[i]) / layout::kUnit;
     };
@@ -133,7 +146,7 @@ void DrawLine(QPainter& painter, const PrintFont& font, PageGlyphs& glyphs_of_pa
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (c != ' ' && c != '\t') {
-                glyphs_of_page.Add(font.index[c], QPointF(std::round(at(i)), baseline));
+                glyphs_of_page.Add(font.index[c], QPointF(at(i), baseline));
             }
         }
         return;
@@ -170,6 +183,7 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bo
     printer.setFullPage(true);
     printer.setDocName(
         FromAnsi(PrintJobTitle(Bytes(memo, 0, std::min(length, kPrintJobTitleBytes)))));
+    platform::ReuseFreedMemory();
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer)) {
         throw std::runtime_error("the printer cannot be opened");
@@ -195,14 +209,20 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bo
     PageGlyphs glyphs;
     int page_number = 1;
     int row = 0;
+    // Not started: the first page's end serves the window at once.
+    QElapsedTimer since_progress;
     while (lines.Next(begin, end)) {
         if (row == lines_per_page) {
             glyphs.Draw(painter, font.raw);
-            progress.setLabelText(view_texts::kPrintProgress.arg(page_number + 1));
-            progress.setValue(static_cast<int>(static_cast<double>(lines.Position()) /
-                                               static_cast<double>(length) * kProgressSteps));
-            // The window repaints before the progress box shows; the box takes input once shown.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!since_progress.isValid() || since_progress.elapsed() >= kProgressIntervalMs) {
+                since_progress.start();
+                progress.setLabelText(view_texts::kPrintProgress.arg(page_number + 1));
+                progress.setValue(static_cast<int>(static_cast<double>(lines.Position()) /
+                                                   static_cast<double>(length) * kProgressSteps));
+                // The window repaints before the progress box shows; the box takes input once
+                // shown.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
             if (progress.wasCanceled()) {
                 if (output == Output::kPrinter) {
                     printer.abort();

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "buffer/text_buffer.h"
+#include "editor/line_colorer.h"
+#include "editor/rich_edit_strings.h"
+#include "editor/text_marker.h"
 #include "layout/text_layout.h"
 
 class QAccessibleInterface;
@@ -27,98 +30,10 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class QTextLayout;
-class TRichEdit;
 namespace rtf {
 struct Document;
 struct Run;
 }  // namespace rtf
-
-// What colours the lines of the document as they come into view. The editor keeps the runs it
-// is given as display state, apart from the text and its undo history, and asks again only for
-// lines whose text changed or whose starting state is no longer what it was.
-class TLineColorer {
-public:
-    // What the colourer carries from the end of one line to the start of the next; equal states
-    // colour the same text the same.
-    using State = std::array<std::int32_t, 3>;
-    struct Run {
-        std::uint32_t Start;  // from the line's first character
-        std::uint32_t Length;
-        std::uint16_t Format;  // index into the formats given with the colourer
-    };
-
-    virtual ~TLineColorer() = default;
-    // The state at the start of the document.
-    virtual State Initial() const = 0;
-    // Colours the tokens that start before `limit` in `text`, a line or the part of one from a
-    // token's start, starting in `state`: appends their runs (from the start of `text`), sets
-    // `end` to where the last of them ends and returns the state there. `text` reaches the
-    // line's end, with its line break, when `to_line_end`; otherwise it goes on past `limit`
-    // for the colourer to look ahead, and a token that reaches its end is left out.
-    virtual State Color(std::string_view text, bool to_line_end, std::size_t limit,
-                        const State& state, std::vector<Run>& runs, std::size_t& end) = 0;
-    // Whether text shown in `format` is written language rather than markup, so that its words
-    // are worth marking.
-    virtual bool IsProse(std::uint16_t /*format*/) const { return true; }
-};
-
-// What marks words of the lines in view, as a spell checker marks those it rejects. Marks are
-// display state, as colours are: asked for when a line is painted, never stored in the text.
-class TTextMarker {
-public:
-    struct Mark {
-        std::size_t Start;  // in the text given
-        std::size_t Length;
-    };
-
-    virtual ~TTextMarker() = default;
-    // Appends the marks of `text`: a stretch of one line that starts and ends between words,
-    // where the bytes the colourer shows as markup are given as blanks.
-    virtual void MarkText(std::string_view text, std::vector<Mark>& marks) = 0;
-};
-
-// The document as lines, in the editor's code page. Lines are separated by CR LF in the text
-// and in files; reading splits at CR LF, CR or LF.
-class TRichEditStrings {
-public:
-    explicit TRichEditStrings(TRichEdit& owner) : owner_(owner) {}
-
-    // What a load stopped at: a file that holds a zero byte is loaded up to it.
-    struct LoadResult {
-        bool cut_at_zero = false;
-    };
-
-    // Replaces the document with the file's text. Throws std::runtime_error when it cannot be
-    // read; the document is then left as it was.
-    LoadResult LoadFromFile(const QString& path);
-    // Replaces the document with text that is in the editor's form already (CR LF breaks), as a
-    // document file decodes to; its zero bytes stay.
-    void LoadText(std::string text);
-    // Writes every line followed by CR LF. Throws std::runtime_error when it cannot be written.
-    void SaveToFile(const QString& path) const;
-    // The same as bytes in memory; with PlainText off a stream is read as RTF.
-    LoadResult LoadFromStream(std::string_view bytes);
-    std::string SaveToStream() const;
-
-    // Text with CR LF line breaks as a file of lines holds it: every line, the last included,
-    // ends with CR LF. A text that ends with a line break has an empty last line, which is not
-    // a line of its own.
-    static std::string AsFileText(std::string text);
-
-    void Add(std::string_view line);
-    int Count() const;
-    std::string Text() const;
-
-    // No repainting between the two; they nest.
-    void BeginUpdate();
-    void EndUpdate();
-
-private:
-    LoadResult LoadPlain(std::string bytes);
-
-    TRichEdit& owner_;
-    int update_depth_ = 0;
-};
 
 // The one edit control of the main window. At its boundary the document is a string of
 // Windows-1251 bytes whose line breaks are CR LF; offsets count a line break as two characters,

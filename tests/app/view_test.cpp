@@ -140,6 +140,7 @@ private slots:
     void printFailureShowsTheBox();
     void printCancelledFromItsProgress();
     void printedTabsStandHalfAnInchApart();
+    void printedLinesKeepTheirShapeInEveryAlignment();
     void previewShowsThePagesPrintPrints();
     void realPrintAndProgramDialogs();
 };
@@ -605,6 +606,63 @@ void ViewTest::printedTabsStandHalfAnInchApart() {
     }
     QCOMPARE(printed, expected);
     QVERIFY(words.last().top > words[4].top);
+}
+
+// The alignment moves each printed line as a whole: its words keep the distances the layout gave
+// them, and the line starts at the paper's left edge, stands in its middle or ends at its right
+// edge. A line with a character the font lacks is drawn by the text engine, aligned the same way.
+void ViewTest::printedLinesKeepTheirShapeInEveryAlignment() {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    AppFixture app;
+    TForm1& form = app.Start();
+    QFont font = form.Memo1->font();
+    font.setFamily("DejaVu Sans");
+    font.setPointSize(12);
+    form.Memo1->setFont(font);
+    // The second line's control character has no glyph in any font.
+    form.Memo1->SetText(
+        "\xD1\xEB\xEE\xE2\xEE \xE4\xE2\xE0 wide WWW\r\nab\x01"
+        "cd ef");
+    QList<double> offsets_on_the_left;
+    for (const auto alignment : {TRichEdit::TAlignment::Left, TRichEdit::TAlignment::Center,
+                                 TRichEdit::TAlignment::Right}) {
+        form.Memo1->SetAlignment(alignment);
+        const QString pdf = app.Path(QString("aligned-%1.pdf").arg(static_cast<int>(alignment)));
+        app.dialogs.printers.push_back(PrintTo(pdf));
+        Trigger(form, "PrintText");
+        QVERIFY(app.dialogs.asked.isEmpty());
+        double page_width = 0;
+        const QList<PdfWord> words = PdfWords(pdf, page_width);
+        QCOMPARE(words.size(), 7);
+        QCOMPARE(words[0].text, "Слово");
+        QCOMPARE(words[3].text, "WWW");
+        QCOMPARE(words[6].text, "ef");
+        for (const auto& [first, last] : {std::pair{0, 3}, std::pair{4, 6}}) {
+            const double left = words[first].left;
+            const double right = words[last].right;
+            const double expected_left = alignment == TRichEdit::TAlignment::Left ? 0
+                                         : alignment == TRichEdit::TAlignment::Center
+                                             ? (page_width - (right - left)) / 2
+                                             : page_width - (right - left);
+            QVERIFY2(std::abs(left - expected_left) < 0.2,
+                     qPrintable(QString("line of %1 starts at %2, not %3")
+                                    .arg(words[first].text)
+                                    .arg(left)
+                                    .arg(expected_left)));
+        }
+        QList<double> offsets;
+        for (int i = 1; i <= 3; ++i) {
+            offsets.append(words[i].left - words[0].left);
+        }
+        if (alignment == TRichEdit::TAlignment::Left) {
+            offsets_on_the_left = offsets;
+        }
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(std::abs(offsets[i] - offsets_on_the_left[i]) < 0.01);
+        }
+    }
 }
 
 // The preview lays the pages out as printing does.
