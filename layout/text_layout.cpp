@@ -1,7 +1,6 @@
 #include "layout/text_layout.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "transform/letter_case.h"
 
@@ -46,54 +45,75 @@ void ScreenLines::Reset(std::size_t lines, std::uint32_t count, bool provisional
     for (std::size_t done = 0; done < lines; done += kBlock) {
         Block block;
         block.size = std::min(kBlock, lines - done);
-        block.same = count | (provisional ? kProvisional : 0);
+        block.entries.assign(block.size, count | (provisional ? kProvisional : 0));
         block.sum = static_cast<std::uint64_t>(block.size) * count;
         block.provisional = provisional ? block.size : 0;
+        Pack(block);
         blocks_.push_back(std::move(block));
     }
 }
 
-void ScreenLines::Spread(Block& block) {
-    if (block.entries.empty()) {
-        block.entries.assign(block.size, block.same);
-        for (const Odd& odd : block.odd) {
-            block.entries[odd.line] = odd.entry;
+template <typename F>
+void ScreenLines::EachEntry(const Block& block, F&& visit) {
+    if (!block.entries.empty()) {
+        for (std::uint32_t entry : block.entries) {
+            if (!visit(entry)) {
+                return;
+            }
         }
-        block.odd = {};
+        return;
+    }
+    auto apart = block.apart.begin();
+    for (std::size_t i = 0; i < block.size; ++i) {
+        const auto half = static_cast<std::uint8_t>((block.packed[i / 2] >> (i % 2 * 4)) & 15);
+        std::uint32_t entry;
+        if ((half & kApart) == kApart) {
+            entry = apart->entry;
+            ++apart;
+        } else {
+            entry = (half & kApart) | ((half & kMarked) != 0 ? kProvisional : 0);
+        }
+        if (!visit(entry)) {
+            return;
+        }
     }
 }
 
-void ScreenLines::Fold(Block& block) {
-    if (block.entries.empty()) {
+void ScreenLines::Spread(Block& block) {
+    if (!block.entries.empty()) {
         return;
     }
-    // The entry most lines have, if any has more than half of them.
-    std::uint32_t same = block.entries.front();
-    std::size_t lead = 0;
-    for (std::uint32_t entry : block.entries) {
-        if (lead == 0) {
-            same = entry;
-        }
-        if (entry == same) {
-            ++lead;
-        } else {
-            --lead;
-        }
-    }
-    const auto others = static_cast<std::size_t>(
-        std::count_if(block.entries.begin(), block.entries.end(),
-                      [same](std::uint32_t entry) { return entry != same; }));
-    // A line apart takes the room of two in a plain table.
-    if (others > block.size / 4) {
+    std::vector<std::uint32_t> entries;
+    entries.reserve(block.size);
+    EachEntry(block, [&](std::uint32_t entry) {
+        entries.push_back(entry);
+        return true;
+    });
+    block.entries = std::move(entries);
+    block.packed = {};
+    block.apart = {};
+}
+
+void ScreenLines::Pack(Block& block) {
+    if (block.entries.empty() && block.size > 0) {
         return;
     }
-    block.odd.reserve(others);
+    std::vector<std::uint8_t> packed((block.size + 1) / 2);
+    std::vector<Apart> apart;
     for (std::size_t i = 0; i < block.size; ++i) {
-        if (block.entries[i] != same) {
-            block.odd.push_back(Odd{static_cast<std::uint32_t>(i), block.entries[i]});
+        const std::uint32_t entry = block.entries[i];
+        const std::uint32_t count = entry & kCount;
+        auto half = static_cast<std::uint8_t>(count < kApart ? count : kApart);
+        if (count >= kApart) {
+            apart.push_back(Apart{static_cast<std::uint32_t>(i), entry});
         }
+        if ((entry & kProvisional) != 0) {
+            half |= kMarked;
+        }
+        packed[i / 2] |= static_cast<std::uint8_t>(half << (i % 2 * 4));
     }
-    block.same = same;
+    block.packed = std::move(packed);
+    block.apart = std::move(apart);
     block.entries = {};
 }
 
@@ -112,9 +132,13 @@ std::uint32_t ScreenLines::Entry(std::size_t line) const {
     if (!block.entries.empty()) {
         return block.entries[i];
     }
-    const auto odd = std::lower_bound(block.odd.begin(), block.odd.end(), i,
-                                      [](const Odd& o, std::size_t line) { return o.line < line; });
-    return odd != block.odd.end() && odd->line == i ? odd->entry : block.same;
+    const auto half = static_cast<std::uint8_t>((block.packed[i / 2] >> (i % 2 * 4)) & 15);
+    if ((half & kApart) != kApart) {
+        return (half & kApart) | ((half & kMarked) != 0 ? kProvisional : 0);
+    }
+    return std::lower_bound(block.apart.begin(), block.apart.end(), i,
+                            [](const Apart& a, std::size_t at) { return a.line < at; })
+        ->entry;
 }
 
 void ScreenLines::Set(std::size_t line, std::uint32_t count) {
@@ -132,9 +156,7 @@ void ScreenLines::Set(std::size_t line, std::uint32_t count) {
     block.sum = block.sum - old + count;
     total_ = total_ - old + count;
     entry = count;
-    if (block.provisional == 0) {
-        Fold(block);
-    }
+    Pack(block);
 }
 
 void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t inserted,
@@ -179,9 +201,14 @@ void ScreenLines::Splice(std::size_t first, std::size_t removed, std::size_t ins
                   blocks_.end());
     if (blocks_[b].size == 0 && blocks_.size() > 1) {
         blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
-        return;
+    } else {
+        Rebalance(b);
     }
-    Rebalance(b);
+    for (Block& changed : blocks_) {
+        if (!changed.entries.empty()) {
+            Pack(changed);
+        }
+    }
 }
 
 void ScreenLines::Rebalance(std::size_t b) {
@@ -200,7 +227,7 @@ void ScreenLines::Rebalance(std::size_t b) {
             part.sum += entry & kCount;
             part.provisional += (entry & kProvisional) != 0 ? 1 : 0;
         }
-        Fold(part);
+        Pack(part);
         parts.push_back(std::move(part));
     }
     blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -215,21 +242,15 @@ std::uint64_t ScreenLines::Before(std::size_t line) const {
         line -= blocks_[b].size;
         sum += blocks_[b].sum;
     }
-    const Block& block = blocks_[b];
-    const std::size_t within = std::min(line, block.size);
-    if (block.entries.empty()) {
-        sum += static_cast<std::uint64_t>(within) * (block.same & kCount);
-        for (const Odd& odd : block.odd) {
-            if (odd.line >= within) {
-                break;
-            }
-            sum = sum - (block.same & kCount) + (odd.entry & kCount);
+    const std::size_t within = std::min(line, blocks_[b].size);
+    std::size_t i = 0;
+    EachEntry(blocks_[b], [&](std::uint32_t entry) {
+        if (i++ >= within) {
+            return false;
         }
-        return sum;
-    }
-    for (std::size_t i = 0; i < within; ++i) {
-        sum += block.entries[i] & kCount;
-    }
+        sum += entry & kCount;
+        return true;
+    });
     return sum;
 }
 
@@ -243,43 +264,18 @@ std::pair<std::size_t, std::uint32_t> ScreenLines::Find(std::uint64_t screen_lin
         screen_line -= blocks_[b].sum;
         line += blocks_[b].size;
     }
-    const Block& block = blocks_[b];
-    if (block.entries.empty()) {
-        const std::uint64_t count = block.same & kCount;
-        std::size_t from = 0;
-        // The run of `same` lines up to each odd one, then the odd one.
-        const auto within_run = [&](std::size_t to) -> std::optional<std::size_t> {
-            const std::uint64_t run = static_cast<std::uint64_t>(to - from) * count;
-            if (screen_line < run) {
-                return from + static_cast<std::size_t>(screen_line / count);
-            }
-            screen_line -= run;
-            return std::nullopt;
-        };
-        for (const Odd& odd : block.odd) {
-            if (const auto found = within_run(odd.line)) {
-                return {line + *found, static_cast<std::uint32_t>(screen_line % count)};
-            }
-            if (screen_line < (odd.entry & kCount)) {
-                return {line + odd.line, static_cast<std::uint32_t>(screen_line)};
-            }
-            screen_line -= odd.entry & kCount;
-            from = odd.line + 1;
-        }
-        if (const auto found = within_run(block.size)) {
-            return {line + *found, static_cast<std::uint32_t>(screen_line % count)};
-        }
-        return {size_ - 1, 0};
-    }
-    for (std::uint32_t entry : block.entries) {
+    std::pair<std::size_t, std::uint32_t> found{size_ - 1, 0};
+    EachEntry(blocks_[b], [&](std::uint32_t entry) {
         const std::uint32_t count = entry & kCount;
         if (screen_line < count) {
-            return {line, static_cast<std::uint32_t>(screen_line)};
+            found = {line, static_cast<std::uint32_t>(screen_line)};
+            return false;
         }
         screen_line -= count;
         ++line;
-    }
-    return {size_ - 1, 0};
+        return true;
+    });
+    return found;
 }
 
 }  // namespace layout

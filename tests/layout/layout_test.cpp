@@ -133,8 +133,8 @@ void ExpectSame(const layout::ScreenLines& lines, const Model& model, const std:
     }
 }
 
-// Counts that differ line by line, and lines that nearly all take one screen line, where blocks
-// keep one count for all their lines and give it up for a line that differs.
+// Counts that differ line by line, counts too large for the half byte a line is kept in, and
+// lines that nearly all take one screen line.
 struct ScreenLinesCase {
     std::string name;
     std::uint32_t loaded;
@@ -146,6 +146,11 @@ struct ScreenLinesCase {
 const ScreenLinesCase kScreenLinesCases[] = {
     {"counts differ", 2, [](std::size_t line) { return static_cast<std::uint32_t>(1 + line % 4); },
      [](std::uint32_t r) { return r % 5; }, [](std::uint32_t r) { return 1 + r % 3; }},
+    {"some lines of many screen lines", 7,
+     [](std::size_t line) {
+         return static_cast<std::uint32_t>(line % 97 == 0 ? 7 + line % 5 * 1000 : 1 + line % 3);
+     },
+     [](std::uint32_t r) { return r % 9; }, [](std::uint32_t r) { return 1 + r % 8; }},
     {"nearly all one", 1, [](std::size_t line) { return line % 1777 == 0 ? 3u : 1u; },
      [](std::uint32_t r) { return r % 8 == 0 ? 2u : 1u; }, [](std::uint32_t) { return 1u; }},
 };
