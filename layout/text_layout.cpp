@@ -90,8 +90,8 @@ void ScreenLines::Spread(Block& block) {
         return true;
     });
     block.entries = std::move(entries);
-    block.packed = {};
-    block.apart = {};
+    block.packed = std::vector<std::uint8_t>();
+    block.apart = std::vector<Apart>();
 }
 
 void ScreenLines::Pack(Block& block) {
@@ -114,7 +114,7 @@ void ScreenLines::Pack(Block& block) {
     }
     block.packed = std::move(packed);
     block.apart = std::move(apart);
-    block.entries = {};
+    block.entries = std::vector<std::uint32_t>();
 }
 
 std::pair<std::size_t, std::size_t> ScreenLines::Locate(std::size_t line) const {
