@@ -63,7 +63,6 @@ inline QString TooLargeForMemory(const QString& path, qint64 need_mib, qint64 ha
 inline QString Loading(const QString& path) {
     return QStringLiteral("%1 (загружается...)").arg(path);
 }
-inline const QString kStillLoading =
-    QStringLiteral("Файл ещё загружается: править его можно, когда он загрузится целиком");
+inline const QString kStillLoading = QStringLiteral("Файл ещё загружается: правка позже");
 
 }  // namespace document_texts

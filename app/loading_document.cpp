@@ -165,6 +165,11 @@ bool TLoadingDocument::eventFilter(QObject* watched, QEvent* event) {
     if (ahead_ == nullptr) {
         return false;
     }
+    // Input comes to the window system's window first, then to the widget it is for: it is
+    // judged there.
+    if (!watched->isWidgetType() && event->type() != QEvent::Shortcut) {
+        return false;
+    }
     bool refuse = false;
     bool wait = false;
     switch (event->type()) {
