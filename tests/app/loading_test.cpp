@@ -120,6 +120,12 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     QTest::keyClick(&memo, Qt::Key_Down);
     QTest::keyClick(&memo, Qt::Key_Down);
     QTest::keyClick(&memo, Qt::Key_End);
+    // Keys reach the window system's window first, on their way to the editor.
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    memo.setFocus();
+    std::thread in_case_it_waits = gate.ReleaseAfter(2s);
+    QTest::keyClick(form.windowHandle(), Qt::Key_Z);
     QCOMPARE(memo.Text(), shown);
     QCOMPARE(form.StatusBar1->PanelText(1), document_texts::kStillLoading);
     QVERIFY(!form.Document().Modified());
@@ -128,6 +134,7 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     QVERIFY(form.Documents().Recovery().JournalPath().isEmpty());
 
     gate.Release();
+    in_case_it_waits.join();
     QTRY_VERIFY(!form.Documents().Loading().Loading());
     QCOMPARE(memo.Text(), text);
     QCOMPARE(memo.SelStart(), caret);
