@@ -8,8 +8,10 @@
 
 #include "app/command_line.h"
 #include "app/documents.h"
+#include "app/file_read_ahead.h"
 #include "app/main_window.h"
 #include "app/recovery.h"
+#include "platform/file_name.h"
 #include "platform/termination_request.h"
 #include "ui/exception_guard.h"
 #include "ui/program_dir.h"
@@ -35,6 +37,10 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 }
 
 int RunOrvanel(int argc, char** argv) {
+    // The file is read while Qt starts and the window is built, so that its first screen is
+    // there as soon as the window is.
+    const QString file = platform::AbsoluteFileName(CommandLineFile(argc, argv));
+    TFileReadAhead read_ahead(file);
     QtArguments qt(argv);
     TApplication application(qt.argc, qt.argv);
     application.setApplicationName(texts::kApplicationTitle);
@@ -45,7 +51,8 @@ int RunOrvanel(int argc, char** argv) {
     options.program_dir = DetectProgramDir();
     options.data_dirs = InstalledDataDirs();
     options.user_data_dir = UserDataDir();
-    options.command_line_file = CommandLineFile(argc, argv);
+    options.command_line_file = file;
+    options.read_ahead = &read_ahead;
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.
     application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // The texts of keeping the document safe: recovery of unsaved text, another program's change to
-// the file, a file too large for the memory there is.
+// the file, a file too large for the memory there is, a file that is still loading.
 namespace document_texts {
 
 inline const QString kRestore = QStringLiteral("Восстановить");
@@ -59,5 +59,10 @@ inline QString TooLargeForMemory(const QString& path, qint64 need_mib, qint64 ha
         .arg(need_mib)
         .arg(have_mib);
 }
+
+inline QString Loading(const QString& path) {
+    return QStringLiteral("%1 (загружается...)").arg(path);
+}
+inline const QString kStillLoading = QStringLiteral("Файл ещё загружается: правка позже");
 
 }  // namespace document_texts

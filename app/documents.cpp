@@ -5,7 +5,9 @@
 
 #include "app/document_texts.h"
 #include "app/external_change.h"
+#include "app/file_read_ahead.h"
 #include "app/format_commands.h"
+#include "app/loading_document.h"
 #include "app/recent_list.h"
 #include "app/recovery.h"
 #include "editor/document_file.h"
@@ -62,13 +64,20 @@ constexpr std::uint64_t kMemoryReserve = 32u << 20;
 
 }  // namespace
 
+std::uint64_t MemoryToRead(std::int64_t size, int copies) {
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) *
+               static_cast<std::uint64_t>(copies) +
+           kMemoryReserve;
+}
+
 TDocuments::TDocuments(const WindowParts& window, FileDialogState& open_dialog,
                        FileDialogState& save_dialog, const QString& recovery_dir)
     : window_(window),
       open_dialog_(open_dialog),
       save_dialog_(save_dialog),
       recovery_(std::make_unique<TRecovery>(window, *this, recovery_dir)),
-      external_(std::make_unique<TExternalChange>(window, *this)) {}
+      external_(std::make_unique<TExternalChange>(window, *this)),
+      loading_(std::make_unique<TLoadingDocument>(window, *this)) {}
 
 TDocuments::~TDocuments() = default;
 
@@ -83,9 +92,7 @@ MessageAnswer TDocuments::SaveChangesPrompt() {
 }
 
 bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies) {
-    const std::uint64_t need = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0)) *
-                                   static_cast<std::uint64_t>(copies) +
-                               kMemoryReserve;
+    const std::uint64_t need = MemoryToRead(size, copies);
     const std::uint64_t have = platform::AvailableMemory();
     if (need <= have) {
         return true;
@@ -98,16 +105,18 @@ bool TDocuments::FitsInMemory(const QString& path, std::int64_t size, int copies
 }
 
 bool TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding> encoding) {
-    // The stamp from before the read: a change while it is read shows as a change afterwards.
-    const platform::FileStamp stamp = StampOfName(path);
-    if (stamp.exists && !FitsInMemory(path, stamp.size)) {
+    if (const platform::FileStamp stamp = StampOfName(path);
+        stamp.exists && !FitsInMemory(path, stamp.size)) {
         return false;
     }
-    DocumentFile file;
+    BusyCursor busy;
+    Install(path, ReadDocumentFile(path, encoding));
+    return true;
+}
+
+void TDocuments::Install(const QString& path, DocumentFile file) {
     {
-        BusyCursor busy;
         const TRecovery::Suspended quiet(*recovery_);
-        file = ReadDocumentFile(path, encoding);
         TRichEditStrings& lines = window_.editor.Lines();
         lines.BeginUpdate();
         try {
@@ -119,9 +128,9 @@ bool TDocuments::LoadFile(const QString& path, std::optional<transform::Encoding
         lines.EndUpdate();
     }
     Formats().Loaded(file);
-    recovery_->Rebase(path, stamp, window_.editor.TextLength());
-    external_->Remember(path, stamp);
-    return true;
+    // The stamp the file kept for the whole of the reading: the text is that file's.
+    recovery_->Rebase(path, file.stamp, window_.editor.TextLength());
+    external_->Remember(path, file.stamp);
 }
 
 bool TDocuments::SaveFile(const QString& path) {
@@ -332,6 +341,7 @@ void TDocuments::Quit1Click() {
 }
 
 bool TDocuments::FormCloseQuery() {
+    loading_->Cancel();
     switch (AskToSave(UnnamedSave::TakeName)) {
         case Leaving::Cancelled:
             return false;
@@ -369,15 +379,35 @@ void TDocuments::OpenAskingToSave(const QString& path) {
     }
 }
 
-void TDocuments::OpenCommandLineFile(const QString& given) {
+void TDocuments::OpenCommandLineFile(const QString& given, TFileReadAhead* ahead) {
     // A relative name means nothing to the browser of a preview, nor to the recent list at a later
     // start from another directory.
     const QString path = platform::AbsoluteFileName(given);
     window_.document.SetFileName(path);
     window_.status_bar.SetPanelText(1, DisplayFileName(path));
-    if (!LoadFile(path)) {
+    if (ahead != nullptr && ahead->Started() && ahead->Path() == path) {
+        loading_->Begin(*ahead, path, [this, path] { ShowCommandLineFile(path); });
         return;
     }
+    try {
+        if (!LoadFile(path)) {
+            return;
+        }
+    } catch (...) {
+        CommandLineFileNotRead(path);
+        throw;
+    }
+    ShowCommandLineFile(path);
+}
+
+void TDocuments::CommandLineFileNotRead(const QString& path) {
+    if (StampOfName(path).exists) {
+        window_.document.SetFileName(QString());
+        window_.status_bar.SetPanelText(1, texts::kNewDocument);
+    }
+}
+
+void TDocuments::ShowCommandLineFile(const QString& path) {
     window_.document.SetModified(false);
     window_.window->setWindowTitle(texts::kCaptionWithFile +
                                    DisplayFileName(QFileInfo(path).fileName()));

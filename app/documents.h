@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/document_file.h"
 #include "transform/file_format.h"
 #include "ui/dialogs.h"
 #include "ui/window_parts.h"
@@ -15,6 +16,12 @@ class TFormatCommands;
 class TRecentList;
 class TRecovery;
 class TExternalChange;
+class TFileReadAhead;
+class TLoadingDocument;
+
+// The memory that reading a file of `size` bytes needs, holding `copies` copies of its bytes at
+// once, with what the program may still need to run.
+std::uint64_t MemoryToRead(std::int64_t size, int copies = 2);
 
 // The document's life: new, open, save, save as, the selection and file commands, the close
 // query, dropped files and the command-line file, with the shared steps they are made of.
@@ -40,7 +47,9 @@ public:
     bool FormCloseQuery();
     void WMDropFiles(const QStringList& files);
     void OpenDroppedFile(const QString& path);
-    void OpenCommandLineFile(const QString& path);
+    // `ahead`, when given, may already be reading the file: the window then shows its first
+    // part at once and takes the rest as it comes.
+    void OpenCommandLineFile(const QString& path, TFileReadAhead* ahead = nullptr);
     void ViewText1Click();
     void FullInfo1Click();
     void SetAttrRO1Click();
@@ -50,6 +59,9 @@ public:
     // In the encoding the file's first bytes call for, or in `encoding`. False when the file was
     // refused before it was read (too large for the memory there is).
     bool LoadFile(const QString& path, std::optional<transform::Encoding> encoding = std::nullopt);
+    // Makes `file`, read from `path`, the document: not an undo step; the recovery and the
+    // watch for other programs' changes start from it.
+    void Install(const QString& path, DocumentFile file);
     // False when the user chose to keep another program's change to the file.
     bool SaveFile(const QString& path);
     void ShowName();
@@ -65,6 +77,11 @@ public:
     void ShowRecovered(const QString& path);
 
     TRecovery& Recovery() { return *recovery_; }
+    TLoadingDocument& Loading() { return *loading_; }
+    // The command-line file could not be read: the document keeps its name only when there is
+    // no such file, to make it at the first save; an existing one must never be overwritten with
+    // what is not its text.
+    void CommandLineFileNotRead(const QString& path);
     TExternalChange& ExternalChange() { return *external_; }
     TFormatCommands& Formats() { return *formats_; }
 
@@ -80,6 +97,8 @@ private:
     void OpenWithDialog();
     void LoadAndShow(const QString& path);
     void ClearToNew();
+    // The command-line file is the document now.
+    void ShowCommandLineFile(const QString& path);
 
     // The document's file as saved or loaded just now.
     void Rebased(const QString& path);
@@ -91,4 +110,5 @@ private:
     TFormatCommands* formats_ = nullptr;
     std::unique_ptr<TRecovery> recovery_;
     std::unique_ptr<TExternalChange> external_;
+    std::unique_ptr<TLoadingDocument> loading_;
 };

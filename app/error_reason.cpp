@@ -23,6 +23,8 @@ QString FileReason(const platform::FileError& error) {
             return QStringLiteral("Это не обычный файл");
         case FileFault::kTooLarge:
             return QStringLiteral("Файл слишком велик");
+        case FileFault::kChanged:
+            return QStringLiteral("Файл изменился, пока его читали: откройте его ещё раз");
         case FileFault::kOther:
             break;
     }

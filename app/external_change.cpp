@@ -105,6 +105,7 @@ void TExternalChange::Reload() {
     const int caret = memo.SelStart();
     const int top = memo.FirstVisibleLine();
     DocumentFile file = RereadDocumentFile(path, window_.document.Format().encoding);
+    const platform::FileStamp read = file.stamp;
     // The change handler marks the document modified only when the text did change: a file
     // that was only touched is read again without a word.
     window_.document.SetModified(false);
@@ -117,8 +118,8 @@ void TExternalChange::Reload() {
     window_.document.SetModified(false);
     memo.SetSelStart(std::min(caret, memo.TextLength()));
     memo.LineScroll(top - memo.FirstVisibleLine());
-    documents_.Recovery().Rebase(path, stamp, memo.TextLength());
-    Remember(path, stamp);
+    documents_.Recovery().Rebase(path, read, memo.TextLength());
+    Remember(path, read);
     if (changed) {
         window_.status_bar.ShowForAWhile(1, document_texts::kReloaded);
     }

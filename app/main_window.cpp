@@ -17,6 +17,7 @@
 #include "app/editor_events.h"
 #include "app/error_reason.h"
 #include "app/format_commands.h"
+#include "app/loading_document.h"
 #include "app/recent_list.h"
 #include "app/recovery.h"
 #include "app/spell_check.h"
@@ -187,7 +188,7 @@ void TForm1::FormCreate(const StartOptions& options) {
         setAcceptDrops(true);
         RunGuarded([&] {
             if (!options.command_line_file.isEmpty()) {
-                documents_->OpenCommandLineFile(options.command_line_file);
+                documents_->OpenCommandLineFile(options.command_line_file, options.read_ahead);
             } else {
                 StatusBar1->SetPanelText(1, texts::kNewDocument);
                 document_->SetFileName(QString());
@@ -197,9 +198,12 @@ void TForm1::FormCreate(const StartOptions& options) {
         plugins_->ReportSkipped();
         recent_->LoadAtStartUp();
     });
-    // Offered over the window, once it is shown.
-    QTimer::singleShot(0, this,
-                       [this] { RunGuarded([this] { documents_->Recovery().OfferAtStartUp(); }); });
+    // Offered over the window, once it is shown and holds the whole command-line file.
+    QTimer::singleShot(0, this, [this] {
+        RunGuarded([this] {
+            documents_->Loading().AfterLoading([this] { documents_->Recovery().OfferAtStartUp(); });
+        });
+    });
 }
 
 void TForm1::ApplySettings() {

@@ -16,6 +16,7 @@ class QToolBar;
 class TActionManager;
 class TDocuments;
 class TDocumentState;
+class TFileReadAhead;
 class TFormatCommands;
 class TEditorEvents;
 class TRecentList;
@@ -62,6 +63,8 @@ struct StartOptions {
     // The user's own data directory, where the recovery of unsaved text and the record of a
     // running plug-in are kept; empty keeps neither.
     QString user_data_dir;
+    // The command-line file as read from the program's start; null: it is read when opened.
+    TFileReadAhead* read_ahead = nullptr;
 };
 
 // The main window. It owns the editor, the bars, the actions, the settings store, the recent and

@@ -51,6 +51,7 @@ void PieceTree::Reset(std::string bytes) {
     std::vector<Piece> pieces;
     const std::string& loaded = blocks_.front();
     pieces.reserve(loaded.size() / kMaxPiece + 1);
+    nodes_.reserve(pieces.capacity() + 1);
     for (std::size_t start = 0; start < loaded.size(); start += kMaxPiece) {
         const std::size_t length = std::min(kMaxPiece, loaded.size() - start);
         pieces.push_back(Piece{0, CountBreaks(loaded.data() + start, length), start, length});

@@ -4,6 +4,7 @@
 
 #include "editor/rich_edit.h"
 #include "platform/file_chunks.h"
+#include "platform/file_error.h"
 #include "transform/cyrillic_repair.h"
 #include "ui/file_io.h"
 
@@ -15,7 +16,7 @@ using transform::FileEncoder;
 using transform::FileFormat;
 
 // A piece of the file at a time: the first holds the whole sample that the encoding is found by.
-constexpr std::size_t kChunk = std::max<std::size_t>(1 << 20, transform::kDetectionSample + 1);
+constexpr std::size_t kChunk = std::max<std::size_t>(256 << 10, transform::kDetectionSample + 1);
 
 // Room for the decoded text, so that it grows once: a single-byte file keeps its size, and its
 // breaks may each grow by a CR; UTF-16 halves; UTF-8 never grows.
@@ -34,8 +35,23 @@ std::size_t DecodedRoom(std::uint64_t file_size, Encoding encoding) {
 
 // Decodes the whole file, from its first piece (already read into `chunk`) on; false, with the
 // loss in `file`, when the encoding cannot give the file back.
+// The start of a decoded text that shows a first screen of it, cut after its last whole line.
+std::string_view FirstPart(std::string_view text) {
+    constexpr std::size_t kFirstPart = 64 << 10;
+    text = text.substr(0, kFirstPart);
+    const std::size_t last_break = text.rfind("\r\n");
+    return last_break == std::string_view::npos ? text : text.substr(0, last_break + 2);
+}
+
+// Throws ReadCancelled once the reader is asked to stop.
+void StopIfAsked(const ReadProgress& progress) {
+    if (progress.stop != nullptr && progress.stop->load(std::memory_order_relaxed)) {
+        throw ReadCancelled{};
+    }
+}
+
 bool Decode(platform::FileChunks& source, std::string& chunk, std::size_t got,
-            const FileFormat& format, DocumentFile& file) {
+            const FileFormat& format, DocumentFile& file, ReadProgress& progress) {
     FileDecoder decoder(format.encoding, format.byte_order_mark);
     file.text.clear();
     file.text.reserve(DecodedRoom(source.size(), format.encoding));
@@ -44,6 +60,14 @@ bool Decode(platform::FileChunks& source, std::string& chunk, std::size_t got,
         if (decoder.loss() != transform::Loss::kNone) {
             break;
         }
+        if (progress.first_part) {
+            progress.first_part(FirstPart(file.text));
+            progress.first_part = nullptr;
+        }
+        if (progress.piece_read) {
+            progress.piece_read();
+        }
+        StopIfAsked(progress);
         got = source.Read(chunk.data(), chunk.size());
     }
     if (decoder.loss() == transform::Loss::kNone) {
@@ -105,16 +129,16 @@ FileFormat InEncoding(std::string_view start, Encoding encoding) {
 // Reads the file in the first of the formats that `choose` names for its first bytes that gives
 // it back byte for byte, else as its bytes, saying why the first one did not.
 template <typename Choose>
-DocumentFile ReadTrying(const QString& path, Choose choose) {
-    platform::FileChunks source(FileNameBytes(path).toStdString());
+DocumentFile ReadOnce(platform::FileChunks& source, Choose& choose, ReadProgress& progress) {
     std::string chunk(kChunk, '\0');
     std::size_t got = source.Read(chunk.data(), chunk.size());
     const std::vector<FileFormat> tries = choose(std::string_view(chunk.data(), got));
     DocumentFile file;
+    file.stamp = source.stamp();
     transform::Loss loss = transform::Loss::kNone;
     Encoding tried = Encoding::kWindows1251;
     for (const FileFormat& format : tries) {
-        if (Decode(source, chunk, got, format, file)) {
+        if (Decode(source, chunk, got, format, file, progress)) {
             file.taken_as_is = transform::Loss::kNone;
             return file;
         }
@@ -127,35 +151,62 @@ DocumentFile ReadTrying(const QString& path, Choose choose) {
         got = source.Read(chunk.data(), chunk.size());
     }
     // The bytes as they are never lose anything.
-    Decode(source, chunk, got, FileFormat{}, file);
+    Decode(source, chunk, got, FileFormat{}, file, progress);
     file.taken_as_is = loss;
     file.tried = tried;
     return file;
 }
 
+// A file that changes while it is read gives a text that was never the file, cut or mixed: it
+// is read again, from a fresh opening (it may have been replaced), a few times.
+template <typename Choose>
+DocumentFile ReadTrying(const QString& path, Choose choose, const ReadProgress* given) {
+    ReadProgress progress = given != nullptr ? *given : ReadProgress{};
+    constexpr int kReadings = 3;
+    const std::string name = FileNameBytes(path).toStdString();
+    for (int reading = 1;; ++reading) {
+        platform::FileChunks source(name);
+        DocumentFile file = ReadOnce(source, choose, progress);
+        if (source.Unchanged()) {
+            return file;
+        }
+        if (reading == kReadings) {
+            throw platform::FileError(name + ": changed while it was read",
+                                      platform::FileFault::kChanged);
+        }
+    }
+}
+
 }  // namespace
 
-DocumentFile ReadDocumentFile(const QString& path, std::optional<Encoding> encoding) {
-    return ReadTrying(path, [encoding](std::string_view start) {
-        return std::vector<FileFormat>{encoding ? InEncoding(start, *encoding)
-                                                : transform::DetectEncoding(start)};
-    });
+DocumentFile ReadDocumentFile(const QString& path, std::optional<Encoding> encoding,
+                              const ReadProgress* progress) {
+    return ReadTrying(
+        path,
+        [encoding](std::string_view start) {
+            return std::vector<FileFormat>{encoding ? InEncoding(start, *encoding)
+                                                    : transform::DetectEncoding(start)};
+        },
+        progress);
 }
 
 DocumentFile RereadDocumentFile(const QString& path, Encoding encoding) {
-    return ReadTrying(path, [encoding](std::string_view start) {
-        const FileFormat found = transform::DetectEncoding(start);
-        // Windows-1251 without a mark is what detection gives when it is sure of nothing.
-        const bool sure = found.byte_order_mark || found.encoding != Encoding::kWindows1251;
-        if (sure && found.encoding != encoding) {
-            return std::vector<FileFormat>{found};
-        }
-        const FileFormat same = InEncoding(start, encoding);
-        if (same == found) {
-            return std::vector<FileFormat>{same};
-        }
-        return std::vector<FileFormat>{same, found};
-    });
+    return ReadTrying(
+        path,
+        [encoding](std::string_view start) {
+            const FileFormat found = transform::DetectEncoding(start);
+            // Windows-1251 without a mark is what detection gives when it is sure of nothing.
+            const bool sure = found.byte_order_mark || found.encoding != Encoding::kWindows1251;
+            if (sure && found.encoding != encoding) {
+                return std::vector<FileFormat>{found};
+            }
+            const FileFormat same = InEncoding(start, encoding);
+            if (same == found) {
+                return std::vector<FileFormat>{same};
+            }
+            return std::vector<FileFormat>{same, found};
+        },
+        nullptr);
 }
 
 std::string EncodeDocumentText(std::string_view text, const FileFormat& format) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +20,32 @@ struct DocumentFile {
     // Why the file was read as its bytes rather than in `tried`, the encoding found or chosen.
     transform::Loss taken_as_is = transform::Loss::kNone;
     transform::Encoding tried = transform::Encoding::kWindows1251;
+    // The file as it was for the whole of the reading.
+    platform::FileStamp stamp;
 };
+
+// What a reading on a thread of its own is told and tells.
+struct ReadProgress {
+    // Looked at between pieces: once set, the reading ends by throwing ReadCancelled.
+    const std::atomic<bool>* stop = nullptr;
+    // Called once, on the reading thread, with the start of the decoded text (whole lines where
+    // there are any), as soon as the first piece is decoded.
+    std::function<void(std::string_view start)> first_part;
+    // Called on the reading thread after each piece.
+    std::function<void()> piece_read;
+};
+
+// A reading stopped through ReadProgress::stop.
+struct ReadCancelled {};
 
 // Reads a file in the encoding its first bytes call for, or in `encoding` when one is chosen. A
 // file that the encoding cannot give back byte for byte is read as its bytes (Windows-1251), as
-// it is. Throws std::runtime_error when it cannot be read.
+// it is. A file that another program changes while it is read is read again; throws
+// platform::FileError (kChanged) when it keeps changing, and std::runtime_error when it cannot be
+// read.
 DocumentFile ReadDocumentFile(const QString& path,
-                              std::optional<transform::Encoding> encoding = std::nullopt);
+                              std::optional<transform::Encoding> encoding = std::nullopt,
+                              const ReadProgress* progress = nullptr);
 
 // Reads a file again that was open in `encoding`, after another program changed it: in the same
 // encoding while the file still is in it, found anew when its first bytes are sure of another

@@ -151,6 +151,8 @@ std::vector<std::uint32_t> Breaks(const Metrics& metrics, Fixed width, std::stri
 // The number of screen lines of every logical line, and their sums, in blocks so that an edit
 // that adds or removes lines moves one block, and the screen line of a logical line is found by
 // adding block sums. A count may be marked provisional: an estimate until the line is wrapped.
+// A block keeps half a byte a line (a count of up to six and the mark), and the lines of more
+// apart, so that a large text costs little beside its bytes.
 class ScreenLines {
 public:
     ScreenLines() { Reset(1, 1, false); }
@@ -177,13 +179,31 @@ private:
     static constexpr std::uint32_t kProvisional = 0x80000000u;
     static constexpr std::uint32_t kCount = 0x7FFFFFFFu;
     static constexpr std::size_t kBlock = 1024;
+    // A half byte: the mark, and the count or kApart.
+    static constexpr std::uint8_t kMarked = 8;
+    static constexpr std::uint8_t kApart = 7;
 
+    // A line whose count does not fit in its half byte.
+    struct Apart {
+        std::uint32_t line = 0;  // in the block
+        std::uint32_t entry = 0;
+    };
     struct Block {
-        std::vector<std::uint32_t> entries;
+        std::vector<std::uint32_t> entries;  // while the block is changed, else empty
+        std::vector<std::uint8_t> packed;    // two lines a byte, the first in the low half
+        std::vector<Apart> apart;            // by line
+        std::size_t size = 0;
         std::uint64_t sum = 0;
         std::size_t provisional = 0;
     };
 
+    // Gives each line of `block` an entry of its own, to be changed one by one.
+    static void Spread(Block& block);
+    // Packs the entries of `block` again.
+    static void Pack(Block& block);
+    // Calls visit(entry) for the lines of `block` in order, until it returns false.
+    template <typename F>
+    static void EachEntry(const Block& block, F&& visit);
     std::uint32_t Entry(std::size_t line) const;
     // The block holding `line` and the line's index in it.
     std::pair<std::size_t, std::size_t> Locate(std::size_t line) const;
@@ -199,11 +219,19 @@ std::size_t ScreenLines::Settle(std::size_t from, std::size_t to, Count&& count,
     to = std::min(to, size_);
     std::size_t line = 0;
     for (Block& block : blocks_) {
-        const std::size_t n = block.entries.size();
+        const std::size_t n = block.size;
         if (line + n <= from || block.provisional == 0) {
             line += n;
             continue;
         }
+        if (line >= to) {
+            return to;
+        }
+        Spread(block);
+        struct Packed {
+            Block& block;
+            ~Packed() { Pack(block); }
+        } packed{block};
         for (std::size_t i = from > line ? from - line : 0; i < n; ++i) {
             if (line + i >= to) {
                 return to;

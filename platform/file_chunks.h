@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/safe_file.h"
+
 // A regular file read piece by piece, so that a large file passes through a decoder without being
 // held twice. The same refusals as a whole read: anything but a regular file before a byte is
 // read. Failures throw std::runtime_error naming the file and the reason.
@@ -22,11 +24,17 @@ public:
     std::size_t Read(char* buffer, std::size_t size);
     // Back to the first byte.
     void Rewind();
+    // The file as it was when it was opened.
+    const FileStamp& stamp() const { return stamp_; }
+    // Whether the file is still as it was when it was opened, so that what was read is the
+    // whole of one version of it.
+    bool Unchanged() const;
 
 private:
     std::string path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
+    FileStamp stamp_;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cstring>
 #include "platform/file_chunks.h"
 #include "platform/file_error.h"
+#include "platform/file_stamp_linux.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,7 @@ FileChunks::FileChunks(const std::string& path) : path_(path) {
              FileFault::kNotRegular);
     }
     size_ = static_cast<std::uint64_t>(info.st_size);
+    stamp_ = StampOfInfo(info);
 }
 
 FileChunks::~FileChunks() {
@@ -68,6 +70,14 @@ void FileChunks::Rewind() {
     if (::lseek(fd_, 0, SEEK_SET) != 0) {
         FailWithError(path_, "cannot read the file again", errno);
     }
+}
+
+bool FileChunks::Unchanged() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        FailWithError(path_, "cannot look at the file", errno);
+    }
+    return StampOfInfo(info) == stamp_;
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ enum class FileFault {
     kMissing,     // no such file or folder
     kNotRegular,  // a directory, a pipe, a device
     kTooLarge,    // beyond what the program or the system takes
+    kChanged,     // another program changed the file while it was read
 };
 
 // A failed file operation. The message names the file and the reason; `fault` and the system's own

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_error.h"
+#include "platform/file_stamp_linux.h"
 #include "platform/safe_file.h"
 
 namespace platform {
@@ -506,13 +507,7 @@ FileStamp StampOf(const std::string& path) {
         stamp.exists = errno != ENOENT && errno != ENOTDIR;
         return stamp;
     }
-    stamp.exists = true;
-    stamp.device = info.st_dev;
-    stamp.inode = info.st_ino;
-    stamp.size = info.st_size;
-    stamp.modified_ns = info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
-    stamp.changed_ns = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec;
-    return stamp;
+    return StampOfInfo(info);
 }
 
 }  // namespace platform

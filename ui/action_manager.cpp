@@ -114,12 +114,21 @@ void TActionManager::Connect(std::string_view id, std::function<void()> handler)
     QAction* action = Action(id);
     const actions::ActionDef* def = actions::Find(id);
     const bool manual_check = def->check == actions::Check::Manual;
-    connect(action, &QAction::triggered, this, [action, manual_check, handler](bool checked) {
+    connect(action, &QAction::triggered, this, [this, action, manual_check, handler](bool checked) {
         // Only the handler decides a manual check mark: undo Qt's own toggle first.
         if (manual_check) {
             action->setChecked(!checked);
         }
-        RunGuarded(handler);
+        Run(handler);
+    });
+}
+
+void TActionManager::Run(const std::function<void()>& handler) const {
+    RunGuarded([&] {
+        if (before_command_) {
+            before_command_();
+        }
+        handler();
     });
 }
 
@@ -135,7 +144,7 @@ void TActionManager::ConnectHidden(std::string_view name, std::function<void()> 
     if (action == nullptr) {
         throw std::logic_error("no such hidden item: " + std::string(name));
     }
-    connect(action, &QAction::triggered, this, [handler] { RunGuarded(handler); });
+    connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
 }
 
 template <class Top>

@@ -25,6 +25,8 @@ public:
     void Connect(std::string_view id, std::function<void()> handler);
     // A hidden classic-menu item that runs a handler of its own.
     void ConnectHidden(std::string_view name, std::function<void()> handler);
+    // Runs before every command's handler (none when empty): what a command needs first.
+    void SetBeforeCommand(std::function<void()> before) { before_command_ = std::move(before); }
 
     void FillMenuBar(QMenuBar* bar);
     void FillToolBar(QToolBar* bar);
@@ -44,7 +46,11 @@ private:
     template <class Top>
     void Fill(Top* top, std::span<const actions::MenuItem> items);
 
+    // Runs a command's handler, after what it needs first.
+    void Run(const std::function<void()>& handler) const;
+
     QWidget* window_;
+    std::function<void()> before_command_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QAction*> hidden_;
     QAction* all_files_item_ = nullptr;

@@ -78,6 +78,8 @@ struct AppFixture {
     QStringList data_dirs;
     // Where the spelling dictionaries are looked for; empty: the system's.
     QStringList dictionary_dirs;
+    // The command-line file as read ahead, as the program's start reads it; null: none.
+    TFileReadAhead* read_ahead = nullptr;
 
     QString Path(const QString& name) const { return dir.path() + '/' + name; }
 
@@ -107,6 +109,7 @@ struct AppFixture {
         options.dictionary_dirs = dictionary_dirs;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
         options.user_data_dir = DataDir();
+        options.read_ahead = read_ahead;
         form = std::make_unique<TForm1>(options);
         form->CreateDialogs();
         return *form;

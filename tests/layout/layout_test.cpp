@@ -133,65 +133,92 @@ void ExpectSame(const layout::ScreenLines& lines, const Model& model, const std:
     }
 }
 
+// Counts that differ line by line, counts too large for the half byte a line is kept in, and
+// lines that nearly all take one screen line.
+struct ScreenLinesCase {
+    std::string name;
+    std::uint32_t loaded;
+    std::uint32_t (*exact)(std::size_t line);
+    std::uint32_t (*set)(std::uint32_t random);
+    std::uint32_t (*spliced)(std::uint32_t random);
+};
+
+const ScreenLinesCase kScreenLinesCases[] = {
+    {"counts differ", 2, [](std::size_t line) { return static_cast<std::uint32_t>(1 + line % 4); },
+     [](std::uint32_t r) { return r % 5; }, [](std::uint32_t r) { return 1 + r % 3; }},
+    {"some lines of many screen lines", 7,
+     [](std::size_t line) {
+         return static_cast<std::uint32_t>(line % 97 == 0 ? 7 + line % 5 * 1000 : 1 + line % 3);
+     },
+     [](std::uint32_t r) { return r % 9; }, [](std::uint32_t r) { return 1 + r % 8; }},
+    {"nearly all one", 1, [](std::size_t line) { return line % 1777 == 0 ? 3u : 1u; },
+     [](std::uint32_t r) { return r % 8 == 0 ? 2u : 1u; }, [](std::uint32_t) { return 1u; }},
+};
+
 TEST(ScreenLines, FollowAPlainVectorThroughSplicesSetsAndSettling) {
-    std::mt19937 random(3);
-    layout::ScreenLines lines;
-    lines.Reset(2500, 2, true);
-    Model model{std::vector<std::uint32_t>(2500, 2), std::vector<bool>(2500, true)};
-    const auto exact = [](std::size_t line) { return static_cast<std::uint32_t>(1 + line % 4); };
-    for (int step = 0; step < 300; ++step) {
-        const std::size_t size = model.count.size();
-        std::string what;
-        switch (random() % 3) {
-            case 0: {
-                // Large splices cross the blocks and make them grow and shrink.
-                const std::size_t first = random() % size;
-                const std::size_t removed = std::min<std::size_t>(random() % 1500, size - first);
-                // The text always has a line.
-                const std::size_t inserted = random() % 1500 + (removed == size ? 1 : 0);
-                const auto count = static_cast<std::uint32_t>(1 + random() % 3);
-                lines.Splice(first, removed, inserted, count);
-                const auto at = static_cast<std::ptrdiff_t>(first);
-                model.count.erase(model.count.begin() + at,
-                                  model.count.begin() + at + static_cast<std::ptrdiff_t>(removed));
-                model.count.insert(model.count.begin() + at, inserted, count);
-                model.provisional.erase(
-                    model.provisional.begin() + at,
-                    model.provisional.begin() + at + static_cast<std::ptrdiff_t>(removed));
-                model.provisional.insert(model.provisional.begin() + at, inserted, true);
-                what = "splice at " + std::to_string(first);
-                break;
-            }
-            case 1: {
-                const std::size_t line = random() % size;
-                const auto count = static_cast<std::uint32_t>(random() % 5);
-                lines.Set(line, count);
-                model.count[line] = count;
-                model.provisional[line] = false;
-                what = "set " + std::to_string(line);
-                break;
-            }
-            default: {
-                const std::size_t from = random() % size;
-                const std::size_t to = from + random() % 2000;
-                std::size_t budget = random() % 700;
-                const std::size_t stopped =
-                    lines.Settle(from, to, exact, [&] { return budget-- == 0; });
-                for (std::size_t line = from; line < std::min(stopped, size); ++line) {
-                    if (model.provisional[line]) {
-                        model.count[line] = exact(line);
-                        model.provisional[line] = false;
-                    }
+    for (const ScreenLinesCase& c : kScreenLinesCases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(3);
+        layout::ScreenLines lines;
+        lines.Reset(2500, c.loaded, true);
+        Model model{std::vector<std::uint32_t>(2500, c.loaded), std::vector<bool>(2500, true)};
+        const auto exact = c.exact;
+        for (int step = 0; step < 300; ++step) {
+            const std::size_t size = model.count.size();
+            std::string what;
+            switch (random() % 3) {
+                case 0: {
+                    // Large splices cross the blocks and make them grow and shrink.
+                    const std::size_t first = random() % size;
+                    const std::size_t removed =
+                        std::min<std::size_t>(random() % 1500, size - first);
+                    // The text always has a line.
+                    const std::size_t inserted = random() % 1500 + (removed == size ? 1 : 0);
+                    const std::uint32_t count = c.spliced(random());
+                    lines.Splice(first, removed, inserted, count);
+                    const auto at = static_cast<std::ptrdiff_t>(first);
+                    model.count.erase(
+                        model.count.begin() + at,
+                        model.count.begin() + at + static_cast<std::ptrdiff_t>(removed));
+                    model.count.insert(model.count.begin() + at, inserted, count);
+                    model.provisional.erase(
+                        model.provisional.begin() + at,
+                        model.provisional.begin() + at + static_cast<std::ptrdiff_t>(removed));
+                    model.provisional.insert(model.provisional.begin() + at, inserted, true);
+                    what = "splice at " + std::to_string(first);
+                    break;
                 }
-                what = "settle " + std::to_string(from) + " to " + std::to_string(to);
-                break;
+                case 1: {
+                    const std::size_t line = random() % size;
+                    const std::uint32_t count = c.set(random());
+                    lines.Set(line, count);
+                    model.count[line] = count;
+                    model.provisional[line] = false;
+                    what = "set " + std::to_string(line);
+                    break;
+                }
+                default: {
+                    const std::size_t from = random() % size;
+                    const std::size_t to = from + random() % 2000;
+                    std::size_t budget = random() % 700;
+                    const std::size_t stopped =
+                        lines.Settle(from, to, exact, [&] { return budget-- == 0; });
+                    for (std::size_t line = from; line < std::min(stopped, size); ++line) {
+                        if (model.provisional[line]) {
+                            model.count[line] = exact(line);
+                            model.provisional[line] = false;
+                        }
+                    }
+                    what = "settle " + std::to_string(from) + " to " + std::to_string(to);
+                    break;
+                }
             }
-        }
-        // A wrong count stays wrong, so the full walk every few steps still finds the step
-        // that broke it within a few.
-        ASSERT_EQ(lines.Total(), model.Before(model.count.size())) << what;
-        if (step % 4 == 3) {
-            ExpectSame(lines, model, what + " (step " + std::to_string(step) + ")");
+            // A wrong count stays wrong, so the full walk every few steps still finds the step
+            // that broke it within a few.
+            ASSERT_EQ(lines.Total(), model.Before(model.count.size())) << what;
+            if (step % 4 == 3) {
+                ExpectSame(lines, model, what + " (step " + std::to_string(step) + ")");
+            }
         }
     }
 }
