@@ -88,6 +88,9 @@ void TRichEdit::BackgroundStep() {
 }
 
 TRichEdit::ScreenSlice TRichEdit::SliceOf(std::size_t line, std::uint32_t sub) const {
+    if (wrap_) {
+        return layout_.SliceOf(line, sub, 0, 0);
+    }
     // Of a long line without wrap, from a little before the view's left edge to a little past
     // its right edge.
     const layout::Fixed from =
