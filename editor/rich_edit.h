@@ -219,6 +219,12 @@ private:
     std::size_t SelectionBegin() const { return std::min(caret_, anchor_); }
     std::size_t SelectionEnd() const { return std::max(caret_, anchor_); }
     bool HandleNavigation(QKeyEvent* event);
+    // Where the caret goes for a move by screen lines, keeping its column (`goal_x_`).
+    std::size_t StepRows(std::int64_t rows);
+    // The caret's target for Page Down or Up; the view scrolls by a page with it.
+    std::size_t PageTarget(bool down);
+    // The start or the end of the caret's screen line (of its line without wrap).
+    std::size_t LineEdgeTarget(bool to_end) const;
     bool HandleEditingKey(QKeyEvent* event);
     void InsertTyped(const QString& text);
     void UpdatePrimarySelection();

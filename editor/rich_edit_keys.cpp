@@ -14,13 +14,22 @@
 
 using namespace rich_edit_internal;
 
-bool TRichEdit::HandleNavigation(QKeyEvent* event) {
-    using Key = QKeySequence::StandardKey;
-    struct Move {
+namespace {
+
+using Key = QKeySequence::StandardKey;
+
+// The caret motion a key asks for, and whether it extends the selection.
+struct Motion {
+    Key key;
+    bool select;
+};
+
+std::optional<Motion> MotionOf(const QKeyEvent* event) {
+    struct Pair {
         Key move;
         Key select;
     };
-    static const Move kMoves[] = {
+    static const Pair kPairs[] = {
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar},
         {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar},
         {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord},
@@ -34,91 +43,116 @@ bool TRichEdit::HandleNavigation(QKeyEvent* event) {
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument},
     };
+    for (const Pair& pair : kPairs) {
+        if (event->matches(pair.move)) {
+            return Motion{pair.move, false};
+        }
+        if (event->matches(pair.select)) {
+            return Motion{pair.move, true};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t TRichEdit::StepRows(std::int64_t rows) {
+    const auto [line, sub] = ScreenPosition(caret_);
+    if (goal_x_ < 0) {
+        goal_x_ = CaretX(SliceOf(line, sub), caret_);
+    }
+    layout_.EnsureCounted(line);
+    layout_.EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
+    // Past the first or the last screen line the caret stops on it, in its column.
+    const std::int64_t row =
+        std::clamp(static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) + rows,
+                   std::int64_t{0}, static_cast<std::int64_t>(layout_.Screen().Total()) - 1);
+    const auto [to_line, to_sub] = layout_.Screen().Find(static_cast<std::uint64_t>(row));
+    return NearestIn(SliceOf(to_line, to_sub), goal_x_);
+}
+
+std::size_t TRichEdit::LineEdgeTarget(bool to_end) const {
+    const auto [line, sub] = ScreenPosition(caret_);
+    const ScreenSlice slice = SliceOf(line, sub);
+    if (!to_end) {
+        return wrap_ ? slice.begin : buffer_.LineStart(line);
+    }
+    const std::size_t line_end = buffer_.LineEnd(line);
+    std::size_t target = wrap_ ? slice.end : line_end;
+    // The end of a wrapped screen line is before the blank it wrapped at.
+    if (target != line_end && target > slice.begin) {
+        --target;
+    }
+    return target;
+}
+
+std::size_t TRichEdit::PageTarget(bool down) {
+    const auto page = static_cast<std::int64_t>(VisibleScreenLines());
+    const std::int64_t rows = down ? page : -page;
+    const std::int64_t top = static_cast<std::int64_t>(FirstVisibleLine());
+    const std::size_t target = StepRows(rows);
+    const std::int64_t last =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(layout_.Screen().Total()) - page);
+    ScrollToScreenLine(static_cast<std::uint64_t>(std::clamp<std::int64_t>(top + rows, 0, last)));
+    return target;
+}
+
+bool TRichEdit::HandleNavigation(QKeyEvent* event) {
     if (event == QKeySequence::SelectAll) {
         SelectAll();
         return true;
     }
-    const Move* found = nullptr;
-    bool select = false;
-    for (const Move& move : kMoves) {
-        if (event->matches(move.move)) {
-            found = &move;
-            break;
-        }
-        if (event->matches(move.select)) {
-            found = &move;
-            select = true;
-            break;
-        }
-    }
-    if (found == nullptr) {
+    const std::optional<Motion> motion = MotionOf(event);
+    if (!motion) {
         return false;
     }
-    const std::size_t length = buffer_.Length();
+    const bool select = motion->select;
+    const bool collapse = !select && caret_ != anchor_;
     std::size_t target = caret_;
     bool vertical = false;
-    const auto step_rows = [&](std::int64_t rows) {
-        vertical = true;
-        const auto [line, sub] = ScreenPosition(caret_);
-        if (goal_x_ < 0) {
-            goal_x_ = CaretX(SliceOf(line, sub), caret_);
-        }
-        layout_.EnsureCounted(line);
-        layout_.EnsureCounted(line + static_cast<std::size_t>(std::max<std::int64_t>(0, rows)));
-        // Past the first or the last screen line the caret stops on it, in its column.
-        const std::int64_t row =
-            std::clamp(static_cast<std::int64_t>(layout_.Screen().Before(line) + sub) + rows,
-                       std::int64_t{0}, static_cast<std::int64_t>(layout_.Screen().Total()) - 1);
-        const auto [to_line, to_sub] = layout_.Screen().Find(static_cast<std::uint64_t>(row));
-        return NearestIn(SliceOf(to_line, to_sub), goal_x_);
-    };
-    const Key key = found->move;
-    if (key == QKeySequence::MoveToNextChar) {
-        if (!select && caret_ != anchor_) {
-            target = SelectionEnd();
-        } else if (target < length) {
-            target += buffer_.At(target) == '\r' ? 2 : 1;
-        }
-    } else if (key == QKeySequence::MoveToPreviousChar) {
-        if (!select && caret_ != anchor_) {
-            target = SelectionBegin();
-        } else if (target > 0) {
-            target -= buffer_.At(target - 1) == '\n' ? 2 : 1;
-        }
-    } else if (key == QKeySequence::MoveToNextWord) {
-        target = buffer::NextWord(buffer_, caret_);
-    } else if (key == QKeySequence::MoveToPreviousWord) {
-        target = buffer::PreviousWord(buffer_, caret_);
-    } else if (key == QKeySequence::MoveToNextLine) {
-        target = step_rows(1);
-    } else if (key == QKeySequence::MoveToPreviousLine) {
-        target = step_rows(-1);
-    } else if (key == QKeySequence::MoveToNextPage || key == QKeySequence::MoveToPreviousPage) {
-        const auto page = static_cast<std::int64_t>(VisibleScreenLines());
-        const std::int64_t rows = key == QKeySequence::MoveToNextPage ? page : -page;
-        const std::int64_t top = static_cast<std::int64_t>(FirstVisibleLine());
-        target = step_rows(rows);
-        const std::int64_t last =
-            std::max<std::int64_t>(0, static_cast<std::int64_t>(layout_.Screen().Total()) - page);
-        ScrollToScreenLine(
-            static_cast<std::uint64_t>(std::clamp<std::int64_t>(top + rows, 0, last)));
-    } else if (key == QKeySequence::MoveToStartOfLine || key == QKeySequence::MoveToEndOfLine) {
-        const auto [line, sub] = ScreenPosition(caret_);
-        const ScreenSlice slice = SliceOf(line, sub);
-        if (key == QKeySequence::MoveToStartOfLine) {
-            target = wrap_ ? slice.begin : buffer_.LineStart(line);
-        } else {
-            const std::size_t line_end = buffer_.LineEnd(line);
-            target = wrap_ ? slice.end : line_end;
-            // The end of a wrapped screen line is before the blank it wrapped at.
-            if (target != line_end && target > slice.begin) {
-                --target;
+    switch (motion->key) {
+        case QKeySequence::MoveToNextChar:
+            if (collapse) {
+                target = SelectionEnd();
+            } else if (target < buffer_.Length()) {
+                target += buffer_.At(target) == '\r' ? 2 : 1;
             }
-        }
-    } else if (key == QKeySequence::MoveToStartOfDocument) {
-        target = 0;
-    } else if (key == QKeySequence::MoveToEndOfDocument) {
-        target = length;
+            break;
+        case QKeySequence::MoveToPreviousChar:
+            if (collapse) {
+                target = SelectionBegin();
+            } else if (target > 0) {
+                target -= buffer_.At(target - 1) == '\n' ? 2 : 1;
+            }
+            break;
+        case QKeySequence::MoveToNextWord:
+            target = buffer::NextWord(buffer_, caret_);
+            break;
+        case QKeySequence::MoveToPreviousWord:
+            target = buffer::PreviousWord(buffer_, caret_);
+            break;
+        case QKeySequence::MoveToNextLine:
+        case QKeySequence::MoveToPreviousLine:
+            vertical = true;
+            target = StepRows(motion->key == QKeySequence::MoveToNextLine ? 1 : -1);
+            break;
+        case QKeySequence::MoveToNextPage:
+        case QKeySequence::MoveToPreviousPage:
+            vertical = true;
+            target = PageTarget(motion->key == QKeySequence::MoveToNextPage);
+            break;
+        case QKeySequence::MoveToStartOfLine:
+        case QKeySequence::MoveToEndOfLine:
+            target = LineEdgeTarget(motion->key == QKeySequence::MoveToEndOfLine);
+            break;
+        case QKeySequence::MoveToStartOfDocument:
+            target = 0;
+            break;
+        case QKeySequence::MoveToEndOfDocument:
+            target = buffer_.Length();
+            break;
+        default:
+            break;
     }
     const int goal = goal_x_;
     MoveCaret(Snap(target), select);
