@@ -204,7 +204,11 @@ void TRichEdit::paintEvent(QPaintEvent* event) {
                 shown_to = 0;
             }
         }
-        colors_.EnsureColored(line, shown_to + layout::ColorCache::kLookAhead);
+        if (colors_.EnsureColored(line, shown_to + layout::ColorCache::kLookAhead)) {
+            // An edit changed how the lines after it start: they are painted again too, not only
+            // the rows the edit touched.
+            viewport()->update();
+        }
     }
     std::size_t line = top_line_;
     std::uint32_t sub = top_sub_;

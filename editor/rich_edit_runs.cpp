@@ -95,7 +95,9 @@ QTextCharFormat TRichEdit::DisplayFormatAt(int offset) const {
     if (colors_.Active()) {
         const std::size_t line = buffer_.LineOfOffset(at);
         const std::size_t within = at - buffer_.LineStart(line);
-        colors_.EnsureColored(line, within + 1);
+        if (colors_.EnsureColored(line, within + 1)) {
+            viewport()->update();
+        }
         const std::vector<TLineColorer::Run> runs = colors_.RunsOver(line, within, within + 1);
         if (!runs.empty() && runs.front().Start <= within &&
             runs.front().Format < formats_.size()) {

@@ -100,10 +100,11 @@ void ColorCache::Apply(const buffer::Change& change) {
     }
 }
 
-void ColorCache::EnsureColored(std::size_t last, std::size_t within) {
+bool ColorCache::EnsureColored(std::size_t last, std::size_t within) {
     if (colors_.empty() || colorer_ == nullptr) {
-        return;
+        return false;
     }
+    bool restarted = false;
     const std::size_t lines = colors_.size();
     last = std::min(last, lines - 1);
     std::size_t line = first_uncolored_;
@@ -138,6 +139,7 @@ void ColorCache::EnsureColored(std::size_t last, std::size_t within) {
         if (line + 1 < lines) {
             LineColors& after = colors_[line + 1];
             if (!after.start_known || after.start != next) {
+                restarted = restarted || after.colored;
                 after.start = next;
                 after.start_known = true;
                 after.colored = false;
@@ -146,6 +148,7 @@ void ColorCache::EnsureColored(std::size_t last, std::size_t within) {
         ++line;
     }
     first_uncolored_ = std::max(first_uncolored_, line);
+    return restarted;
 }
 
 bool ColorCache::ColorPieces(std::size_t line, std::size_t within) {

@@ -44,8 +44,10 @@ public:
     // Follows one change of the bytes, reported after it was made.
     void Apply(const buffer::Change& change);
 
-    // Colours every line before `last` and `last` itself up to `within` (from its start).
-    void EnsureColored(std::size_t last,
+    // Colours every line before `last` and `last` itself up to `within` (from its start). True
+    // when a line that was coloured before now starts in another state: what was shown of it, and
+    // maybe of the lines after it, is stale.
+    bool EnsureColored(std::size_t last,
                        std::size_t within = std::numeric_limits<std::size_t>::max());
     // The runs over a stretch of a line, from the line's start.
     std::vector<Run> RunsOver(std::size_t line, std::size_t from, std::size_t to) const;

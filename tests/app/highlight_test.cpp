@@ -44,6 +44,22 @@ private slots:
     void everyEditOfLongLinesWhileScrollingLeavesTheColorsOfAWholeReload();
     void typingInAColoredLongLineShowsWhatAFullPaintShows_data();
     void typingInAColoredLongLineShowsWhatAFullPaintShows();
+    void anEditThatRecolorsTheLinesAfterRepaintsThem();
+};
+
+// Keeps the union of the areas the viewport repaints.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* viewport) { viewport->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
 };
 
 void HighlightTest::coloringShowsTokensInTheirColors() {
@@ -317,6 +333,28 @@ void HighlightTest::typingInAColoredLongLineShowsWhatAFullPaintShows() {
         }
         QVERIFY2(shows_a_full_paint(), key);
     }
+}
+
+// An edit inside one line that changes the state the line ends in ("<!--" opens a comment that
+// goes on over the line break) changes the colours of the lines after it: they are repainted,
+// not left showing their old colours.
+void HighlightTest::anEditThatRecolorsTheLinesAfterRepaintsThem() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    form.resize(600, 300);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Memo1->SetText("<p>first</p>\r\n<p>second</p>\r\n<b>third</b>\r\n");
+    SwitchColoring(form);
+    QTest::qWait(50);
+    const int third = Offset(form, "third");
+    QCOMPARE(form.Memo1->DisplayColorAt(third - 2), kBlue);
+    PaintedArea area(form.Memo1->viewport());
+    form.Memo1->SetSelStart(Offset(form, "\r\n<p>second"));
+    QTest::keyClicks(form.Memo1, "<!--");
+    QTest::qWait(50);
+    QCOMPARE(form.Memo1->DisplayColorAt(third - 2), kDarkRed);
+    QVERIFY(area.painted.contains(form.Memo1->CaretRect(third).center()));
 }
 
 QTEST_MAIN(HighlightTest)

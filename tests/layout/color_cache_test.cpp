@@ -246,4 +246,22 @@ TEST(GivenRuns, AnEditedLineShowsNoneAndTheOthersKeepTheirs) {
     EXPECT_EQ(Spans(cache.RunsOver(3, 0, 10)), (std::vector<Span>{{0, 3, 3}}));
 }
 
+// Colouring says when a line it had coloured now starts in another state: what was shown of that
+// line is stale. An edit that keeps every line's start says nothing.
+TEST(ColorCache, SaysWhenAColoredLineStartsAnew) {
+    TextBuffer buffer;
+    ColorCache cache(buffer);
+    buffer.OnChange = [&](const buffer::Change& change) { cache.Apply(change); };
+    buffer.Load("a b\r\nc d\r\ne f");
+    MarkupColorer colorer;
+    cache.Start(&colorer);
+    EXPECT_FALSE(cache.EnsureColored(2));
+    buffer.Replace(1, 0, "x");
+    EXPECT_FALSE(cache.EnsureColored(2));
+    buffer.Replace(1, 0, "<");
+    EXPECT_TRUE(cache.EnsureColored(2));
+    EXPECT_EQ(Spans(cache.RunsOver(1, 0, 10)), (std::vector<Span>{{0, 5, 4}}));
+    EXPECT_FALSE(cache.EnsureColored(2));
+}
+
 }  // namespace
