@@ -7,19 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/layout/random_edits.h"
+
 namespace {
+
+using layout_test::LineStarts;
 
 using buffer::TextBuffer;
 using layout::ColorCache;
 using ColorRun = TLineColorer::Run;
 // A run as (start, length, format), which compares and prints.
 using Span = std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>;
-using Kind = TextBuffer::EditKind;
 
 // Tokens as a markup colourer makes them: runs of letters, digits, blanks or other bytes, and
 // markup from "<" to ">", which may reach over line ends (the state says the next line starts
@@ -71,16 +73,6 @@ private:
     }
 };
 
-std::vector<std::size_t> LineStarts(const std::string& text) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] == '\n' && text[i - 1] == '\r') {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
-
 // Every line coloured from the start of the text, each with its line break.
 std::vector<std::vector<ColorRun>> Fresh(const std::string& text) {
     MarkupColorer colorer;
@@ -105,86 +97,31 @@ std::vector<Span> Spans(const std::vector<ColorRun>& runs) {
     return spans;
 }
 
+// Now and then a line long enough to be colored in pieces; no whole-text replacement.
+constexpr layout_test::EditMix kEdits{
+    .typing = 40,
+    .deleting = 55,
+    .pasting = 80,
+    .replacing_all = 80,
+    .loading = 83,
+    .undoing = 93,
+    .long_paste = 9000,
+    .long_paste_spread = 20000,
+    .short_paste = 60,
+    .whole_text = 40000,
+    .break_one_in = 40,
+    .alphabet = "abcxyz019  .,<>",
+};
+
 class ColorModel : public testing::TestWithParam<unsigned> {
 protected:
-    std::mt19937 rng_{GetParam()};
     TextBuffer buffer_;
     ColorCache cache_{buffer_};
     MarkupColorer colorer_;
-    std::string text_;
-    std::string action_;
+    layout_test::RandomEdits edits_{GetParam(), buffer_, kEdits};
 
     void SetUp() override {
         buffer_.OnChange = [this](const buffer::Change& change) { cache_.Apply(change); };
-    }
-
-    std::size_t Random(std::size_t below) {
-        return std::uniform_int_distribution<std::size_t>(0, below - 1)(rng_);
-    }
-
-    std::size_t Position() {
-        std::size_t p = Random(text_.size() + 1);
-        if (p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n') {
-            --p;
-        }
-        return p;
-    }
-
-    char Character() {
-        static const std::string kBytes = "abcxyz019  .,<>";
-        return kBytes[Random(kBytes.size())];
-    }
-
-    // Now and then a line long enough to be coloured in pieces.
-    std::string Bytes(std::size_t length, bool breaks = true) {
-        std::string bytes;
-        while (bytes.size() < length) {
-            bytes += breaks && Random(40) == 0 ? std::string("\r\n") : std::string(1, Character());
-        }
-        return bytes;
-    }
-
-    void Edit(std::size_t offset, std::size_t length, const std::string& bytes, Kind kind) {
-        buffer_.Replace(offset, length, bytes, kind);
-        text_.replace(offset, length, bytes);
-    }
-
-    void Step() {
-        const std::size_t pick = Random(100);
-        action_ = "action " + std::to_string(pick) + " on " + std::to_string(text_.size());
-        if (pick < 40) {
-            std::size_t caret = Position();
-            buffer_.BreakGroup();
-            for (std::size_t i = 1 + Random(6); i > 0; --i) {
-                const std::string typed = Random(15) == 0 ? "\r\n" : std::string(1, Character());
-                Edit(caret, 0, typed, Kind::Typing);
-                caret += typed.size();
-            }
-        } else if (pick < 55) {
-            const std::size_t at = Position();
-            if (at < text_.size() && text_[at] != '\r') {
-                Edit(at, 1, "", Kind::Deleting);
-            }
-        } else if (pick < 80) {
-            const std::size_t from = Position();
-            std::size_t to = std::min(text_.size(), from + Random(Random(6) == 0 ? 3000 : 40));
-            if (to > from && to < text_.size() && text_[to - 1] == '\r' && text_[to] == '\n') {
-                ++to;
-            }
-            const std::size_t length = Random(8) == 0 ? 9000 + Random(20000) : Random(60);
-            Edit(from, to - from, Bytes(length, length < 4000), Kind::Command);
-        } else if (pick < 83) {
-            text_ = Bytes(Random(40000));
-            buffer_.Load(text_);
-        } else if (pick < 93) {
-            if (buffer_.CanUndo()) {
-                buffer_.Undo();
-                text_ = buffer_.Text();
-            }
-        } else if (buffer_.CanRedo()) {
-            buffer_.Redo();
-            text_ = buffer_.Text();
-        }
     }
 
     // A view shows a line as far as `within`; what it is handed of the lines up to there is the
@@ -207,18 +144,17 @@ protected:
 };
 
 TEST_P(ColorModel, HandsOutAFreshColoringAfterEveryStep) {
-    text_ = Bytes(20000);
-    buffer_.Load(text_);
+    edits_.Load(edits_.Bytes(20000));
     cache_.Start(&colorer_);
     for (int step = 0; step < 300; ++step) {
-        Step();
-        SCOPED_TRACE(action_);
-        const std::vector<std::vector<ColorRun>> fresh = Fresh(text_);
-        const std::size_t line = Random(fresh.size());
+        edits_.Step();
+        SCOPED_TRACE(edits_.Action());
+        const std::vector<std::vector<ColorRun>> fresh = Fresh(edits_.Text());
+        const std::size_t line = edits_.Random(fresh.size());
         const std::size_t length =
-            (line + 1 < fresh.size() ? LineStarts(text_)[line + 1] : text_.size()) -
-            LineStarts(text_)[line];
-        Show(line, Random(length + 1), fresh);
+            (line + 1 < fresh.size() ? LineStarts(edits_.Text())[line + 1] : edits_.Text().size()) -
+            LineStarts(edits_.Text())[line];
+        Show(line, edits_.Random(length + 1), fresh);
         if (step % 10 == 9) {
             Show(fresh.size() - 1, std::string::npos, fresh);
         }

@@ -9,16 +9,18 @@
 
 #include <algorithm>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "tests/layout/random_edits.h"
+
 namespace {
+
+using layout_test::LineStarts;
 
 using buffer::TextBuffer;
 using layout::Fixed;
 using layout::LayoutCache;
-using Kind = TextBuffer::EditKind;
 
 struct Mode {
     const char* name;
@@ -41,134 +43,65 @@ layout::Metrics Table(Fixed base, Fixed spread) {
     return metrics;
 }
 
-// The line starts of `text`, a line ending at every "\r\n".
-std::vector<std::size_t> LineStarts(const std::string& text) {
-    std::vector<std::size_t> starts{0};
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] == '\n' && text[i - 1] == '\r') {
-            starts.push_back(i + 1);
-        }
-    }
-    return starts;
-}
+// Words, blanks, signs the wrap breaks after, and line breaks; now and then a line long enough to
+// be laid out in checkpoints and wrapped into many screen lines.
+constexpr layout_test::EditMix kEdits{
+    .typing = 35,
+    .deleting = 50,
+    .pasting = 75,
+    .replacing_all = 80,
+    .loading = 82,
+    .undoing = 92,
+    .long_paste = 4000,
+    .long_paste_spread = 9000,
+    .short_paste = 80,
+    .whole_text = 20000,
+    .break_one_in = 30,
+    .alphabet = "abcxyz  \t-/\xE0\xC0\xFF",
+};
 
 class LayoutModel : public testing::TestWithParam<Mode> {
 protected:
     static constexpr Fixed kWidth = 300 * layout::kUnit;
 
-    std::mt19937 rng_{GetParam().seed};
     TextBuffer buffer_;
     LayoutCache cache_{buffer_};
     layout::Metrics metrics_ = Table(GetParam().base, GetParam().spread);
-    std::string text_;
-    std::string action_;
+    layout_test::RandomEdits edits_{GetParam().seed, buffer_, kEdits};
 
     void SetUp() override {
         buffer_.OnChange = [this](const buffer::Change& change) { cache_.Apply(change); };
         cache_.Reset(metrics_, GetParam().wrap, kWidth);
     }
 
-    std::size_t Random(std::size_t below) {
-        return std::uniform_int_distribution<std::size_t>(0, below - 1)(rng_);
-    }
-
-    std::size_t Position() {
-        std::size_t p = Random(text_.size() + 1);
-        if (p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n') {
-            --p;
-        }
-        return p;
-    }
-
-    // Words, blanks, signs the wrap breaks after, and line breaks; now and then a line long
-    // enough to be laid out in checkpoints and wrapped into many screen lines.
-    std::string Bytes(std::size_t length, bool breaks = true) {
-        std::string bytes;
-        while (bytes.size() < length) {
-            bytes += breaks && Random(30) == 0 ? std::string("\r\n") : std::string(1, Character());
-        }
-        return bytes;
-    }
-
-    char Character() {
-        static const std::string kBytes = "abcxyz  \t-/\xE0\xC0\xFF";
-        return kBytes[Random(kBytes.size())];
-    }
-
-    void Edit(std::size_t offset, std::size_t length, const std::string& bytes, Kind kind) {
-        buffer_.Replace(offset, length, bytes, kind);
-        text_.replace(offset, length, bytes);
-    }
-
-    void Step() {
-        const std::size_t pick = Random(100);
-        action_ = "action " + std::to_string(pick) + " on " + std::to_string(text_.size());
-        if (pick < 35) {
-            std::size_t caret = Position();
-            buffer_.BreakGroup();
-            for (std::size_t i = 1 + Random(6); i > 0; --i) {
-                const std::string typed = Random(15) == 0 ? "\r\n" : std::string(1, Character());
-                Edit(caret, 0, typed, Kind::Typing);
-                caret += typed.size();
-            }
-        } else if (pick < 50) {
-            const std::size_t at = Position();
-            if (at < text_.size() && text_[at] != '\r') {
-                Edit(at, 1, "", Kind::Deleting);
-            }
-        } else if (pick < 75) {
-            const std::size_t from = Position();
-            std::size_t to = std::min(text_.size(), from + Random(Random(6) == 0 ? 3000 : 40));
-            if (to > from && to < text_.size() && text_[to - 1] == '\r' && text_[to] == '\n') {
-                ++to;
-            }
-            const std::size_t length = Random(8) == 0 ? 4000 + Random(9000) : Random(80);
-            Edit(from, to - from, Bytes(length, length < 4000), Kind::Command);
-        } else if (pick < 80) {
-            std::string whole = Bytes(Random(20000));
-            buffer_.ReplaceAll(whole);
-            text_ = std::move(whole);
-        } else if (pick < 82) {
-            text_ = Bytes(Random(20000));
-            buffer_.Load(text_);
-        } else if (pick < 92) {
-            if (buffer_.CanUndo()) {
-                buffer_.Undo();
-                text_ = buffer_.Text();
-            }
-        } else if (buffer_.CanRedo()) {
-            buffer_.Redo();
-            text_ = buffer_.Text();
-        }
-    }
-
     // What the view asks between edits: the layout of a few lines, places along them, and a
     // slice of the idle count or scan.
     void Query() {
         const std::size_t lines = buffer_.LineCount();
-        for (std::size_t i = Random(4); i > 0; --i) {
-            const std::size_t line = Random(lines);
+        for (std::size_t i = edits_.Random(4); i > 0; --i) {
+            const std::size_t line = edits_.Random(lines);
             cache_.LaidOut(line);
             cache_.ScreenPosition(buffer_.LineStart(line));
         }
-        if (Random(3) == 0) {
-            cache_.EnsureCounted(Random(lines));
+        if (edits_.Random(3) == 0) {
+            cache_.EnsureCounted(edits_.Random(lines));
         }
-        std::size_t calls = Random(3) == 0 ? 1000000 : Random(40);
+        std::size_t calls = edits_.Random(3) == 0 ? 1000000 : edits_.Random(40);
         cache_.BackgroundStep([&] { return calls-- == 0; });
     }
 
     std::string Line(const std::vector<std::size_t>& starts, std::size_t line) const {
         const std::size_t begin = starts[line];
-        const std::size_t end = line + 1 < starts.size() ? starts[line + 1] - 2 : text_.size();
-        return text_.substr(begin, end - begin);
+        const std::size_t end =
+            line + 1 < starts.size() ? starts[line + 1] - 2 : edits_.Text().size();
+        return edits_.Text().substr(begin, end - begin);
     }
 
     // Every answer of the cache, against the present text laid out from scratch.
     void Check() {
-        SCOPED_TRACE(action_);
-        ASSERT_EQ(buffer_.Text(), text_);
-        const std::vector<std::size_t> starts = LineStarts(text_);
+        SCOPED_TRACE(edits_.Action());
+        ASSERT_EQ(buffer_.Text(), edits_.Text());
+        const std::vector<std::size_t> starts = LineStarts(edits_.Text());
         const layout::ScreenLines& screen = cache_.Screen();
         ASSERT_EQ(screen.Size(), starts.size());
         std::uint64_t total = 0;
@@ -190,10 +123,10 @@ protected:
         ASSERT_EQ(screen.Total(), total);
         // A sample of lines through the queries that lay them out (or take their layout).
         for (std::size_t i = 0; i < 12; ++i) {
-            const std::size_t line = Random(starts.size());
+            const std::size_t line = edits_.Random(starts.size());
             const std::string bytes = Line(starts, line);
             const LayoutCache::LineLayout& laid = cache_.LaidOut(line);
-            const std::size_t within = Random(bytes.size() + 1);
+            const std::size_t within = edits_.Random(bytes.size() + 1);
             const std::size_t offset = starts[line] + within;
             if (GetParam().wrap) {
                 const std::vector<std::uint32_t> breaks = layout::Breaks(metrics_, kWidth, bytes);
@@ -233,10 +166,9 @@ protected:
 };
 
 TEST_P(LayoutModel, AgreesWithALayoutFromScratchAfterEveryStep) {
-    text_ = Bytes(3000);
-    buffer_.Load(text_);
+    edits_.Load(edits_.Bytes(3000));
     for (int step = 0; step < 400; ++step) {
-        Step();
+        edits_.Step();
         Query();
         Check();
         if (HasFatalFailure()) {
@@ -247,7 +179,7 @@ TEST_P(LayoutModel, AgreesWithALayoutFromScratchAfterEveryStep) {
     cache_.Reset(metrics_, GetParam().wrap, kWidth);
     cache_.BackgroundStep([] { return false; });
     EXPECT_FALSE(cache_.Settling());
-    const std::vector<std::size_t> starts = LineStarts(text_);
+    const std::vector<std::size_t> starts = LineStarts(edits_.Text());
     Fixed widest = 0;
     for (std::size_t line = 0; line < starts.size(); ++line) {
         if (GetParam().wrap) {
