@@ -220,47 +220,63 @@ void LayoutCache::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size
 
 void LayoutCache::CheckpointsAfterEdit(LineLayout& laid, std::size_t begin, std::size_t end,
                                        const buffer::Change& change) {
-    const std::vector<Checkpoint> old = std::move(laid.checkpoints);
+    std::vector<Checkpoint>& points = laid.checkpoints;
     const std::size_t edit = change.offset - begin;
     const auto at_or_after = [&](std::size_t offset) {
         return static_cast<std::size_t>(
-            std::lower_bound(old.begin(), old.end(), offset,
+            std::lower_bound(points.begin(), points.end(), offset,
                              [](const Checkpoint& c, std::size_t o) { return c.at < o; }) -
-            old.begin());
+            points.begin());
     };
     // The bytes before the edit stand where they stood; the first checkpoint after the removed
     // bytes is the first one the edit may have moved.
     const std::size_t keep = at_or_after(edit + 1);
-    const std::size_t moved = at_or_after(edit + std::max<std::size_t>(change.removed, 1));
-    const auto shifted = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(old[k].at - change.removed + change.inserted);
+    std::size_t moved = at_or_after(edit + std::max<std::size_t>(change.removed, 1));
+    const auto shifted = [&](std::uint32_t at) {
+        return static_cast<std::uint32_t>(at - change.removed + change.inserted);
     };
-    std::vector<Checkpoint>& now = laid.checkpoints;
-    now.reserve(old.size() + change.inserted / kCheckpointStride + 1);
-    now.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(keep));
     const std::size_t length = end - begin;
+    const Checkpoint from = points[keep - 1];
+    std::vector<Checkpoint> fresh;
     bool tab = false;
-    const std::size_t to = moved < old.size() ? shifted(moved) : length;
-    Fixed x = Measure(now, begin, now.back().at, now.back().x, to, tab);
-    if (moved < old.size()) {
-        now.push_back({shifted(moved), tab, x});
+    const bool past = moved < points.size();
+    Fixed x =
+        Measure(fresh, begin, from.at, from.x, past ? shifted(points[moved].at) : length, tab);
+    Fixed delta = past ? x - points[moved].x : 0;
+    if (past) {
+        points[moved] = {shifted(points[moved].at), tab, x};
+    }
+    // Typing keeps the checkpoints between the edit's and the next: they are overwritten, not
+    // spliced, so that the ones after are not moved in memory.
+    if (fresh.size() == moved - keep) {
+        std::copy(fresh.begin(), fresh.end(), points.begin() + static_cast<std::ptrdiff_t>(keep));
+    } else {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(keep),
+                     points.begin() + static_cast<std::ptrdiff_t>(moved));
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(keep), fresh.begin(),
+                      fresh.end());
+        moved = keep + fresh.size();
+    }
+    if (past) {
         // Past the edit every byte moves by the same width until a tab: a tab stops at the next
         // multiple of the tab width, so past it the bytes move by a whole number of those, and
-        // then alike through every later tab.
-        Fixed delta = x - old[moved].x;
-        for (std::size_t k = moved + 1; k < old.size(); ++k) {
-            const Checkpoint& before = now.back();
-            if (old[k].tab_before && metrics_.tab > 0 && delta % metrics_.tab != 0) {
+        // then alike through every later tab. A segment is no longer than a stride, so measuring
+        // one adds no checkpoint.
+        for (std::size_t k = moved + 1; k < points.size(); ++k) {
+            Checkpoint& point = points[k];
+            point.at = shifted(point.at);
+            if (point.tab_before && metrics_.tab > 0 && delta % metrics_.tab != 0) {
+                const Checkpoint& before = points[k - 1];
                 bool unused = false;
-                x = Measure(now, begin, before.at, before.x, shifted(k), unused);
-                delta = x - old[k].x;
+                const Fixed measured = Measure(fresh, begin, before.at, before.x, point.at, unused);
+                delta = measured - point.x;
+                point.x = measured;
             } else {
-                x = old[k].x + delta;
+                point.x += delta;
             }
-            now.push_back({shifted(k), old[k].tab_before, x});
         }
-        // The bytes after the last checkpoint, fewer than a stride, are measured afresh.
-        x = Measure(now, begin, now.back().at, now.back().x, length, tab);
+        // The bytes after the last checkpoint, no more than a stride, are measured afresh.
+        x = Measure(fresh, begin, points.back().at, points.back().x, length, tab);
     }
     laid.width = x;
     widest_ = std::max(widest_, x);
