@@ -23,7 +23,8 @@ namespace layout {
 // Reset; a count in the screen-line table that is not provisional is the exact count of its
 // line. Apply keeps that true across an edit: entries of lines before the edit stay, those after
 // it move by the lines the edit added or removed, the edited lines' entries go (a long line's is
-// laid out again from the edit on), and the edited lines' counts become provisional. Reset drops
+// laid out again from the edit on, or without wrap measured up to the checkpoint after the edit
+// and moved past it), and the edited lines' counts become provisional. Reset drops
 // every entry and makes every count provisional. The widest width is never less than the width
 // of a laid-out line and, once a scan has ended and no edit has narrowed a line since, never more
 // than the widest line's; an edit that may have narrowed it starts a new scan, and the old width
@@ -71,10 +72,10 @@ public:
 
     // Without wrap, a line longer than this is laid out only around the part in view.
     static constexpr std::size_t kLongLine = 4096;
-    // Of such a line, the x of every this many bytes is kept, so that a place along it is
-    // measured from the nearest of them, not from the line's start. A keystroke measures a few
-    // places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
-    // 8 bytes of memory per stride.
+    // Of such a line, checkpoints at most this many bytes apart are kept, so that a place along
+    // it is measured from the nearest of them, not from the line's start. A keystroke measures a
+    // few places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
+    // 16 bytes of memory per stride.
     static constexpr std::size_t kCheckpointStride = 256;
 
     explicit LayoutCache(const buffer::TextBuffer& text) : text_(text) {}
