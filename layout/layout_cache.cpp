@@ -177,7 +177,7 @@ const LayoutCache::LineLayout& LayoutCache::LaidOut(std::size_t line) {
             screen_.Set(line, count);
         }
     } else if (end - begin > kLongLine) {
-        FillCheckpoints(laid, begin, end, 0);
+        FillCheckpoints(laid, begin, end);
     } else {
         Fixed x = 0;
         text_.ForEachChunk(begin, end,
@@ -188,26 +188,96 @@ const LayoutCache::LineLayout& LayoutCache::LaidOut(std::size_t line) {
     return laid_out_.emplace(line, std::move(laid)).first->second;
 }
 
-void LayoutCache::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end,
-                                  std::size_t from) {
-    from = laid.checkpoints.empty() ? 0 : std::min(from, laid.checkpoints.size() - 1);
-    laid.checkpoints.resize(from + 1);
-    Fixed x = from == 0 ? 0 : laid.checkpoints[from];
-    laid.checkpoints[from] = x;
-    const std::size_t at = begin + from * kCheckpointStride;
-    std::size_t mark = at + kCheckpointStride;
-    text_.ForEachChunk(at, end, [&](std::size_t chunk_at, std::string_view chunk) {
+Fixed LayoutCache::Measure(std::vector<Checkpoint>& checkpoints, std::size_t begin,
+                           std::size_t from, Fixed x, std::size_t to, bool& tab) const {
+    tab = false;
+    std::size_t mark = from + kCheckpointStride;
+    text_.ForEachChunk(begin + from, begin + to, [&](std::size_t chunk_at, std::string_view chunk) {
         // A checkpoint falls every kCheckpointStride bytes; between them the chunk is summed.
         for (std::size_t i = 0; i < chunk.size();) {
-            const std::size_t next = std::min(chunk.size(), i + (mark - (chunk_at + i)));
-            x = Advanced(x, chunk.substr(i, next - i));
+            const std::size_t here = chunk_at - begin + i;
+            const std::size_t next = std::min(chunk.size(), i + (mark - here));
+            const std::string_view part = chunk.substr(i, next - i);
+            x = Advanced(x, part);
+            tab = tab || std::memchr(part.data(), '\t', part.size()) != nullptr;
             i = next;
-            if (chunk_at + i == mark) {
-                laid.checkpoints.push_back(x);
+            if (chunk_at - begin + i == mark && mark < to) {
+                checkpoints.push_back({static_cast<std::uint32_t>(mark), tab, x});
+                tab = false;
                 mark += kCheckpointStride;
             }
         }
     });
+    return x;
+}
+
+void LayoutCache::FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end) {
+    laid.checkpoints.assign(1, Checkpoint{});
+    bool tab = false;
+    laid.width = Measure(laid.checkpoints, begin, 0, 0, end - begin, tab);
+    widest_ = std::max(widest_, laid.width);
+}
+
+void LayoutCache::CheckpointsAfterEdit(LineLayout& laid, std::size_t begin, std::size_t end,
+                                       const buffer::Change& change) {
+    std::vector<Checkpoint>& points = laid.checkpoints;
+    const std::size_t edit = change.offset - begin;
+    const auto at_or_after = [&](std::size_t offset) {
+        return static_cast<std::size_t>(
+            std::lower_bound(points.begin(), points.end(), offset,
+                             [](const Checkpoint& c, std::size_t o) { return c.at < o; }) -
+            points.begin());
+    };
+    // The bytes before the edit stand where they stood; the first checkpoint after the removed
+    // bytes is the first one the edit may have moved.
+    const std::size_t keep = at_or_after(edit + 1);
+    std::size_t moved = at_or_after(edit + std::max<std::size_t>(change.removed, 1));
+    const auto shifted = [&](std::uint32_t at) {
+        return static_cast<std::uint32_t>(at - change.removed + change.inserted);
+    };
+    const std::size_t length = end - begin;
+    const Checkpoint from = points[keep - 1];
+    std::vector<Checkpoint> fresh;
+    bool tab = false;
+    const bool past = moved < points.size();
+    Fixed x =
+        Measure(fresh, begin, from.at, from.x, past ? shifted(points[moved].at) : length, tab);
+    Fixed delta = past ? x - points[moved].x : 0;
+    if (past) {
+        points[moved] = {shifted(points[moved].at), tab, x};
+    }
+    // Typing keeps the checkpoints between the edit's and the next: they are overwritten, not
+    // spliced, so that the ones after are not moved in memory.
+    if (fresh.size() == moved - keep) {
+        std::copy(fresh.begin(), fresh.end(), points.begin() + static_cast<std::ptrdiff_t>(keep));
+    } else {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(keep),
+                     points.begin() + static_cast<std::ptrdiff_t>(moved));
+        points.insert(points.begin() + static_cast<std::ptrdiff_t>(keep), fresh.begin(),
+                      fresh.end());
+        moved = keep + fresh.size();
+    }
+    if (past) {
+        // Past the edit every byte moves by the same width until a tab: a tab stops at the next
+        // multiple of the tab width, so past it the bytes move by a whole number of those, and
+        // then alike through every later tab. A segment is no longer than a stride, so measuring
+        // one adds no checkpoint.
+        for (std::size_t k = moved + 1; k < points.size(); ++k) {
+            Checkpoint& point = points[k];
+            point.at = shifted(point.at);
+            if (point.tab_before && metrics_.tab > 0 && delta % metrics_.tab != 0) {
+                const Checkpoint& before = points[k - 1];
+                bool unused = false;
+                const Fixed measured = Measure(fresh, begin, before.at, before.x, point.at, unused);
+                delta = measured - point.x;
+                point.x = measured;
+            } else {
+                point.x += delta;
+            }
+        }
+        // The bytes after the last checkpoint, no more than a stride, are measured afresh.
+        x = Measure(fresh, begin, points.back().at, points.back().x, length, tab);
+    }
     laid.width = x;
     widest_ = std::max(widest_, x);
 }
@@ -218,10 +288,12 @@ Fixed LayoutCache::XOf(std::size_t line, std::size_t offset) {
     std::size_t at = begin;
     Fixed x = 0;
     if (!laid.checkpoints.empty()) {
-        const std::size_t k =
-            std::min((offset - begin) / kCheckpointStride, laid.checkpoints.size() - 1);
-        at = begin + k * kCheckpointStride;
-        x = laid.checkpoints[k];
+        const auto k =
+            std::upper_bound(laid.checkpoints.begin(), laid.checkpoints.end(), offset - begin,
+                             [](std::size_t o, const Checkpoint& c) { return o < c.at; }) -
+            1;
+        at = begin + k->at;
+        x = k->x;
     }
     text_.ForEachChunk(at, offset,
                        [&](std::size_t, std::string_view chunk) { x = Advanced(x, chunk); });
@@ -238,7 +310,7 @@ LayoutCache::LineLayout LayoutCache::LayoutAfterEdit(LineLayout old, std::size_t
     rows = {0, 0};
     from_edit = true;
     if (!wrap_) {
-        FillCheckpoints(old, begin, end, edit / kCheckpointStride);
+        CheckpointsAfterEdit(old, begin, end, change);
         return old;
     }
     // A break is decided by the text from the screen line before it up to the character that
@@ -378,11 +450,13 @@ LayoutCache::Slice LayoutCache::SliceOf(std::size_t line, std::uint32_t sub, Fix
     Fixed x = 0;
     std::size_t at = begin;
     if (!laid.checkpoints.empty()) {
-        const auto k = static_cast<std::size_t>(std::max<std::ptrdiff_t>(
-            0, std::upper_bound(laid.checkpoints.begin(), laid.checkpoints.end(), view_from) -
-                   laid.checkpoints.begin() - 1));
-        at = begin + k * kCheckpointStride;
-        x = laid.checkpoints[k];
+        const auto k =
+            std::max(laid.checkpoints.begin(),
+                     std::upper_bound(laid.checkpoints.begin(), laid.checkpoints.end(), view_from,
+                                      [](Fixed from, const Checkpoint& c) { return from < c.x; }) -
+                         1);
+        at = begin + k->at;
+        x = k->x;
     }
     bool started = false;
     const Metrics& metrics = metrics_;

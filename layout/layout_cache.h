@@ -23,20 +23,28 @@ namespace layout {
 // Reset; a count in the screen-line table that is not provisional is the exact count of its
 // line. Apply keeps that true across an edit: entries of lines before the edit stay, those after
 // it move by the lines the edit added or removed, the edited lines' entries go (a long line's is
-// laid out again from the edit on), and the edited lines' counts become provisional. Reset drops
+// laid out again from the edit on, or without wrap measured up to the checkpoint after the edit
+// and moved past it), and the edited lines' counts become provisional. Reset drops
 // every entry and makes every count provisional. The widest width is never less than the width
 // of a laid-out line and, once a scan has ended and no edit has narrowed a line since, never more
 // than the widest line's; an edit that may have narrowed it starts a new scan, and the old width
 // stands until that scan ends.
 class LayoutCache {
 public:
+    // Where one byte of a long line stands without wrap.
+    struct Checkpoint {
+        std::uint32_t at = 0;     // from the line's start
+        bool tab_before = false;  // a tab lies between the checkpoint before and this one
+        Fixed x = 0;
+    };
     // The screen lines of one logical line, laid out for painting and hit tests.
     struct LineLayout {
         std::vector<std::uint32_t> breaks;  // starts of the screen lines after the first
         Fixed width = -1;                   // without wrap: the line's width, when known
-        // Without wrap, for a long line: where every kCheckpointStride-th byte stands, so a place
-        // along the line is found from the nearest of them.
-        std::vector<Fixed> checkpoints;
+        // Without wrap, for a long line: where some of its bytes stand, at most kCheckpointStride
+        // apart, the first at the line's start, so a place along the line is found from the
+        // nearest of them.
+        std::vector<Checkpoint> checkpoints;
     };
     // One screen line: the bytes it shows, from its logical line.
     struct Slice {
@@ -64,10 +72,10 @@ public:
 
     // Without wrap, a line longer than this is laid out only around the part in view.
     static constexpr std::size_t kLongLine = 4096;
-    // Of such a line, the x of every this many bytes is kept, so that a place along it is
-    // measured from the nearest of them, not from the line's start. A keystroke measures a few
-    // places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
-    // 8 bytes of memory per stride.
+    // Of such a line, checkpoints at most this many bytes apart are kept, so that a place along
+    // it is measured from the nearest of them, not from the line's start. A keystroke measures a
+    // few places, each from its checkpoint: a short stride keeps that to a few hundred bytes, for
+    // 16 bytes of memory per stride.
     static constexpr std::size_t kCheckpointStride = 256;
 
     explicit LayoutCache(const buffer::TextBuffer& text) : text_(text) {}
@@ -112,7 +120,16 @@ private:
     std::uint32_t CountScreenLines(std::size_t line);
     // Counts line after line, reading on from where the last line counted ended.
     std::uint32_t CountNextScreenLines(std::size_t line);
-    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end, std::size_t from);
+    // Measures the line that starts at `begin` from `from` (standing at `x`) to `to`, adding a
+    // checkpoint every kCheckpointStride bytes before `to`; returns where `to` stands and sets
+    // `tab` to whether a tab lies between the last checkpoint added (or `from`) and `to`.
+    Fixed Measure(std::vector<Checkpoint>& checkpoints, std::size_t begin, std::size_t from,
+                  Fixed x, std::size_t to, bool& tab) const;
+    void FillCheckpoints(LineLayout& laid, std::size_t begin, std::size_t end);
+    // Without wrap: the checkpoints of a long line after an edit inside it, measured from the
+    // edit to the first checkpoint after it, and moved on from there.
+    void CheckpointsAfterEdit(LineLayout& laid, std::size_t begin, std::size_t end,
+                              const buffer::Change& change);
     // The layout of a long line after an edit inside it, from its layout before: the screen
     // lines before the edit stay, and after it the old ones are taken again from the first
     // break that falls where an old one fell. `rows` is set to the first and the last of its

@@ -22,27 +22,6 @@ using buffer::TextBuffer;
 using layout::Fixed;
 using layout::LayoutCache;
 
-struct Mode {
-    const char* name;
-    unsigned seed;
-    bool wrap;
-    Fixed base;    // the advance of every byte, in 64ths
-    Fixed spread;  // times a byte-dependent amount, for a proportional face
-};
-
-void PrintTo(const Mode& mode, std::ostream* out) {
-    *out << mode.name;
-}
-
-layout::Metrics Table(Fixed base, Fixed spread) {
-    layout::Metrics metrics;
-    for (int c = 0; c < 256; ++c) {
-        metrics.advance[static_cast<std::size_t>(c)] = base + spread * ((c * 37) % 64);
-    }
-    metrics.tab = 40 * layout::kUnit;
-    return metrics;
-}
-
 // Words, blanks, signs the wrap breaks after, and line breaks; now and then a line long enough to
 // be laid out in checkpoints and wrapped into many screen lines.
 constexpr layout_test::EditMix kEdits{
@@ -60,6 +39,37 @@ constexpr layout_test::EditMix kEdits{
     .alphabet = "abcxyz  \t-/\xE0\xC0\xFF",
 };
 
+// Few line breaks and many tabs: long lines edited inside, where a tab after the edit moves the
+// bytes after it by other than the edit's width.
+constexpr layout_test::EditMix kLongLines = [] {
+    layout_test::EditMix mix = kEdits;
+    mix.break_one_in = 20000;
+    mix.alphabet = "abcxyz \t\t\xE0";
+    return mix;
+}();
+
+struct Mode {
+    const char* name;
+    unsigned seed;
+    bool wrap;
+    Fixed base;    // the advance of every byte, in 64ths
+    Fixed spread;  // times a byte-dependent amount, for a proportional face
+    const layout_test::EditMix* edits = &kEdits;
+};
+
+void PrintTo(const Mode& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
+layout::Metrics Table(Fixed base, Fixed spread) {
+    layout::Metrics metrics;
+    for (int c = 0; c < 256; ++c) {
+        metrics.advance[static_cast<std::size_t>(c)] = base + spread * ((c * 37) % 64);
+    }
+    metrics.tab = 40 * layout::kUnit;
+    return metrics;
+}
+
 class LayoutModel : public testing::TestWithParam<Mode> {
 protected:
     static constexpr Fixed kWidth = 300 * layout::kUnit;
@@ -67,7 +77,7 @@ protected:
     TextBuffer buffer_;
     LayoutCache cache_{buffer_};
     layout::Metrics metrics_ = Table(GetParam().base, GetParam().spread);
-    layout_test::RandomEdits edits_{GetParam().seed, buffer_, kEdits};
+    layout_test::RandomEdits edits_{GetParam().seed, buffer_, *GetParam().edits};
 
     void SetUp() override {
         buffer_.OnChange = [this](const buffer::Change& change) { cache_.Apply(change); };
@@ -143,10 +153,23 @@ protected:
             } else {
                 ASSERT_EQ(laid.width, layout::Width(metrics_, bytes)) << "line " << line;
                 for (std::size_t k = 0; k < laid.checkpoints.size(); ++k) {
-                    ASSERT_EQ(laid.checkpoints[k],
-                              layout::Width(metrics_, std::string_view(bytes).substr(
-                                                          0, k * LayoutCache::kCheckpointStride)))
+                    const LayoutCache::Checkpoint& checkpoint = laid.checkpoints[k];
+                    const std::size_t gap =
+                        (k + 1 < laid.checkpoints.size() ? laid.checkpoints[k + 1].at
+                                                         : bytes.size()) -
+                        checkpoint.at;
+                    // Checkpoints stay close, so that a place is measured from a near one.
+                    ASSERT_LE(gap, LayoutCache::kCheckpointStride) << "line " << line;
+                    ASSERT_EQ(checkpoint.x, layout::Width(metrics_, std::string_view(bytes).substr(
+                                                                        0, checkpoint.at)))
                         << "line " << line << " checkpoint " << k;
+                    if (k > 0) {
+                        const std::string_view segment = std::string_view(bytes).substr(
+                            laid.checkpoints[k - 1].at, checkpoint.at - laid.checkpoints[k - 1].at);
+                        ASSERT_EQ(checkpoint.tab_before,
+                                  segment.find('\t') != std::string_view::npos)
+                            << "line " << line << " checkpoint " << k;
+                    }
                 }
                 ASSERT_GE(cache_.Widest(), laid.width) << "line " << line;
                 ASSERT_EQ(cache_.XOf(line, offset),
@@ -193,12 +216,15 @@ TEST_P(LayoutModel, AgreesWithALayoutFromScratchAfterEveryStep) {
     Check();
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LayoutModel,
-                         testing::Values(Mode{"WrapMono", 1, true, 7 * 64, 0},
-                                         Mode{"WrapProportional", 2, true, 5 * 64, 3},
-                                         Mode{"NoWrapMono", 3, false, 7 * 64, 0},
-                                         Mode{"NoWrapProportional", 4, false, 5 * 64, 3},
-                                         Mode{"WrapOnePixel", 5, true, 64, 0}),
-                         [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutModel,
+    testing::Values(Mode{"WrapMono", 1, true, 7 * 64, 0},
+                    Mode{"WrapProportional", 2, true, 5 * 64, 3},
+                    Mode{"NoWrapMono", 3, false, 7 * 64, 0},
+                    Mode{"NoWrapProportional", 4, false, 5 * 64, 3},
+                    Mode{"WrapOnePixel", 5, true, 64, 0},
+                    Mode{"NoWrapLongTabbedLines", 6, false, 7 * 64, 0, &kLongLines},
+                    Mode{"NoWrapLongTabbedProportional", 7, false, 5 * 64, 3, &kLongLines}),
+    [](const testing::TestParamInfo<Mode>& info) { return info.param.name; });
 
 }  // namespace
