@@ -1,4 +1,3 @@
-#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <random>
@@ -6,6 +5,7 @@
 #include "app_fixture.h"
 #include "editor/rich_edit.h"
 #include "html/html_to_rtf.h"
+#include "screen_grab.h"
 #include "ui/action_manager.h"
 #include "ui/document_state.h"
 #include "ui/ini_text.h"
@@ -301,16 +301,7 @@ void HighlightTest::typingInAColoredLongLineShowsWhatAFullPaintShows() {
     memo->SetText(line);
     SwitchColoring(form);
     memo->setFocus();
-    const auto shows_a_full_paint = [&] {
-        QApplication::processEvents();
-        const QRect area(memo->viewport()->mapTo(&form, QPoint(0, 0)), memo->viewport()->size());
-        const QImage shown =
-            form.screen()
-                ->grabWindow(form.winId(), area.x(), area.y(), area.width(), area.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        return shown == memo->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shows_a_full_paint = [&] { return ShowsAFullPaint(*memo->viewport()); };
     // Keys that colour again what stands before them: an entity ended, a tag closed, a comment
     // opened and closed, a value quoted.
     memo->SetSelStart(memo->TextLength());

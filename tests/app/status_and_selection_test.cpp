@@ -1,11 +1,11 @@
 #include <QMenuBar>
-#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
 #include "app_fixture.h"
 #include "editor/rich_edit.h"
+#include "screen_grab.h"
 #include "ui/panel_label.h"
 #include "ui/status_bar.h"
 
@@ -164,11 +164,7 @@ void StatusAndSelectionTest::aPanelLooksAndMeasuresAsALabel() {
     panel.ShowText(next);
     label.setText(next);
     QApplication::processEvents();
-    const QImage shown = window.screen()
-                             ->grabWindow(window.winId(), panel.x(), panel.y(), width, 20)
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(ShownOnScreen(panel), PaintedWhole(label));
     QCOMPARE(panel.text(), next);
     QCOMPARE(panel.sizeHint(), label.sizeHint());
 }

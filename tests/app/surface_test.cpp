@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
@@ -11,6 +10,7 @@
 
 #include "editor/rich_edit.h"
 #include "layout/text_layout.h"
+#include "tests/app/screen_grab.h"
 #include "tests/layout/reference_wrap.h"
 
 using namespace std::string_literals;
@@ -721,14 +721,8 @@ void SurfaceTest::wheelScrollsThePixelsAndShowsWhatAFullPaintShows() {
         QApplication::sendEvent(edit.viewport(), &wheel);
         QApplication::processEvents();
         QVERIFY(edit.FirstVisibleLine() != before);
-        const QRect area = edit.viewport()->geometry();
-        const QImage shown =
-            edit.screen()
-                ->grabWindow(edit.winId(), area.x(), area.y(), area.width(), area.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        const QImage painted =
-            edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = ShownOnScreen(*edit.viewport());
+        const QImage painted = PaintedWhole(*edit.viewport());
         QCOMPARE(shown.size(), painted.size());
         QVERIFY2(shown == painted, qPrintable(QStringLiteral("after a notch of %1").arg(notch)));
     }
@@ -759,16 +753,7 @@ void SurfaceTest::editsInALongLineShowWhatAFullPaintShows() {
     }
     edit.SetText(line);
     QApplication::processEvents();
-    const auto shows_a_full_paint = [&] {
-        QApplication::processEvents();
-        const QRect area = edit.viewport()->geometry();
-        const QImage shown =
-            edit.screen()
-                ->grabWindow(edit.winId(), area.x(), area.y(), area.width(), area.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        return shown == edit.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shows_a_full_paint = [&] { return ShowsAFullPaint(*edit.viewport()); };
     edit.SetSelStart(200);
     QVERIFY(shows_a_full_paint());
     for (const char* keys : {"a", "bb ", " ", "longerwordthanthelineisabletoholdatall"}) {
