@@ -42,7 +42,7 @@ std::string Lines(std::size_t size) {
 // Holds the reading thread after each piece of the file until it is let go.
 class Gate {
 public:
-    void Hold() { held_ = true; }
+    explicit Gate(bool held) : held_(held) {}
     void Release() {
         std::lock_guard lock(mutex_);
         held_ = false;
@@ -68,14 +68,20 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool held_ = false;
+    bool held_;
     int pieces_ = 0;
 };
 
-// Lets the reading go when a test ends early, so that its thread can be joined.
-struct LetGo {
-    Gate& gate;
-    ~LetGo() { gate.Release(); }
+// The file read ahead for the window, held after its first piece until the test lets it go; let
+// go when the test ends early too, so that the reading thread can be joined.
+struct HeldReading {
+    HeldReading(AppFixture& app, const QString& path) : ahead(path, [this] { gate.PieceRead(); }) {
+        app.read_ahead = &ahead;
+    }
+    ~HeldReading() { gate.Release(); }
+
+    Gate gate{true};
+    TFileReadAhead ahead;
 };
 
 constexpr std::size_t kFileSize = 1 << 20;
@@ -98,11 +104,7 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     const std::string text = Lines(kFileSize);
     app.Write("big.txt", text);
     const QString path = app.Path("big.txt");
-    Gate gate;
-    gate.Hold();
-    TFileReadAhead ahead(path, [&] { gate.PieceRead(); });
-    const LetGo let_go{gate};
-    app.read_ahead = &ahead;
+    HeldReading held(app, path);
     TForm1& form = app.Start(path);
     TRichEdit& memo = *form.Memo1;
     QTRY_VERIFY(!memo.Text().empty());
@@ -124,7 +126,7 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     memo.setFocus();
-    std::thread in_case_it_waits = gate.ReleaseAfter(2s);
+    std::thread in_case_it_waits = held.gate.ReleaseAfter(2s);
     QTest::keyClick(form.windowHandle(), Qt::Key_Z);
     QCOMPARE(memo.Text(), shown);
     QCOMPARE(form.StatusBar1->PanelText(1), document_texts::kStillLoading);
@@ -133,7 +135,7 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     QVERIFY(caret > 0);
     QVERIFY(form.Documents().Recovery().JournalPath().isEmpty());
 
-    gate.Release();
+    held.gate.Release();
     in_case_it_waits.join();
     QTRY_VERIFY(!form.Documents().Loading().Loading());
     QCOMPARE(memo.Text(), text);
@@ -174,14 +176,10 @@ void LoadingTest::commandsWaitForTheWholeText() {
     AppFixture app;
     const std::string text = Lines(kFileSize);
     app.Write("big.txt", text);
-    Gate gate;
-    gate.Hold();
-    TFileReadAhead ahead(app.Path("big.txt"), [&] { gate.PieceRead(); });
-    const LetGo let_go{gate};
-    app.read_ahead = &ahead;
+    HeldReading held(app, app.Path("big.txt"));
     TForm1& form = app.Start(app.Path("big.txt"));
     QTRY_VERIFY(!form.Memo1->Text().empty());
-    std::thread releaser = gate.ReleaseAfter(200ms);
+    std::thread releaser = held.gate.ReleaseAfter(200ms);
     Trigger(form, "Save");
     releaser.join();
     QVERIFY(!form.Documents().Loading().Loading());
@@ -194,19 +192,15 @@ void LoadingTest::closingStopsTheReading() {
     AppFixture app;
     const std::string text = Lines(kFileSize);
     app.Write("big.txt", text);
-    Gate gate;
-    gate.Hold();
-    TFileReadAhead ahead(app.Path("big.txt"), [&] { gate.PieceRead(); });
-    const LetGo let_go{gate};
-    app.read_ahead = &ahead;
+    HeldReading held(app, app.Path("big.txt"));
     TForm1& form = app.Start(app.Path("big.txt"));
     QTRY_VERIFY(!form.Memo1->Text().empty());
-    std::thread releaser = gate.ReleaseAfter(100ms);
+    std::thread releaser = held.gate.ReleaseAfter(100ms);
     QVERIFY(app.Close());
     releaser.join();
     QVERIFY(!form.Documents().Loading().Loading());
     // The reading stopped after the piece it was in.
-    QCOMPARE(gate.Pieces(), 1);
+    QCOMPARE(held.gate.Pieces(), 1);
     QVERIFY(app.dialogs.asked.isEmpty());
     QCOMPARE(app.Read("big.txt"), text);
 }
