@@ -191,9 +191,7 @@ TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
     b.Undo();
     b.Replace(5, 0, "t", Kind::Typing);  // drops the undone paste
     EXPECT_FALSE(b.CanRedo());
-    std::string expected = whole;
-    expected.insert(5, "t");
-    EXPECT_EQ(b.Text(), expected);
+    EXPECT_EQ(b.Text(), whole.substr(0, 5) + 't' + whole.substr(5));
     b.Undo();
     EXPECT_EQ(b.Text(), whole);
     b.Undo();
