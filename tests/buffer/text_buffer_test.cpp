@@ -199,9 +199,7 @@ TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
     b.Redo();
     b.ClearUndo();
     b.Replace(1, 1, "xy");
-    expected = whole;
-    expected.replace(1, 1, "xy");
-    EXPECT_EQ(b.Text(), expected);
+    EXPECT_EQ(b.Text(), whole.substr(0, 1) + "xy" + whole.substr(2));
     EXPECT_EQ(b.LineCount(), 1u);
 }
 
