@@ -35,8 +35,9 @@ void RemoveUnfinishedFile(const QPrinter& printer) {
 enum class Output { kPrinter, kPreview };
 
 // Lays the text out page by page over the whole paper, straight from the editor's buffer, until
-// the end or until the user cancels. `started` is set once the printer is opened: from then on a
-// file printed to is this print's own.
+// the end or until the user cancels. A long document printed to a PDF file is drawn in page ranges
+// at once; whatever they cannot do goes page by page here. `started` is set once the printer is
+// opened: from then on a file printed to is this print's own.
 void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bool& started) {
     TRichEdit& memo = form.editor;
     const auto length = static_cast<std::size_t>(memo.TextLength());

@@ -70,7 +70,6 @@ struct Setup {
     QPagedPaintDevice::PdfVersion version = QPagedPaintDevice::PdfVersion_1_4;
     QString title;
     QString creator;
-    QFont font;  // the editor's, for each range's own device
     QColor color;
     TRichEdit::TAlignment alignment = TRichEdit::TAlignment::Left;
     PrintLines::Chunks chunks;
@@ -81,8 +80,12 @@ struct Setup {
 // One range: the layout where its first page starts, how many lines it prints (all that are
 // left for the last), and the file its engine writes.
 struct Range {
-    explicit Range(PrintLines start) : lines(std::move(start)) {}
+    Range(PrintLines start, QFont device_font)
+        : lines(std::move(start)), font(std::move(device_font)) {}
     PrintLines lines;
+    // Fonts keep what they have looked up for the thread that uses them: each range has its
+    // own, made apart from the editor's, which the window goes on painting with.
+    QFont font;
     std::size_t line_count = 0;
     bool last = false;
     QTemporaryFile file;
@@ -102,9 +105,8 @@ void DrawRange(const Setup& setup, const PrintFont& font, Range& range, std::ato
     if (!painter.begin(&writer)) {
         return;
     }
-    // Fonts belong to the thread that makes them: this range's device font and glyphs are its
-    // own; the layout's tables are shared, read only.
-    const QFont device_font(setup.font, &writer);
+    // The layout's tables are shared, read only; the font and its glyphs are this range's own.
+    const QFont device_font(range.font, &writer);
     painter.setFont(device_font);
     painter.setPen(setup.color);
     const QRawFont raw = PrintRawFont(device_font);
@@ -165,7 +167,6 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
     setup.version = printer.pdfVersion();
     setup.title = printer.docName();
     setup.creator = printer.creator();
-    setup.font = memo.font();
     setup.color = memo.FontColor();
     setup.alignment = memo.Alignment();
     setup.chunks = [&pieces](std::size_t offset) { return pieces.At(offset); };
@@ -188,7 +189,7 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
     std::vector<std::unique_ptr<Range>> ranges;
     PrintLines lines(setup.chunks, length, font.metrics,
                      static_cast<layout::Fixed>(std::floor(page.width() * layout::kUnit)));
-    ranges.push_back(std::make_unique<Range>(lines));
+    ranges.push_back(std::make_unique<Range>(lines, QFont(memo.font(), &printer)));
     std::size_t line_count = 0;
     std::size_t range_start = 0;
     int total_pages = 1;
@@ -208,7 +209,7 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
             lines.Position() >= length / count * ranges.size()) {
             ranges.back()->line_count = line_count - range_start;
             range_start = line_count;
-            ranges.push_back(std::make_unique<Range>(lines));
+            ranges.push_back(std::make_unique<Range>(lines, QFont(memo.font(), &printer)));
         }
         if (since_progress.elapsed() >= kPrintProgressIntervalMs) {
             since_progress.start();
@@ -241,7 +242,13 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t finished_count = 0;
-    std::vector<std::thread> threads;
+    std::vector<std::jthread> threads;
+    // However this function is left, the ranges stop and their threads end before what they
+    // use goes.
+    struct StopOnExit {
+        std::atomic<bool>& stop;
+        ~StopOnExit() { stop = true; }
+    } stop_on_exit{stop};
     for (auto& range : ranges) {
         threads.emplace_back([&, &range = *range] {
             try {
@@ -271,7 +278,7 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
             stop = true;
         }
     }
-    for (std::thread& thread : threads) {
+    for (std::jthread& thread : threads) {
         thread.join();
     }
     if (stop) {
@@ -281,9 +288,10 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
         return RangesOutcome::kSequential;
     }
 
+    // A folder where only the file itself may be written is left to the print page by page.
     QSaveFile output(target);
     if (!output.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error("the file cannot be written");
+        return RangesOutcome::kSequential;
     }
     std::vector<pdf_merge::Part> parts;
     for (auto& range : ranges) {

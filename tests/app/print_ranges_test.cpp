@@ -73,11 +73,15 @@ QString PixelsApart(const QString& a, const QString& b, int page, const QString&
     return QString::fromUtf8(compare.readAllStandardError()).trimmed();
 }
 
-std::function<bool(QPrinter&)> PrintTo(const QString& path, QPrinter::ColorMode mode) {
-    return [path, mode](QPrinter& printer) {
+std::function<bool(QPrinter&)> PrintTo(const QString& path, QPrinter::ColorMode mode,
+                                       const QPageLayout& layout = {}) {
+    return [path, mode, layout](QPrinter& printer) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         printer.setColorMode(mode);
+        if (layout.isValid()) {
+            printer.setPageLayout(layout);
+        }
         return true;
     };
 }
@@ -126,13 +130,26 @@ class PrintRangesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void joinedFileIsThePrintPageByPage_data();
     void joinedFileIsThePrintPageByPage();
     void damagedRangeIsRefused_data();
     void damagedRangeIsRefused();
     void cancelLeavesNoFile();
 };
 
+void PrintRangesTest::joinedFileIsThePrintPageByPage_data() {
+    QTest::addColumn<QPageLayout>("layout");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("the printer's own page, left")
+        << QPageLayout() << static_cast<int>(TRichEdit::TAlignment::Left);
+    QTest::newRow("A5 across, centred")
+        << QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(20, 20, 20, 20))
+        << static_cast<int>(TRichEdit::TAlignment::Center);
+}
+
 void PrintRangesTest::joinedFileIsThePrintPageByPage() {
+    QFETCH(QPageLayout, layout);
+    QFETCH(int, alignment);
     if (!ToolsThere()) {
         QSKIP("poppler-utils, qpdf or imagemagick is not installed");
     }
@@ -140,11 +157,12 @@ void PrintRangesTest::joinedFileIsThePrintPageByPage() {
     TForm1& form = app.Start();
     UsePrintFont(form);
     form.Memo1->SetText(Paragraphs(1200 * 1024));
+    form.Memo1->SetAlignment(static_cast<TRichEdit::TAlignment>(alignment));
     // Grey prints go page by page: the same document that way is the reference.
     const QString joined = app.Path("joined.pdf");
     const QString single = app.Path("single.pdf");
-    app.dialogs.printers.push_back(PrintTo(joined, QPrinter::Color));
-    app.dialogs.printers.push_back(PrintTo(single, QPrinter::GrayScale));
+    app.dialogs.printers.push_back(PrintTo(joined, QPrinter::Color, layout));
+    app.dialogs.printers.push_back(PrintTo(single, QPrinter::GrayScale, layout));
     Trigger(form, "PrintText");
     Trigger(form, "PrintText");
     QVERIFY(app.dialogs.asked.isEmpty());
