@@ -351,7 +351,7 @@ bool PartFile::ReadTable(std::size_t xref) {
     while (at < text.size() && IsWhite(text[at])) {
         ++at;
     }
-    if (!count || *count < 2 || text.size() - at < *count * kEntryBytes) {
+    if (!count || *count < 2 || (text.size() - at) / kEntryBytes < *count) {
         return false;
     }
     offsets_.assign(*count, 0);
@@ -573,7 +573,6 @@ public:
         return ok_;
     }
     std::size_t Written() const { return written_; }
-    bool Ok() const { return ok_; }
 
 private:
     const Writer& write_;
@@ -739,9 +738,18 @@ bool Merge(const std::vector<Part>& parts, const Writer& write) {
     }
 
     Output output(write);
+    // The version line and the line of high bytes that marks the file as binary: comments
+    // alone.
     std::string header;
     if (!parts[0].read(0, files[0].FirstObject(), header) || header.rfind("%PDF-", 0) != 0) {
         return false;
+    }
+    for (std::size_t line = 0; line < header.size();) {
+        const std::size_t end = std::min(header.find_first_of("\r\n", line), header.size());
+        if (end > line && header[line] != '%') {
+            return false;
+        }
+        line = end + 1;
     }
     output.Add(header);
     std::vector<std::size_t> offsets(next, 0);
@@ -779,8 +787,10 @@ bool Merge(const std::vector<Part>& parts, const Writer& write) {
             return false;
         }
         std::string offset = std::to_string(offsets[n]);
-        table += std::string(10 - std::min<std::size_t>(10, offset.size()), '0') + offset +
-                 " 00000 n \n";
+        if (offset.size() > 10) {
+            return false;
+        }
+        table += std::string(10 - offset.size(), '0') + offset + " 00000 n \n";
         if (table.size() >= kWriteBlock) {
             output.Add(table);
             table.clear();
