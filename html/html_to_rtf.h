@@ -34,6 +34,10 @@ public:
     void Finish(std::string& output) override;
     // Every page has its RTF: the output may go out as it comes.
     bool MayRefuse() const override { return false; }
+    // A page in memory whole is written straight from where it lies, a long one in pieces on
+    // several cores; the bytes are those of Feed and Finish.
+    std::size_t MostWhole() const override;
+    void TransformWhole(std::string_view text, transform::WholeOutput& output) override;
 
 private:
     // Keeps the bytes up to a zero byte. They are tokenized as they come: the writer turns each
@@ -44,6 +48,7 @@ private:
     void WriteTokens(bool at_end, std::string& output);
     // The bytes kept, without the padding that follows them.
     std::size_t Length() const { return text_.size() - THTMLRTF::kPadding; }
+    THTMLRTF::Writing Writing() const;
 
     Form form_;
     THTMLRTF engine_;
