@@ -1,11 +1,12 @@
 #include "html/html_to_rtf.h"
+#include <cstdio>
 
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
-#include <functional>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,7 @@ constexpr std::size_t kMostHelpers = 4;
 // others up at once.
 constexpr std::size_t kSlotsPerHelper = 2;
 constexpr std::int32_t kWarmUp = 4 << 10;
+constexpr std::size_t kMostRewritten = 4;
 
 bool operator==(const THTMLRTF::Checkpoint& a, const THTMLRTF::Checkpoint& b) {
     return a.Run == b.Run && a.State == b.State && a.EntityIndex == b.EntityIndex &&
@@ -65,14 +67,30 @@ std::int32_t LineStartAfter(std::string_view text, std::int64_t from, std::int32
     return lf == std::string_view::npos ? before : static_cast<std::int32_t>(lf + 1);
 }
 
-// Writes the page from `at` to its end in pieces on helper threads, putting out their output in
-// order on this one; returns the checkpoint after the last token.
+// Where a token most likely starts in [from, before): a line start, or in a long line the "<" of a
+// "><" between two tags; `before` when neither is there.
+std::int32_t TokenStartAfter(std::string_view text, std::int64_t from, std::int32_t before) {
+    const std::int32_t line = LineStartAfter(text, from, before);
+    if (line < before || from >= before) {
+        return line;
+    }
+    const std::size_t tags =
+        text.substr(0, static_cast<std::size_t>(before)).find("><", static_cast<std::size_t>(from));
+    return tags == std::string_view::npos ? before : static_cast<std::int32_t>(tags + 1);
+}
+
+// Writes the page from `at` on in pieces on helper threads, putting out their output in order on
+// this one; returns the checkpoint after the last token written, at the end of the page unless a
+// token outgrew a piece.
 THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkpoint& at,
                                    THTMLRTF::Writing writing, transform::WholeOutput& output) {
     const auto length = static_cast<std::int32_t>(text.size());
     std::vector<std::int32_t> cuts{at.Run};
     while (cuts.back() < length) {
-        cuts.push_back(LineStartAfter(text, std::int64_t{cuts.back()} + kPiece, length));
+        const std::int64_t least = std::int64_t{cuts.back()} + kPiece;
+        cuts.push_back(TokenStartAfter(
+            text, least,
+            static_cast<std::int32_t>(std::min<std::int64_t>(length, least + kPiece))));
     }
     const std::size_t count = cuts.size() - 1;
     const std::size_t helpers =
@@ -83,6 +101,7 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
         THTMLRTF::Checkpoint end{};
         // Kept from one piece to the next, so that their memory is fresh only once.
         std::string output;
+        std::size_t used = 0;
         std::string warm_up;
     };
     std::vector<Slot> slots(kSlotsPerHelper * helpers);
@@ -99,14 +118,15 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
         } else {
             const std::int32_t from = cuts[i];
             const std::int32_t warm_from =
-                LineStartAfter(text, std::max(from - kWarmUp, cuts[i - 1]), from);
-            slot.warm_up.clear();
-            slot.start = THTMLRTF::WriteTokensUpTo(
+                TokenStartAfter(text, std::max(from - kWarmUp, cuts[i - 1]), from);
+            std::size_t warm_used = 0;
+            slot.start = THTMLRTF::WriteTokensInto(
                 text, {warm_from, THTMLRTF::hsText, -1, THTMLRTF::ttBlank}, from, writing,
-                slot.warm_up);
+                slot.warm_up, warm_used);
         }
-        slot.output.clear();
-        slot.end = THTMLRTF::WriteTokensUpTo(text, slot.start, cuts[i + 1], writing, slot.output);
+        slot.used = 0;
+        slot.end = THTMLRTF::WriteTokensInto(text, slot.start, cuts[i + 1], writing, slot.output,
+                                             slot.used);
     };
     const auto serve = [&] {
         std::unique_lock lock(mutex);
@@ -134,9 +154,6 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t k = 0; k < helpers; ++k) {
-        threads.emplace_back(serve);
-    }
     const auto finish = [&] {
         {
             const std::lock_guard lock(mutex);
@@ -147,7 +164,18 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
             thread.join();
         }
     };
+    // A system out of threads writes with those it gave, or on this one alone.
+    try {
+        for (std::size_t k = 0; k < helpers; ++k) {
+            threads.emplace_back(serve);
+        }
+    } catch (const std::system_error&) {
+        if (threads.empty()) {
+            return at;
+        }
+    }
     THTMLRTF::Checkpoint settled = at;
+    std::size_t rewritten = 0;
     try {
         for (std::size_t i = 0; i < count; ++i) {
             Slot& slot = slots[i % slots.size()];
@@ -159,12 +187,24 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
                 }
             }
             if (!(slot.start == settled)) {
-                slot.output.clear();
-                slot.end =
-                    THTMLRTF::WriteTokensUpTo(text, settled, cuts[i + 1], writing, slot.output);
+                ++rewritten;
+                slot.used = 0;
+                slot.end = THTMLRTF::WriteTokensInto(text, settled, cuts[i + 1], writing,
+                                                     slot.output, slot.used);
+                // A token longer than a piece, or a zero byte: the rest is written on this
+                // thread alone, which tries a long token again only with twice the length.
+                if (slot.end == settled) {
+                    break;
+                }
             }
             settled = slot.end;
-            output.Put(slot.output, static_cast<std::size_t>(cuts[i]));
+            output.Put(std::string_view(slot.output.data(), slot.used),
+                       static_cast<std::size_t>(std::max(0, settled.Run - kLookBehind)));
+            // A page whose line starts are often inside something the lines before do not show
+            // is written faster on this thread alone than again after the helpers.
+            if (rewritten > kMostRewritten && 4 * rewritten > i) {
+                break;
+            }
             {
                 const std::lock_guard lock(mutex);
                 put = i + 1;
@@ -265,19 +305,22 @@ void HtmlRtfStream::TransformWhole(std::string_view text, transform::WholeOutput
     // The text is whole: a token that ends by the limit is settled. A token longer than the step
     // is tried again with twice the step.
     std::size_t step = kWholeStep;
+    std::size_t used = out.size();
     for (;;) {
         const auto limit = static_cast<std::int32_t>(
             std::min(text.size(), static_cast<std::size_t>(at.Run) + step));
         const THTMLRTF::Checkpoint settled =
-            THTMLRTF::WriteTokensUpTo(text, at, limit, Writing(), out);
+            THTMLRTF::WriteTokensInto(text, at, limit, Writing(), out, used);
         if (limit == length) {
             break;
         }
         step = settled == at ? 2 * step : kWholeStep;
         at = settled;
-        output.Put(out, static_cast<std::size_t>(std::max(0, at.Run - kLookBehind)));
-        out.clear();
+        output.Put(std::string_view(out.data(), used),
+                   static_cast<std::size_t>(std::max(0, at.Run - kLookBehind)));
+        used = 0;
     }
+    out.resize(used);
     if (form_ == Form::kEditor) {
         StringSink sink(out);
         engine_.WriteEnd(sink);
