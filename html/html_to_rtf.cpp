@@ -85,14 +85,17 @@ std::int32_t TokenStartAfter(std::string_view text, std::int64_t from, std::int3
 THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkpoint& at,
                                    THTMLRTF::Writing writing, transform::WholeOutput& output) {
     const auto length = static_cast<std::int32_t>(text.size());
-    std::vector<std::int32_t> cuts{at.Run};
-    while (cuts.back() < length) {
-        const std::int64_t least = std::int64_t{cuts.back()} + kPiece;
-        cuts.push_back(TokenStartAfter(
-            text, least,
-            static_cast<std::int32_t>(std::min<std::int64_t>(length, least + kPiece))));
-    }
-    const std::size_t count = cuts.size() - 1;
+    // The cuts are found as the pieces are taken, just ahead of where they are read: found all
+    // at once, they would bring the whole file into memory first.
+    std::vector<std::int32_t> cuts(static_cast<std::size_t>((length - at.Run) / kPiece) + 2);
+    cuts[0] = at.Run;
+    const auto cut_after = [&](std::int32_t from) {
+        const std::int64_t least = std::int64_t{from} + kPiece;
+        return TokenStartAfter(
+            text, least, static_cast<std::int32_t>(std::min<std::int64_t>(length, least + kPiece)));
+    };
+    // The number of pieces, once the cuts have reached the end.
+    std::size_t count = std::numeric_limits<std::size_t>::max();
     const std::size_t helpers =
         std::min<std::size_t>(std::thread::hardware_concurrency(), kMostHelpers);
     struct Slot {
@@ -131,11 +134,15 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
     const auto serve = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            freed.wait(lock, [&] { return stop || next == count || next < put + slots.size(); });
-            if (stop || next == count) {
+            freed.wait(lock,
+                       [&] { return stop || cuts[next] == length || next < put + slots.size(); });
+            if (stop || cuts[next] == length) {
+                count = next;
+                done.notify_all();
                 return;
             }
             const std::size_t i = next++;
+            cuts[i + 1] = cut_after(cuts[i]);
             Slot& slot = slots[i % slots.size()];
             lock.unlock();
             try {
@@ -177,13 +184,16 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
     THTMLRTF::Checkpoint settled = at;
     std::size_t rewritten = 0;
     try {
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0;; ++i) {
             Slot& slot = slots[i % slots.size()];
             {
                 std::unique_lock lock(mutex);
-                done.wait(lock, [&] { return slot.piece == i + 1 || failure; });
+                done.wait(lock, [&] { return slot.piece == i + 1 || failure || i == count; });
                 if (failure) {
                     std::rethrow_exception(failure);
+                }
+                if (slot.piece != i + 1) {
+                    break;
                 }
             }
             if (!(slot.start == settled)) {
