@@ -42,7 +42,7 @@ auto MapsBytes(MakeMap make_map) {
 }
 
 template <typename Transform, typename... Args>
-auto Spells(const transform::Alphabet& (*alphabet)(), Args... args) {
+auto WithAlphabet(const transform::Alphabet& (*alphabet)(), Args... args) {
     return [=](const CommandOptions&) -> std::unique_ptr<ChunkTransform> {
         return std::make_unique<Transform>(alphabet(), args...);
     };
@@ -227,21 +227,21 @@ const std::vector<Command>& Table() {
         Streaming("iso-to-win", "ISO-8859-5 to Windows-1251 (letters only)",
                   MapsBytes([] { return TranslationMap(IsoTable, WinTable); })),
         Streaming("base64-encode", "Base64, one unbroken line",
-                  Spells<GroupEncoder>(&Base64Alphabet, '=')),
+                  WithAlphabet<GroupEncoder>(&Base64Alphabet, '=')),
         Streaming("base64-decode", "Base64 back to bytes, skipping line breaks and other signs",
                   Streams<Base64Decoder>()),
         Streaming("mime-encode", "MIME Base64, one unbroken line",
-                  Spells<GroupEncoder>(&Base64Alphabet, '=')),
+                  WithAlphabet<GroupEncoder>(&Base64Alphabet, '=')),
         Streaming("mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
-                  Spells<GroupDecoder>(&Base64Alphabet, '=')),
+                  WithAlphabet<GroupDecoder>(&Base64Alphabet, '=')),
         Streaming("uue-encode", "uuencode lines, without the begin and end lines",
-                  Spells<CountedEncoder>(&UuencodeAlphabet)),
+                  WithAlphabet<CountedEncoder>(&UuencodeAlphabet)),
         Streaming("uue-decode", "uuencode lines back to bytes",
-                  Spells<CountedDecoder>(&UuencodeAlphabet, true)),
+                  WithAlphabet<CountedDecoder>(&UuencodeAlphabet, true)),
         Streaming("xxe-encode", "xxencode lines, without the begin and end lines",
-                  Spells<CountedEncoder>(&XxencodeAlphabet)),
+                  WithAlphabet<CountedEncoder>(&XxencodeAlphabet)),
         Streaming("xxe-decode", "xxencode lines back to bytes",
-                  Spells<CountedDecoder>(&XxencodeAlphabet, false)),
+                  WithAlphabet<CountedDecoder>(&XxencodeAlphabet, false)),
         Streaming("hex", "hexadecimal dump, two digits a byte", Streams<HexDumper>()),
         Streaming("lower", "Windows-1251 lower case", MapsBytes(&LowerCaseMap)),
         Streaming("upper", "Windows-1251 upper case", MapsBytes(&UpperCaseMap)),
