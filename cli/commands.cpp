@@ -58,8 +58,9 @@ auto Ciphers(transform::CipherDirection direction) {
 // The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), or its
 // portable form for other readers.
 std::unique_ptr<ChunkTransform> HtmlRtf(const CommandOptions& options) {
-    return std::make_unique<HtmlRtfStream>(options.portable ? HtmlRtfStream::Form::kPortable
-                                                            : HtmlRtfStream::Form::kEditor);
+    return std::make_unique<HtmlRtfStream>(
+        options.portable ? HtmlRtfStream::Form::kPortable : HtmlRtfStream::Form::kEditor,
+        options.cores);
 }
 
 using StreamFactory = decltype(Command::stream);

@@ -9,6 +9,7 @@
 #include "cli/byte_io.h"
 #include "cli/code_source.h"
 #include "cli/command.h"
+#include "platform/processor_count.h"
 #include "transform/decode_error.h"
 #include "transform/file_format.h"
 
@@ -256,6 +257,7 @@ int Execute(const Invocation& invocation) {
     CommandOptions options;
     options.code = command->takes_code ? ObtainCode(*command, invocation) : "";
     options.portable = invocation.portable;
+    options.cores = platform::UsableProcessors();
     if (command->takes_format) {
         options.from = EncodingOption(invocation.from, "--from");
         options.to = EncodingOption(invocation.to, "--to");

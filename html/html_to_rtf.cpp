@@ -79,11 +79,12 @@ std::int32_t TokenStartAfter(std::string_view text, std::int64_t from, std::int3
     return tags == std::string_view::npos ? before : static_cast<std::int32_t>(tags + 1);
 }
 
-// Writes the page from `at` on in pieces on helper threads, putting out their output in order on
+// Writes the page from `at` on in pieces on `helpers` threads, putting out their output in order on
 // this one; returns the checkpoint after the last token written, at the end of the page unless a
 // token outgrew a piece.
 THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkpoint& at,
-                                   THTMLRTF::Writing writing, transform::WholeOutput& output) {
+                                   THTMLRTF::Writing writing, std::size_t helpers,
+                                   transform::WholeOutput& output) {
     const auto length = static_cast<std::int32_t>(text.size());
     // The cuts are found as the pieces are taken, just ahead of where they are read: found all
     // at once, they would bring the whole file into memory first.
@@ -96,8 +97,6 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
     };
     // The number of pieces, once the cuts have reached the end.
     std::size_t count = std::numeric_limits<std::size_t>::max();
-    const std::size_t helpers =
-        std::min<std::size_t>(std::thread::hardware_concurrency(), kMostHelpers);
     struct Slot {
         std::size_t piece = 0;  // the piece written into it, plus one; 0 while none is
         THTMLRTF::Checkpoint start{};
@@ -236,7 +235,8 @@ constexpr std::string_view kPortableDocumentStart = "\\deflang1049\\pard\\plain\
 
 }  // namespace
 
-HtmlRtfStream::HtmlRtfStream(Form form) : form_(form), text_(THTMLRTF::kPadding, '\0') {}
+HtmlRtfStream::HtmlRtfStream(Form form, std::size_t cores)
+    : form_(form), cores_(cores), text_(THTMLRTF::kPadding, '\0') {}
 
 void HtmlRtfStream::TakeText(std::string_view input) {
     if (zero_seen_) {
@@ -306,10 +306,10 @@ void HtmlRtfStream::TransformWhole(std::string_view text, transform::WholeOutput
     std::string out;
     WriteStart(out);
     THTMLRTF::Checkpoint at = checkpoint_;
-    if (text.size() >= kPiecesFrom && std::thread::hardware_concurrency() > 1) {
+    if (text.size() >= kPiecesFrom && cores_ > 1) {
         output.Put(out, 0);
         out.clear();
-        at = WriteInPieces(text, at, Writing(), output);
+        at = WriteInPieces(text, at, Writing(), std::min(cores_, kMostHelpers), output);
     }
     const auto length = static_cast<std::int32_t>(text.size());
     // The text is whole: a token that ends by the limit is settled. A token longer than the step

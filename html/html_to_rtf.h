@@ -28,7 +28,9 @@ class HtmlRtfStream final : public transform::ChunkTransform {
 public:
     enum class Form { kEditor, kPortable };
 
-    explicit HtmlRtfStream(Form form = Form::kEditor);
+    // A page in memory whole (TransformWhole) of a few MiB or more is written on up to `cores`
+    // processors.
+    explicit HtmlRtfStream(Form form = Form::kEditor, std::size_t cores = 1);
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
@@ -51,6 +53,7 @@ private:
     THTMLRTF::Writing Writing() const;
 
     Form form_;
+    std::size_t cores_;
     THTMLRTF engine_;
     bool started_ = false;
     bool zero_seen_ = false;

@@ -219,7 +219,8 @@ public:
 std::string Whole(std::string_view page, HtmlRtfStream::Form form, WholeRecorder& recorder) {
     std::string padded(page);
     padded.append(transform::ChunkTransform::kWholePadding, '\0');
-    HtmlRtfStream stream(form);
+    // On four cores, whatever the machine has: the pieces are what is tested.
+    HtmlRtfStream stream(form, 4);
     EXPECT_GE(stream.MostWhole(), page.size());
     stream.TransformWhole(std::string_view(padded.data(), page.size()), recorder);
     return recorder.all;
