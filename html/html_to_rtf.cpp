@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <exception>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -113,7 +112,9 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
     std::size_t next = 0;           // the first piece no helper took
     std::size_t put = 0;            // the pieces that went out
     bool stop = false;
-    std::exception_ptr failure;
+    // A helper could not write its piece (out of memory, say): the rest of the page is left to
+    // this thread, which meets the same fault again if it is not the helpers' own.
+    bool failed = false;
     const auto write = [&](std::size_t i, Slot& slot) {
         if (i == 0) {
             slot.start = at;
@@ -148,7 +149,7 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
                 write(i, slot);
             } catch (...) {
                 lock.lock();
-                failure = std::current_exception();
+                failed = true;
                 stop = true;
                 done.notify_all();
                 freed.notify_all();
@@ -187,10 +188,7 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
             Slot& slot = slots[i % slots.size()];
             {
                 std::unique_lock lock(mutex);
-                done.wait(lock, [&] { return slot.piece == i + 1 || failure || i == count; });
-                if (failure) {
-                    std::rethrow_exception(failure);
-                }
+                done.wait(lock, [&] { return slot.piece == i + 1 || failed || i == count; });
                 if (slot.piece != i + 1) {
                     break;
                 }

@@ -277,6 +277,23 @@ TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
     }
 }
 
+// A long file is mapped and written on several cores, which takes address space: where there is
+// too little of it for the helpers, the page is written on one thread, all of it.
+TEST(OrvanelFx, HtmlToRtfOfALongFileNeedsNoMoreAddressSpaceThanItself) {
+    if (kSanitized) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a limit on it "
+                        "cannot measure the tool's memory";
+    }
+    const std::string page = "yes '<p class=\"x\">text &amp; more</p>' | head -c 30M";
+    const auto piped = RunTool(page + " | '" + kFx + "' html-to-rtf | wc -c");
+    const auto limited = RunTool(page + " > long.html && ulimit -v 49152 && '" + kFx +
+                                 "' html-to-rtf long.html | wc -c");
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(limited.out, piped.out);
+    EXPECT_GT(std::stoll(piped.out), 30ll << 20);
+}
+
 TEST(OrvanelFx, HtmlToRtfGivesTheEditorsDocumentAcrossChunks) {
     std::string page;
     for (int i = 0; page.size() < (3u << 20) + 777; ++i) {
