@@ -16,8 +16,8 @@ public:
     static constexpr std::size_t kZeroTail = 4096;
 
     // Maps the regular file open as `file`, from which nothing has been read yet. Nothing when it
-    // is no regular file, is empty or larger than `most` bytes, or cannot be mapped: the caller
-    // reads it instead.
+    // is no regular file, is empty or larger than `most` bytes, or cannot be mapped with address
+    // space to spare for the work on it: the caller reads it instead.
     static std::unique_ptr<MappedFile> Map(std::FILE* file, std::size_t most);
 
     ~MappedFile();

@@ -11,6 +11,9 @@ namespace {
 
 // What is given back at a time: one system call per this much of a pass.
 constexpr std::size_t kReleaseStep = 1 << 20;
+// The address space left free beside the map at the least: enough for the threads that write a
+// long page (their stacks take 8 MiB each) and their buffers.
+constexpr std::size_t kSpareRoom = 64 << 20;
 
 std::size_t PageSize() {
     static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -32,10 +35,14 @@ std::unique_ptr<MappedFile> MappedFile::Map(std::FILE* file, std::size_t most) {
     // page and the page after it read as zeros, whatever the file's size.
     const std::size_t tail = std::max(page, kZeroTail);
     const std::size_t reserved = (size + page - 1) / page * page + tail;
-    void* zeros = ::mmap(nullptr, reserved, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Taken with room to spare, then given back: a file that would leave the process too little
+    // address space (under a limit) for the work on it is read instead.
+    void* zeros =
+        ::mmap(nullptr, reserved + kSpareRoom, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (zeros == MAP_FAILED) {
         return nullptr;
     }
+    ::munmap(static_cast<char*>(zeros) + reserved, kSpareRoom);
     void* mapped = ::mmap(zeros, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0);
     if (mapped == MAP_FAILED) {
         ::munmap(zeros, reserved);
