@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/run.h"
+
 namespace fx {
 namespace {
 
@@ -69,6 +71,8 @@ std::string Input::ReadAll() {
 
 platform::MappedFile* Input::Map(std::size_t most) {
     if (mapped_ == nullptr) {
+        platform::MappedFile::ExitOnCutShort(
+            "orvanel-fx: the input file was cut short while it was read\n", kExitUsage);
         mapped_ = platform::MappedFile::Map(file_, most);
     }
     return mapped_.get();

@@ -7,7 +7,8 @@
 
 // A regular file mapped into memory for reading, followed by zero bytes: a scanner that reads a
 // little past the end of its text takes the file where it lies, with no copy into a buffer of
-// its own. A file cut short by another program while it is mapped ends the process (SIGBUS).
+// its own. A file cut short by another program while it is mapped can no longer be read where
+// it lies: the system stops the process at the first page past the new end.
 namespace platform {
 
 class MappedFile {
@@ -19,6 +20,11 @@ public:
     // is no regular file, is empty or larger than `most` bytes, or cannot be mapped with address
     // space to spare for the work on it: the caller reads it instead.
     static std::unique_ptr<MappedFile> Map(std::FILE* file, std::size_t most);
+
+    // From now on a mapped file cut short while it is read ends the process as a read error
+    // would: `message` on standard error and exit status `status`, rather than a bus error with
+    // no word of the cause. `message` must outlive the process's use of mapped files.
+    static void ExitOnCutShort(const char* message, int status);
 
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;

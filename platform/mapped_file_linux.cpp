@@ -1,8 +1,10 @@
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/mapped_file.h"
 
@@ -14,6 +16,17 @@ constexpr std::size_t kReleaseStep = 1 << 20;
 // The address space left free beside the map at the least: enough for the threads that write a
 // long page (their stacks take 8 MiB each) and their buffers.
 constexpr std::size_t kSpareRoom = 64 << 20;
+
+const char* cut_short_message = "";
+int cut_short_status = 1;
+
+// Only what is safe in a signal handler: one write and the exit that runs no handlers.
+void ExitCutShort(int) {
+    const ssize_t written =
+        ::write(STDERR_FILENO, cut_short_message, std::strlen(cut_short_message));
+    static_cast<void>(written);
+    ::_exit(cut_short_status);
+}
 
 std::size_t PageSize() {
     static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -50,6 +63,15 @@ std::unique_ptr<MappedFile> MappedFile::Map(std::FILE* file, std::size_t most) {
     }
     ::madvise(mapped, size, MADV_SEQUENTIAL);
     return std::unique_ptr<MappedFile>(new MappedFile(static_cast<char*>(mapped), size, reserved));
+}
+
+void MappedFile::ExitOnCutShort(const char* message, int status) {
+    cut_short_message = message;
+    cut_short_status = status;
+    struct sigaction action {};
+    action.sa_handler = ExitCutShort;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 
 MappedFile::MappedFile(char* base, std::size_t size, std::size_t reserved)

@@ -64,3 +64,22 @@ TEST(MappedFile, LeavesToReadingWhatItCannotMap) {
 }
 
 }  // namespace
+
+// A file that another program cuts short under the map ends the process with the caller's
+// message and status, not with a bare bus error.
+TEST(MappedFileDeathTest, FileCutShortWhileMappedEndsAsAReadError) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string path = ScratchFile("mapped-cut.bin", std::string(4 * page, 'x'));
+    EXPECT_EXIT(
+        {
+            MappedFile::ExitOnCutShort("input cut short\n", 3);
+            OpenFile open(path);
+            const auto mapped = MappedFile::Map(open.file, 4 * page);
+            if (mapped == nullptr || ::truncate(path.c_str(), 0) != 0) {
+                std::_Exit(0);
+            }
+            std::printf("%d", mapped->bytes()[3 * page]);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(3), "input cut short");
+}
