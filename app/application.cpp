@@ -56,7 +56,6 @@ int RunOrvanel(int argc, char** argv) {
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.
     application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));
-    form->CreateDialogs();
     form->show();
     // The unsaved text is on the disk before anything is asked: the system may not wait for an
     // answer.
