@@ -67,6 +67,13 @@ std::string Input::ReadAll() {
     }
 }
 
+platform::MappedFile* Input::Map(std::size_t most) {
+    if (mapped_ == nullptr) {
+        mapped_ = platform::MappedFile::Map(file_, most);
+    }
+    return mapped_.get();
+}
+
 void WriteOut(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) {
         throw RunError("cannot write standard output: " + Reason());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "platform/mapped_file.h"
 
 namespace fx {
 
@@ -33,12 +36,18 @@ public:
 
     std::string ReadAll();
 
+    // The whole input in memory, followed by platform::MappedFile::kZeroTail zero bytes, when it
+    // is a regular file of at most `most` bytes that can be mapped; otherwise nothing, and the
+    // input is read as before.
+    platform::MappedFile* Map(std::size_t most);
+
     const std::string& name() const { return name_; }
 
 private:
     std::FILE* file_;
     std::string name_;
     bool owned_;
+    std::unique_ptr<platform::MappedFile> mapped_;
 };
 
 // Writes all of `bytes` to standard output.

@@ -17,6 +17,7 @@ namespace fx {
 struct CommandOptions {
     std::string code;       // the cipher's code
     bool portable = false;  // --portable
+    std::size_t cores = 1;  // the processors the process may run on
     // convert: --from, --to, --bom and --breaks (nothing: the breaks stay as they are).
     transform::Encoding from = transform::Encoding::kWindows1251;
     transform::Encoding to = transform::Encoding::kWindows1251;

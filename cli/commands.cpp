@@ -32,8 +32,20 @@ auto Streams(Args... args) {
     };
 }
 
-auto MapsBytes(const transform::ByteMap& map) {
-    return Streams<transform::ByteMapTransform>(map);
+// The maps and alphabets are made when their command runs, not when the table is: the table is
+// built for every command line.
+template <typename MakeMap>
+auto MapsBytes(MakeMap make_map) {
+    return [=](const CommandOptions&) -> std::unique_ptr<ChunkTransform> {
+        return std::make_unique<transform::ByteMapTransform>(make_map());
+    };
+}
+
+template <typename Transform, typename... Args>
+auto WithAlphabet(const transform::Alphabet& (*alphabet)(), Args... args) {
+    return [=](const CommandOptions&) -> std::unique_ptr<ChunkTransform> {
+        return std::make_unique<Transform>(alphabet(), args...);
+    };
 }
 
 auto Ciphers(transform::CipherDirection direction) {
@@ -46,8 +58,9 @@ auto Ciphers(transform::CipherDirection direction) {
 // The RTF of a page as the editor holds it (up to a zero byte, lines joined by CR LF), or its
 // portable form for other readers.
 std::unique_ptr<ChunkTransform> HtmlRtf(const CommandOptions& options) {
-    return std::make_unique<HtmlRtfStream>(options.portable ? HtmlRtfStream::Form::kPortable
-                                                            : HtmlRtfStream::Form::kEditor);
+    return std::make_unique<HtmlRtfStream>(
+        options.portable ? HtmlRtfStream::Form::kPortable : HtmlRtfStream::Form::kEditor,
+        options.cores);
 }
 
 using StreamFactory = decltype(Command::stream);
@@ -204,41 +217,41 @@ std::unique_ptr<ChunkTransform> LayoutBySample(std::string_view sample) {
 const std::vector<Command>& Table() {
     using namespace transform;
     static const std::vector<Command> table = {
-        Streaming("win-to-dos", "Windows-1251 to DOS-866", MapsBytes(WinToDosMap())),
-        Streaming("dos-to-win", "DOS-866 to Windows-1251", MapsBytes(DosToWinMap())),
+        Streaming("win-to-dos", "Windows-1251 to DOS-866", MapsBytes(&WinToDosMap)),
+        Streaming("dos-to-win", "DOS-866 to Windows-1251", MapsBytes(&DosToWinMap)),
         Streaming("win-to-koi", "Windows-1251 to KOI8-R (letters only)",
-                  MapsBytes(TranslationMap(WinTable, KoiTable))),
+                  MapsBytes([] { return TranslationMap(WinTable, KoiTable); })),
         Streaming("koi-to-win", "KOI8-R to Windows-1251 (letters only)",
-                  MapsBytes(TranslationMap(KoiTable, WinTable))),
+                  MapsBytes([] { return TranslationMap(KoiTable, WinTable); })),
         Streaming("win-to-iso", "Windows-1251 to ISO-8859-5 (letters only)",
-                  MapsBytes(TranslationMap(WinTable, IsoTable))),
+                  MapsBytes([] { return TranslationMap(WinTable, IsoTable); })),
         Streaming("iso-to-win", "ISO-8859-5 to Windows-1251 (letters only)",
-                  MapsBytes(TranslationMap(IsoTable, WinTable))),
+                  MapsBytes([] { return TranslationMap(IsoTable, WinTable); })),
         Streaming("base64-encode", "Base64, one unbroken line",
-                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+                  WithAlphabet<GroupEncoder>(&Base64Alphabet, '=')),
         Streaming("base64-decode", "Base64 back to bytes, skipping line breaks and other signs",
                   Streams<Base64Decoder>()),
         Streaming("mime-encode", "MIME Base64, one unbroken line",
-                  Streams<GroupEncoder>(std::cref(Base64Alphabet()), '=')),
+                  WithAlphabet<GroupEncoder>(&Base64Alphabet, '=')),
         Streaming("mime-decode", "MIME Base64 back to bytes, strictly: groups of four signs",
-                  Streams<GroupDecoder>(std::cref(Base64Alphabet()), '=')),
+                  WithAlphabet<GroupDecoder>(&Base64Alphabet, '=')),
         Streaming("uue-encode", "uuencode lines, without the begin and end lines",
-                  Streams<CountedEncoder>(std::cref(UuencodeAlphabet()))),
+                  WithAlphabet<CountedEncoder>(&UuencodeAlphabet)),
         Streaming("uue-decode", "uuencode lines back to bytes",
-                  Streams<CountedDecoder>(std::cref(UuencodeAlphabet()), true)),
+                  WithAlphabet<CountedDecoder>(&UuencodeAlphabet, true)),
         Streaming("xxe-encode", "xxencode lines, without the begin and end lines",
-                  Streams<CountedEncoder>(std::cref(XxencodeAlphabet()))),
+                  WithAlphabet<CountedEncoder>(&XxencodeAlphabet)),
         Streaming("xxe-decode", "xxencode lines back to bytes",
-                  Streams<CountedDecoder>(std::cref(XxencodeAlphabet()), false)),
+                  WithAlphabet<CountedDecoder>(&XxencodeAlphabet, false)),
         Streaming("hex", "hexadecimal dump, two digits a byte", Streams<HexDumper>()),
-        Streaming("lower", "Windows-1251 lower case", MapsBytes(LowerCaseMap())),
-        Streaming("upper", "Windows-1251 upper case", MapsBytes(UpperCaseMap())),
+        Streaming("lower", "Windows-1251 lower case", MapsBytes(&LowerCaseMap)),
+        Streaming("upper", "Windows-1251 upper case", MapsBytes(&UpperCaseMap)),
         Streaming("delete-blanks", "remove every blank", Streams<BlankRemover>()),
         Keyed("encrypt", "keyed cipher with a code (a light scrambler, not protection)",
               Ciphers(CipherDirection::kEncrypt)),
         Keyed("decrypt", "keyed cipher with a code, backwards", Ciphers(CipherDirection::kDecrypt)),
         Streaming("xor", "XOR scrambler; running it again restores the text (protects nothing)",
-                  MapsBytes(XorMap())),
+                  MapsBytes(&XorMap)),
         Streaming("detect",
                   "the code page a Russian text was damaged by, and how sure that is (0 to 1)",
                   Streams<ReadingReport>()),

@@ -9,6 +9,7 @@
 #include "cli/byte_io.h"
 #include "cli/code_source.h"
 #include "cli/command.h"
+#include "platform/processor_count.h"
 #include "transform/decode_error.h"
 #include "transform/file_format.h"
 
@@ -165,6 +166,24 @@ std::string ObtainCode(const Command& command, const Invocation& invocation) {
 // fails within them, or within its last chunk, leaves no part of that on standard output.
 void Stream(const Command& command, const CommandOptions& options, Input& input) {
     const auto transform = command.stream(options);
+    if (const std::size_t most = transform->MostWhole(); most > 0) {
+        static_assert(platform::MappedFile::kZeroTail >= transform::ChunkTransform::kWholePadding);
+        if (platform::MappedFile* mapped = input.Map(most)) {
+            // A file in memory whole needs no copy into chunks; the output still goes out a
+            // piece at a time, and the input's memory is given back behind it.
+            struct Out final : transform::WholeOutput {
+                explicit Out(platform::MappedFile& file) : file(file) {}
+                void Put(std::string_view output, std::size_t input_done) override {
+                    WriteOut(output);
+                    file.Release(input_done);
+                }
+                platform::MappedFile& file;
+            };
+            Out out(*mapped);
+            transform->TransformWhole(mapped->bytes(), out);
+            return;
+        }
+    }
     std::string chunk(kChunk, '\0');
     std::string output;
     // Room for what the held input yields, reserved at once: a string that grows by copying
@@ -238,6 +257,7 @@ int Execute(const Invocation& invocation) {
     CommandOptions options;
     options.code = command->takes_code ? ObtainCode(*command, invocation) : "";
     options.portable = invocation.portable;
+    options.cores = platform::UsableProcessors();
     if (command->takes_format) {
         options.from = EncodingOption(invocation.from, "--from");
         options.to = EncodingOption(invocation.to, "--to");

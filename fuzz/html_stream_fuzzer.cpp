@@ -11,7 +11,7 @@
 // checks that the editor's form is the whole-text document of the editor's text: the streaming
 // scanner reads past its pieces' ends into padding and turns line breaks as it writes, and must
 // give what the whole text gives however the page is cut. The portable form must not depend on
-// the cut either.
+// the cut either, and a page in memory whole (a mapped file) must give the streams' bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
@@ -33,6 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (streamed(HtmlRtfStream::Form::kPortable, piece) !=
         streamed(HtmlRtfStream::Form::kPortable, page.size() + 1)) {
         std::abort();
+    }
+    std::string padded(page);
+    padded.append(transform::ChunkTransform::kWholePadding, '\0');
+    for (const auto form : {HtmlRtfStream::Form::kEditor, HtmlRtfStream::Form::kPortable}) {
+        struct Collected final : transform::WholeOutput {
+            void Put(std::string_view output, std::size_t) override { all += output; }
+            std::string all;
+        } whole;
+        HtmlRtfStream stream(form);
+        stream.TransformWhole(std::string_view(padded.data(), page.size()), whole);
+        if (whole.all != streamed(form, piece)) {
+            std::abort();
+        }
     }
     return 0;
 }

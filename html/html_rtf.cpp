@@ -986,18 +986,24 @@ char* WriteEscaped(const unsigned char* text, std::size_t length, bool portable,
 template <bool kPadded, THTMLRTF::Writing kWriting>
 class THTMLRTF::Writer {
 public:
-    Writer(std::string& out, std::int32_t limit, std::size_t budget, const Checkpoint& settled)
+    // Writes after out's bytes, or with `used`, after the first *used of them into room that is
+    // kept: the bytes after *used are not cleared.
+    Writer(std::string& out, std::size_t* used, std::int32_t limit, std::size_t budget,
+           const Checkpoint& settled)
         : out_(out),
+          used_(used),
           limit_(limit),
           stop_at_(budget > std::numeric_limits<std::size_t>::max() - out.size()
                        ? std::numeric_limits<std::size_t>::max()
                        : out.size() + budget),
           settled_(settled) {
-        const std::size_t start = out.size();
+        const std::size_t start = used != nullptr ? *used : out.size();
         const std::size_t room =
             std::min(budget, 3 * static_cast<std::size_t>(std::max(0, limit - settled.Run))) +
             kTokenSlack;
-        out.resize(start + room);
+        if (out.size() < start + room) {
+            out.resize(start + room);
+        }
         base_ = out.data();
         o_ = base_ + start;
         end_ = out.data() + out.size();
@@ -1052,7 +1058,12 @@ public:
 
     // Cuts the output to what was written; returns the checkpoint after the last token written.
     Checkpoint Finish() {
-        out_.resize(static_cast<std::size_t>(o_ - base_));
+        const auto written = static_cast<std::size_t>(o_ - base_);
+        if (used_ != nullptr) {
+            *used_ = written;
+        } else {
+            out_.resize(written);
+        }
         return settled_;
     }
 
@@ -1110,6 +1121,7 @@ private:
     }
 
     std::string& out_;
+    std::size_t* used_;
 
     std::int32_t limit_;
     // The output's size at which the writing stops after the token that reaches it.
@@ -1124,7 +1136,7 @@ private:
 template <bool kPadded, THTMLRTF::Writing kWriting>
 THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t limit,
                                            std::size_t budget, const Checkpoint& settled,
-                                           std::string& out) {
+                                           std::string& out, std::size_t* used) {
     // Local copies, whose addresses never escape: the bytes written through the output cannot
     // alias them, so they live in registers.
     Scanner<kPadded> scanner = state;
@@ -1138,7 +1150,7 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokens(Scanner<kPadded>& state, std::int32_t
     if constexpr (kPadded) {
         scanner.Stops = &stops;
     }
-    Writer<kPadded, kWriting> writer(out, limit, budget, settled);
+    Writer<kPadded, kWriting> writer(out, used, limit, budget, settled);
     while (scanner.Step(writer)) {
     }
     state = scanner;
@@ -1166,7 +1178,7 @@ void THTMLRTF::WriteBody(RtfSink& sink) {
     Scanner<false> scanner(Source, SourceLength, SaveCheckpoint());
     do {
         WriteTokens<false, Writing::kAsItIs>(scanner, SourceLength, kBodyPiece, SaveCheckpoint(),
-                                             piece);
+                                             piece, nullptr);
         sink.Write(piece);
         piece.clear();
     } while (scanner.TokenType != ttEnd);
@@ -1179,6 +1191,18 @@ void THTMLRTF::WriteBody(RtfSink& sink) {
 THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::string_view text, const Checkpoint& from,
                                                std::int32_t limit, Writing writing,
                                                std::string& out) {
+    return WritePadded(text, from, limit, writing, out, nullptr);
+}
+
+THTMLRTF::Checkpoint THTMLRTF::WriteTokensInto(std::string_view text, const Checkpoint& from,
+                                               std::int32_t limit, Writing writing,
+                                               std::string& room, std::size_t& used) {
+    return WritePadded(text, from, limit, writing, room, &used);
+}
+
+THTMLRTF::Checkpoint THTMLRTF::WritePadded(std::string_view text, const Checkpoint& from,
+                                           std::int32_t limit, Writing writing, std::string& out,
+                                           std::size_t* used) {
     if (text.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw std::length_error("the text is too long to colour: 2 GiB or more");
     }
@@ -1195,13 +1219,13 @@ THTMLRTF::Checkpoint THTMLRTF::WriteTokensUpTo(std::string_view text, const Chec
     constexpr std::size_t kAll = std::numeric_limits<std::size_t>::max();
     switch (writing) {
         case Writing::kAsItIs:
-            return WriteTokens<true, Writing::kAsItIs>(scanner, limit, kAll, from, out);
+            return WriteTokens<true, Writing::kAsItIs>(scanner, limit, kAll, from, out, used);
         case Writing::kEditorText:
-            return WriteTokens<true, Writing::kEditorText>(scanner, limit, kAll, from, out);
+            return WriteTokens<true, Writing::kEditorText>(scanner, limit, kAll, from, out, used);
         case Writing::kPortable:
             break;
     }
-    return WriteTokens<true, Writing::kPortable>(scanner, limit, kAll, from, out);
+    return WriteTokens<true, Writing::kPortable>(scanner, limit, kAll, from, out, used);
 }
 
 void THTMLRTF::ResetColors() {

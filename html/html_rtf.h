@@ -89,6 +89,12 @@ public:
     // the checkpoint after the last token written, or `from` when none was.
     static Checkpoint WriteTokensUpTo(std::string_view text, const Checkpoint& from,
                                       std::int32_t limit, Writing writing, std::string& out);
+    // The same into `room` after its first `used` bytes, which then counts the bytes written:
+    // room grows as needed and is never cut, so that a buffer written again and again keeps its
+    // memory and is not zeroed anew for every call.
+    static Checkpoint WriteTokensInto(std::string_view text, const Checkpoint& from,
+                                      std::int32_t limit, Writing writing, std::string& room,
+                                      std::size_t& used);
 
     // The colours of indexes 1 to 11.
     static std::span<const Color> Palette();
@@ -106,9 +112,12 @@ private:
     class Writer;
     // Writes the tokens after the scanner's position, as WriteTokensUpTo; stops also once the
     // output has grown by `budget`. Returns the checkpoint after the last token written.
+    // With `used`, into the room of `out` after its first *used bytes, as WriteTokensInto.
     template <bool kPadded, Writing kWriting>
     static Checkpoint WriteTokens(Scanner<kPadded>& scanner, std::int32_t limit, std::size_t budget,
-                                  const Checkpoint& settled, std::string& out);
+                                  const Checkpoint& settled, std::string& out, std::size_t* used);
+    static Checkpoint WritePadded(std::string_view text, const Checkpoint& from, std::int32_t limit,
+                                  Writing writing, std::string& out, std::size_t* used);
 
     void AttachSource(std::string_view text);
 

@@ -28,12 +28,18 @@ class HtmlRtfStream final : public transform::ChunkTransform {
 public:
     enum class Form { kEditor, kPortable };
 
-    explicit HtmlRtfStream(Form form = Form::kEditor);
+    // A page in memory whole (TransformWhole) of a few MiB or more is written on up to `cores`
+    // processors.
+    explicit HtmlRtfStream(Form form = Form::kEditor, std::size_t cores = 1);
 
     void Feed(std::string_view input, std::string& output) override;
     void Finish(std::string& output) override;
     // Every page has its RTF: the output may go out as it comes.
     bool MayRefuse() const override { return false; }
+    // A page in memory whole is written straight from where it lies, a long one in pieces on
+    // several cores; the bytes are those of Feed and Finish.
+    std::size_t MostWhole() const override;
+    void TransformWhole(std::string_view text, transform::WholeOutput& output) override;
 
 private:
     // Keeps the bytes up to a zero byte. They are tokenized as they come: the writer turns each
@@ -44,8 +50,10 @@ private:
     void WriteTokens(bool at_end, std::string& output);
     // The bytes kept, without the padding that follows them.
     std::size_t Length() const { return text_.size() - THTMLRTF::kPadding; }
+    THTMLRTF::Writing Writing() const;
 
     Form form_;
+    std::size_t cores_;
     THTMLRTF engine_;
     bool started_ = false;
     bool zero_seen_ = false;

@@ -1,6 +1,8 @@
 #include "html_commands/highlight_driver.h"
 
 #include <QAction>
+#include <algorithm>
+#include <cctype>
 
 #include "editor/rich_edit.h"
 #include "html/html_to_rtf.h"
@@ -11,6 +13,49 @@ namespace {
 
 // The size every token is written in: 10 points, in half-points.
 constexpr int kTokenFontSize = 20;
+
+// Where a line starts with respect to the elements whose bodies are code, not prose: carried in
+// the bits of the state above the engine's token type.
+enum Element : std::int32_t { kNoElement, kOpensScript, kInScript, kOpensStyle, kInStyle };
+constexpr int kElementShift = 8;
+constexpr std::int32_t kTokenTypeMask = (1 << kElementShift) - 1;
+
+bool SameLetters(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() &&
+           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+bool HasLetters(std::string_view text, std::string_view lower) {
+    return std::search(text.begin(), text.end(), lower.begin(), lower.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != text.end();
+}
+
+// The element a tag name opens or closes: the body of a script or a style sheet is kept from
+// the spelling marks up to its closing tag, which the engine may read inside a longer token when
+// the code holds a "<".
+Element Follow(Element element, THTMLRTF::TTokenType type, std::string_view token,
+               THTMLRTF::TState after) {
+    switch (element) {
+        case kNoElement:
+            if (type == THTMLRTF::ttKnownTag || type == THTMLRTF::ttUnknownTag) {
+                return SameLetters(token, "script")  ? kOpensScript
+                       : SameLetters(token, "style") ? kOpensStyle
+                                                     : kNoElement;
+            }
+            return kNoElement;
+        case kOpensScript:
+        case kOpensStyle:
+            return after == THTMLRTF::hsText ? static_cast<Element>(element + 1) : element;
+        case kInScript:
+            return HasLetters(token, "/script") ? kNoElement : element;
+        case kInStyle:
+            return HasLetters(token, "/style") ? kNoElement : element;
+    }
+    return element;
+}
 
 }  // namespace
 
@@ -42,6 +87,11 @@ THtmlHighlighting::THtmlHighlighting(const WindowParts& window)
         formats_[names_color_ >= 0 && static_cast<std::size_t>(names_color_) < formats_.size()
                      ? static_cast<std::size_t>(names_color_)
                      : 0]);
+    code_ = static_cast<std::uint16_t>(formats_.size());
+    formats_.push_back(
+        formats_[text_color_ >= 0 && static_cast<std::size_t>(text_color_) < loose_names_
+                     ? static_cast<std::size_t>(text_color_)
+                     : 0]);
 }
 
 bool THtmlHighlighting::IsProse(std::uint16_t format) const {
@@ -57,7 +107,8 @@ TLineColorer::State THtmlHighlighting::Color(std::string_view text, bool to_line
                                              std::size_t limit, const State& state,
                                              std::vector<Run>& runs, std::size_t& end) {
     const THTMLRTF::Checkpoint from{0, static_cast<THTMLRTF::TState>(state[0]), state[1],
-                                    static_cast<THTMLRTF::TTokenType>(state[2])};
+                                    static_cast<THTMLRTF::TTokenType>(state[2] & kTokenTypeMask)};
+    auto element = static_cast<Element>(state[2] >> kElementShift);
     State after = state;
     end = 0;
     const auto size = static_cast<std::int64_t>(text.size());
@@ -71,11 +122,14 @@ TLineColorer::State THtmlHighlighting::Color(std::string_view text, bool to_line
         if (token.Length > 0) {
             const bool in_tag = before == THTMLRTF::hsTag || before == THTMLRTF::hsTagName ||
                                 before == THTMLRTF::hsValue;
-            const auto format =
+            auto format =
                 token.Type == THTMLRTF::ttName && token.Color == names_color_ && !in_tag
                     ? loose_names_
                     : static_cast<std::uint16_t>(
                           token.Color >= 0 && token.Color < loose_names_ ? token.Color : 0);
+            if (format == text_color_ && (element == kInScript || element == kInStyle)) {
+                format = code_;
+            }
             const auto start = static_cast<std::uint32_t>(token.Offset);
             if (!runs.empty() && runs.back().Format == format &&
                 runs.back().Start + runs.back().Length == start) {
@@ -86,8 +140,13 @@ TLineColorer::State THtmlHighlighting::Color(std::string_view text, bool to_line
         }
         // The state after this token is where the next colouring resumes.
         const THTMLRTF::Checkpoint checkpoint = engine_.SaveCheckpoint();
+        element = Follow(element, token.Type,
+                         text.substr(static_cast<std::size_t>(token.Offset),
+                                     static_cast<std::size_t>(token.Length)),
+                         checkpoint.State);
         before = checkpoint.State;
-        after = {checkpoint.State, checkpoint.EntityIndex, checkpoint.TokenType};
+        after = {checkpoint.State, checkpoint.EntityIndex,
+                 checkpoint.TokenType | element << kElementShift};
         end = static_cast<std::size_t>(checkpoint.Run);
     }
     return after;

@@ -42,4 +42,6 @@ private:
     // The colour of names, and the format of words the engine reads as names outside any tag.
     int names_color_ = 0;
     std::uint16_t loose_names_ = 0;
+    // The format of text inside scripts and style sheets: shown as text, not checked as words.
+    std::uint16_t code_ = 0;
 };

@@ -8,11 +8,11 @@ ORVANEL_BUILD_PACKAGES=(
   libhunspell-dev
 )
 # What the tests run against: real tools for interoperability (iconv, uudecode, RTF readers,
-# pdftotext), the freedesktop tools of the help, association and install tests, lintian for the
+# pdftotext, qpdf, compare), the freedesktop tools of the help, association and install tests, lintian for the
 # package, a display and a window manager for the installed editor and the dialogs' placement, and
 # font families with known face names for the layout and font-dialog tests.
 ORVANEL_TEST_PACKAGES=(
-  libc-bin sharutils unrtf pandoc poppler-utils
+  libc-bin sharutils unrtf pandoc poppler-utils qpdf imagemagick
   xdg-utils file shared-mime-info desktop-file-utils appstream dpkg-dev util-linux lintian
   xvfb xdotool openbox x11-utils
   fonts-dejavu-core fonts-liberation

@@ -1,9 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace transform {
+
+// Where a transform that takes its whole input at once puts what it yields, piece by piece.
+class WholeOutput {
+public:
+    virtual ~WholeOutput() = default;
+    // Takes the next piece of the output; nothing before `input_done` is read again.
+    virtual void Put(std::string_view output, std::size_t input_done) = 0;
+};
 
 // A transformation that can take its input in pieces of any size. Whatever a piece leaves
 // unfinished (part of a group, a line position) is carried to the next call, so feeding a text in
@@ -22,6 +31,18 @@ public:
     // Whether Feed may throw for input it cannot transform, as a decoder does: the command line
     // then holds back what the first input yields. A transform that takes any input says no.
     virtual bool MayRefuse() const { return true; }
+
+    // The zero bytes that follow a text handed to TransformWhole.
+    static constexpr std::size_t kWholePadding = 4096;
+
+    // The largest input that may go through TransformWhole instead of Feed and Finish when it
+    // lies in memory whole (a mapped file); 0 for none. A transform that may refuse its input
+    // takes none: its output goes out as it is made.
+    virtual std::size_t MostWhole() const { return 0; }
+
+    // Transforms the whole input `text`, which kWholePadding zero bytes follow, as Feed and
+    // Finish would, handing the output to `output` as it is made. No other call may follow.
+    virtual void TransformWhole(std::string_view /*text*/, WholeOutput& /*output*/) {}
 };
 
 // Feeds the whole text and finishes.

@@ -165,9 +165,8 @@ void LoadingTest::firstPartIsOnlyLookedThroughUntilTheWholeIsIn() {
     QCOMPARE(read->base.inode, static_cast<std::uint64_t>(info.st_ino));
     Trigger(form, "Save");
     QVERIFY(app.dialogs.asked.isEmpty());
-    std::string typed = text;
-    typed.insert(static_cast<std::size_t>(caret), "x");
-    QCOMPARE(app.Read("big.txt"), typed);
+    const auto at = static_cast<std::size_t>(caret);
+    QCOMPARE(app.Read("big.txt"), text.substr(0, at) + 'x' + text.substr(at));
 }
 
 // A command given while the text is coming in acts on all of it: a save never writes the first

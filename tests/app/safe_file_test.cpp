@@ -149,7 +149,8 @@ std::vector<Situation> Situations() {
              // fit.
              std::string path = s.dir;
              while (path.size() < 4085) {
-                 path += "/" + std::string(std::min<std::size_t>(200, 4085 - path.size() - 1), 'd');
+                 path += '/';
+                 path.append(std::min<std::size_t>(200, 4085 - path.size()), 'd');
                  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
              }
              s.doc = path + "/doc.txt";

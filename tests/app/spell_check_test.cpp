@@ -125,6 +125,23 @@ private slots:
         QVERIFY(MarkedWithin(form, 0, 6));
     }
 
+    // Code is not prose: the engine colours the bodies of scripts and style sheets as text, and a
+    // "<" in the code can hide the closing tag inside a longer token.
+    void scriptsAndStyleSheetsAreNotChecked() {
+        AppFixture app;
+        TForm1& form = app.Start();
+        form.show();
+        const std::string page =
+            Win("<SCRIPT\r\ntype=\"x\">var qwzx = \"ашипка\";\r\nif (a<b) zzqx();</script> превет "
+                "<style>\r\nzzqx {}</style>");
+        const int word = static_cast<int>(page.find(Win("превет")));
+        form.Memo1->SetText(page);
+        Trigger(form, "HTMLHight");
+        SwitchOn(form);
+        QTRY_VERIFY(!RedColumns(form).isEmpty());
+        QVERIFY(MarkedWithin(form, word, word + 6));
+    }
+
     void popupOffersCorrectionsAndOneUndoTakesThemBack() {
         AppFixture app;
         TForm1& form = app.Start();

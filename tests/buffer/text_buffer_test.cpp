@@ -191,9 +191,7 @@ TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
     b.Undo();
     b.Replace(5, 0, "t", Kind::Typing);  // drops the undone paste
     EXPECT_FALSE(b.CanRedo());
-    std::string expected = whole;
-    expected.insert(5, "t");
-    EXPECT_EQ(b.Text(), expected);
+    EXPECT_EQ(b.Text(), whole.substr(0, 5) + 't' + whole.substr(5));
     b.Undo();
     EXPECT_EQ(b.Text(), whole);
     b.Undo();
@@ -201,9 +199,7 @@ TEST(TextBufferUndo, LargeTextsSurviveFreeingWhatUndoDropped) {
     b.Redo();
     b.ClearUndo();
     b.Replace(1, 1, "xy");
-    expected = whole;
-    expected.replace(1, 1, "xy");
-    EXPECT_EQ(b.Text(), expected);
+    EXPECT_EQ(b.Text(), whole.substr(0, 1) + "xy" + whole.substr(2));
     EXPECT_EQ(b.LineCount(), 1u);
 }
 

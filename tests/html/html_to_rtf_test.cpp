@@ -201,6 +201,75 @@ TEST(HtmlRtfStream, GivesTheSameBytesAsTheWriterBeforeTheFastScanner) {
     }
 }
 
+// Takes what TransformWhole hands over, and checks that it never goes back in the input.
+class WholeRecorder final : public transform::WholeOutput {
+public:
+    void Put(std::string_view output, std::size_t input_done) override {
+        all += output;
+        forward = forward && input_done >= done;
+        done = input_done;
+        largest = std::max(largest, output.size());
+    }
+    std::string all;
+    std::size_t done = 0;
+    std::size_t largest = 0;
+    bool forward = true;
+};
+
+std::string Whole(std::string_view page, HtmlRtfStream::Form form, WholeRecorder& recorder) {
+    std::string padded(page);
+    padded.append(transform::ChunkTransform::kWholePadding, '\0');
+    // On four cores, whatever the machine has: the pieces are what is tested.
+    HtmlRtfStream stream(form, 4);
+    EXPECT_GE(stream.MostWhole(), page.size());
+    stream.TransformWhole(std::string_view(padded.data(), page.size()), recorder);
+    return recorder.all;
+}
+
+// Pages past the size from which a page in memory is written in pieces on several cores: the
+// pieces start at line starts, or between tags in a long line, from a state found in the lines
+// before, which the tricky page often gets wrong; a token longer than a piece and a zero byte
+// stop the pieces.
+TEST(HtmlRtfStream, APageInMemoryWholeGivesTheStreamsBytes) {
+    const std::string golden = ReadFile(SourceDir() / "tests/html/golden/page.html");
+    std::vector<std::pair<std::string, std::string>> pages = TrickyPages();
+    const auto repeated = [](const std::string& piece, std::size_t least) {
+        std::string page;
+        while (page.size() < least) {
+            page += piece;
+        }
+        return page;
+    };
+    constexpr std::size_t kLong = (4 << 20) + 300000;
+    pages.emplace_back("a long page", repeated(golden, kLong));
+    pages.emplace_back("a long tricky page", repeated(TrickyLongPage(), kLong));
+    std::string one_line = repeated(golden, kLong);
+    std::erase_if(one_line, [](char c) { return c == '\n' || c == '\r'; });
+    pages.emplace_back("a long page on one line", one_line);
+    std::string long_token = repeated(golden, kLong);
+    long_token.insert(1 << 20, std::string(512 << 10, 'w'));
+    pages.emplace_back("a text token longer than a piece", long_token);
+    pages.emplace_back(
+        "lines inside long comments",
+        repeated("<!--" + repeated("comment line\r\n", 8 << 10) + "-->\r\n" + golden, kLong));
+    std::string zero = repeated(golden, kLong);
+    zero[3 << 20] = '\0';
+    pages.emplace_back("a zero byte after 3 MiB", zero);
+    for (const auto& [name, page] : pages) {
+        for (const auto form : {HtmlRtfStream::Form::kEditor, HtmlRtfStream::Form::kPortable}) {
+            WholeRecorder recorder;
+            const bool same = Whole(page, form, recorder) ==
+                              Streamed(page, form, [] { return std::size_t{65536}; });
+            EXPECT_TRUE(same) << name << (form == HtmlRtfStream::Form::kEditor ? "" : ", portable");
+            EXPECT_TRUE(recorder.forward) << name;
+            EXPECT_EQ(recorder.done, page.size()) << name;
+            if (page.size() > kLong / 2) {
+                EXPECT_LT(recorder.largest, page.size() / 2) << name << ": not a piece at a time";
+            }
+        }
+    }
+}
+
 TEST(HtmlToRtf, GoldenPage) {
     const std::filesystem::path golden = SourceDir() / "tests/html/golden";
     EXPECT_EQ(HtmlToRtf(ReadFile(golden / "page.html")), ReadFile(golden / "page.rtf"));

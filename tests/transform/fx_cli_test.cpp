@@ -219,6 +219,30 @@ TEST(OrvanelFx, HtmlToRtfWritesWhatTheEditorLoadsForTheFile) {
     EXPECT_EQ(result.out, HtmlToRtf("<p>\r\nab\r\n<b>"));
 }
 
+// A file is mapped, not read: the page must end where the file ends wherever that falls in its
+// last page of memory, and a long page, written in pieces on several cores, must be the
+// editor's document all the same. Given as an argument and as standard input.
+TEST(OrvanelFx, HtmlToRtfOfAMappedFileIsTheEditorsDocument) {
+    const auto memory_page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::string line_run;
+    for (int i = 0; line_run.size() < (5u << 20); ++i) {
+        line_run +=
+            "<p class=\"c" + std::to_string(i) + "\">\xCF\xF0\xE8 &amp; <!-- x\r\n--> <% y %>";
+        line_run += i % 7 == 0 ? "\r" : "\n";
+    }
+    for (const std::size_t size :
+         {memory_page - 64, memory_page - 1, memory_page, 4 * memory_page + 1, line_run.size()}) {
+        const std::string page = line_run.substr(0, size);
+        const std::string file = ScratchFile("mapped-page.html", page);
+        const std::string editor = HtmlToRtf(AsEditorText(page));
+        EXPECT_TRUE(Fx("html-to-rtf '" + file + "'").out == editor) << size;
+        EXPECT_TRUE(Fx("html-to-rtf", page).out == editor) << size << " on standard input";
+        HtmlRtfStream portable(HtmlRtfStream::Form::kPortable);
+        EXPECT_TRUE(Fx("html-to-rtf --portable '" + file + "'").out == RunWhole(portable, page))
+            << size;
+    }
+}
+
 // 64 MiB through a pipe into a process allowed 48 MiB of address space: a command that held its
 // input, as mime-decode and html-to-rtf once did, runs out of memory.
 TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
@@ -251,6 +275,23 @@ TEST(OrvanelFx, DecodersAndHtmlToRtfStreamInFlatMemory) {
             EXPECT_GT(std::stoll(result.out), 64ll << 20) << c.name;
         }
     }
+}
+
+// A long file is mapped and written on several cores, which takes address space: where there is
+// too little of it for the helpers, the page is written on one thread, all of it.
+TEST(OrvanelFx, HtmlToRtfOfALongFileNeedsNoMoreAddressSpaceThanItself) {
+    if (kSanitized) {
+        GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: a limit on it "
+                        "cannot measure the tool's memory";
+    }
+    const std::string page = "yes '<p class=\"x\">text &amp; more</p>' | head -c 30M";
+    const auto piped = RunTool(page + " | '" + kFx + "' html-to-rtf | wc -c");
+    const auto limited = RunTool(page + " > long.html && ulimit -v 49152 && '" + kFx +
+                                 "' html-to-rtf long.html | wc -c");
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_EQ(limited.err, "");
+    EXPECT_EQ(limited.out, piped.out);
+    EXPECT_GT(std::stoll(piped.out), 30ll << 20);
 }
 
 TEST(OrvanelFx, HtmlToRtfGivesTheEditorsDocumentAcrossChunks) {
