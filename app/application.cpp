@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 #include <memory>
 
@@ -12,6 +13,8 @@
 #include "app/main_window.h"
 #include "app/recovery.h"
 #include "platform/file_name.h"
+#include "platform/font_warm_up.h"
+#include "platform/session_bus.h"
 #include "platform/termination_request.h"
 #include "ui/exception_guard.h"
 #include "ui/program_dir.h"
@@ -37,12 +40,20 @@ void InstallRussianQtTexts(QCoreApplication& application) {
 }
 
 int RunOrvanel(int argc, char** argv) {
+    // First of all: it may set the environment, which no other thread may read meanwhile.
+    platform::MarkUnreachableSessionBus();
+    platform::FontWarmUp fonts;
     // The file is read while Qt starts and the window is built, so that its first screen is
     // there as soon as the window is.
     const QString file = platform::AbsoluteFileName(CommandLineFile(argc, argv));
     TFileReadAhead read_ahead(file);
     QtArguments qt(argv);
     TApplication application(qt.argc, qt.argv);
+    // Qt's painting splits a large fill among the threads of this pool, one for each core by
+    // default: the editor's fills are small, and a dozen idle threads only cost their memory and
+    // their start at the first paint.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    fonts.Wait();
     application.setApplicationName(texts::kApplicationTitle);
     application.setDesktopFileName(QStringLiteral("org.orvanel.Orvanel"));
     InstallRussianQtTexts(application);
@@ -56,7 +67,6 @@ int RunOrvanel(int argc, char** argv) {
     auto form = std::make_unique<TForm1>(options);
     // The window's own resources are registered with it.
     application.setWindowIcon(QIcon(QStringLiteral(":/orvanel.svg")));
-    form->CreateDialogs();
     form->show();
     // The unsaved text is on the disk before anything is asked: the system may not wait for an
     // answer.

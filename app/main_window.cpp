@@ -69,7 +69,14 @@ void ApplyBarColors(QWidget* bar, QStyle* style) {
 
 }  // namespace
 
-TForm1::TForm1(const StartOptions& options) {
+TForm1::TForm1(const StartOptions& options)
+    : GString([this] { return new TGString(*parts_); }),
+      OTS([this] { return new TOTS(*parts_); }),
+      OPT([this] {
+          return new TOPT(
+              *parts_, *ActionToolBar1, [this]() -> TToolDialog& { return *GString; },
+              [this]() -> TToolDialog& { return *OTS; });
+      }) {
     InitResources();
     if (options.dialogs == nullptr) {
         own_dialogs_ = std::make_unique<QtDialogs>(this);
@@ -322,17 +329,11 @@ void TForm1::ConnectActions() {
     ActionManager1->Connect("SpellCheck", [this] { spell_check_->SpellCheckExecute(); });
     html_snippets_->Connect();
     browser_preview_->Connect();
+    // "Настройка..." opens the options dialog modally ("Option1Click").
+    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
     Memo1->OnFilesDropped = [&d](const QStringList& files) {
         RunGuarded([&] { d.WMDropFiles(files); });
     };
-}
-
-void TForm1::CreateDialogs() {
-    GString = new TGString(*parts_);
-    OTS = new TOTS(*parts_);
-    OPT = new TOPT(*parts_, *ActionToolBar1, *GString, *OTS);
-    // "Настройка..." opens the options dialog modally ("Option1Click").
-    ActionManager1->Connect("OPTIONS", [this] { OPT->exec(); });
 }
 
 void TForm1::FormShow() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/dialogs.h"
+#include "ui/on_first_use.h"
 #include "ui/settings.h"
 #include "ui/transparency.h"
 #include "ui/window_parts.h"
@@ -96,11 +97,10 @@ public:
     QMenu* MainMenu1 = nullptr;
     FileDialogState OpenDialog1;
     FileDialogState SaveDialog1;
-    // The dialog windows, created hidden after the main window and kept for the whole run.
-    TGString* GString = nullptr;
-    TOTS* OTS = nullptr;
-    TOPT* OPT = nullptr;
-    void CreateDialogs();
+    // The dialog windows, made hidden when first asked for and kept for the rest of the run.
+    OnFirstUse<TGString> GString;
+    OnFirstUse<TOTS> OTS;
+    OnFirstUse<TOPT> OPT;
     // The modeless dialogs of the "Поиск" menu.
     TFindDialog* FindDialog1 = nullptr;
     TReplaceDialog* ReplaceDialog1 = nullptr;

@@ -5,9 +5,9 @@
 
 prints the editor's process id and both times in milliseconds from the start ("-" for one that
 did not come within LIMIT_S seconds); the editor goes on running. The window is found through
-Xlib by its _NET_WM_PID. Text shows when the middle of the window (the text area of every editor
-measured) is mostly light and holds some dark pixels: an unpainted window is black on this X
-server, an empty view is light only.
+Xlib by its _NET_WM_PID, with or without a window manager's frame around it. Text shows when
+the middle of the window (the text area of every editor measured) is mostly light and holds some
+dark pixels: an unpainted window is black on this X server, an empty view is light only.
 """
 import ctypes
 import subprocess
@@ -60,6 +60,9 @@ def load_x11():
     x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                               ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XDestroyImage.argtypes = [ctypes.POINTER(XImage)]
+    x11.XTranslateCoordinates.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
     x11.XFree.argtypes = [ctypes.c_void_p]
     return x11
 
@@ -68,36 +71,58 @@ def load_x11():
 IGNORE_ERRORS = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 
 
-def mapped_window(x11, display, root, pid_atom, pid):
-    """The largest viewable top-level window of the process, as (x, y, width, height)."""
+def children_of(x11, display, window):
     root_out, parent = ctypes.c_ulong(), ctypes.c_ulong()
     children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
-    if not x11.XQueryTree(display, root, ctypes.byref(root_out), ctypes.byref(parent),
+    if not x11.XQueryTree(display, window, ctypes.byref(root_out), ctypes.byref(parent),
                           ctypes.byref(children), ctypes.byref(count)):
-        return None
-    best = None
-    for i in range(count.value):
-        window = children[i]
-        kind, size = ctypes.c_ulong(), ctypes.c_int()
-        items, after = ctypes.c_ulong(), ctypes.c_ulong()
-        value = ctypes.POINTER(ctypes.c_ulong)()
-        if x11.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, 6, ctypes.byref(kind),
-                                  ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
-                                  ctypes.byref(value)) != 0:
-            continue
-        owner = value[0] if items.value == 1 else None
-        if value:
-            x11.XFree(value)
-        if owner != pid:
-            continue
-        attributes = XWindowAttributes()
-        if x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and \
-                attributes.map_state == 2 and \
-                (best is None or attributes.width * attributes.height > best[2] * best[3]):
-            best = (attributes.x, attributes.y, attributes.width, attributes.height)
+        return []
+    listed = [children[i] for i in range(count.value)]
     if children:
         x11.XFree(children)
-    return best
+    return listed
+
+
+def owner_of(x11, display, window, pid_atom):
+    kind, size = ctypes.c_ulong(), ctypes.c_int()
+    items, after = ctypes.c_ulong(), ctypes.c_ulong()
+    value = ctypes.POINTER(ctypes.c_ulong)()
+    if x11.XGetWindowProperty(display, window, pid_atom, 0, 1, 0, 6, ctypes.byref(kind),
+                              ctypes.byref(size), ctypes.byref(items), ctypes.byref(after),
+                              ctypes.byref(value)) != 0:
+        return None
+    owner = value[0] if items.value == 1 else None
+    if value:
+        x11.XFree(value)
+    return owner
+
+
+def mapped_window(x11, display, root, pid_atom, pid):
+    """The largest viewable top-level window of the process, as (x, y, width, height) on the
+    root. A window manager puts each top-level window into a frame of its own: the process's
+    window is then a child (or grandchild) of a child of the root."""
+    best = None
+    level = children_of(x11, display, root)
+    for depth in range(3):
+        below = []
+        for window in level:
+            if owner_of(x11, display, window, pid_atom) != pid:
+                if depth < 2:
+                    below.extend(children_of(x11, display, window))
+                continue
+            attributes = XWindowAttributes()
+            if not x11.XGetWindowAttributes(display, window, ctypes.byref(attributes)) or \
+                    attributes.map_state != 2:
+                continue
+            x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+            x11.XTranslateCoordinates(display, window, root, 0, 0, ctypes.byref(x),
+                                      ctypes.byref(y), ctypes.byref(child))
+            if best is None or attributes.width * attributes.height > best[2] * best[3]:
+                best = (x.value, y.value, attributes.width, attributes.height)
+        if best is not None:
+            return best
+        level = below
+    return None
 
 
 def shows_text(x11, display, root, left, top, width, height, classes):

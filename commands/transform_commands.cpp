@@ -55,7 +55,7 @@ std::size_t LineOf(std::string_view text, std::size_t position) {
 }  // namespace
 
 TTransformCommands::TTransformCommands(const WindowParts& window, const Clock& clock,
-                                       TGString* const& gstring, TOTS* const& ots)
+                                       OnFirstUse<TGString>& gstring, OnFirstUse<TOTS>& ots)
     : window_(window),
       clock_(clock),
       gstring_(gstring),

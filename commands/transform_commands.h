@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/date_stamps.h"
+#include "ui/on_first_use.h"
 #include "ui/window_parts.h"
 
 class TGString;
@@ -18,9 +19,9 @@ class Alphabet;
 // editor, calls the core and writes back.
 class TTransformCommands {
 public:
-    // `gstring` and `ots`: the two small dialogs, which the window makes after its handlers.
-    TTransformCommands(const WindowParts& window, const Clock& clock, TGString* const& gstring,
-                       TOTS* const& ots);
+    // `gstring` and `ots`: the two small dialogs, made when first asked for.
+    TTransformCommands(const WindowParts& window, const Clock& clock, OnFirstUse<TGString>& gstring,
+                       OnFirstUse<TOTS>& ots);
 
     void WINDOS1Click();
     void DOSWIN1Click();
@@ -77,7 +78,7 @@ private:
 
     WindowParts window_;
     const Clock& clock_;
-    TGString* const& gstring_;
-    TOTS* const& ots_;
+    OnFirstUse<TGString>& gstring_;
+    OnFirstUse<TOTS>& ots_;
     DateStamps stamps_;
 };

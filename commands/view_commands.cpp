@@ -38,7 +38,7 @@ bool PlatformAnimatesMenus() {
 }  // namespace
 
 TViewCommands::TViewCommands(const WindowParts& window, Timers& timers, QMenuBar& menu_bar,
-                             QToolBar& tool_bar, TGString* const& gstring)
+                             QToolBar& tool_bar, OnFirstUse<TGString>& gstring)
     : window_(window), menu_bar_(menu_bar), tool_bar_(tool_bar), gstring_(gstring) {
     // The window built its bars in the "XP Style" look; this keeps that look to return to.
     xp_style_ = menu_bar_.style();

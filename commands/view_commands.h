@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <memory>
 
+#include "ui/on_first_use.h"
 #include "ui/timers.h"
 #include "ui/window_parts.h"
 
@@ -16,9 +17,9 @@ class TGString;
 class TViewCommands {
 public:
     // Besides the window's parts it restyles the menu bar and the tool bar, and repeats the
-    // enclose dialog `gstring`, which the window makes after its handlers.
+    // enclose dialog `gstring`, made when first asked for.
     TViewCommands(const WindowParts& window, Timers& timers, QMenuBar& menu_bar, QToolBar& tool_bar,
-                  TGString* const& gstring);
+                  OnFirstUse<TGString>& gstring);
 
     void Connect();
 
@@ -47,7 +48,7 @@ private:
     WindowParts window_;
     QMenuBar& menu_bar_;
     QToolBar& tool_bar_;
-    TGString* const& gstring_;
+    OnFirstUse<TGString>& gstring_;
     QStyle* xp_style_ = nullptr;
     QPalette xp_palette_;
     QStyle* standard_style_ = nullptr;

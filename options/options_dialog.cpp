@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "editor/rich_edit.h"
 #include "platform/file_associations.h"
@@ -54,11 +55,12 @@ QPushButton* PlainButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TOPT::TOPT(const WindowParts& window, QToolBar& tool_bar, TToolDialog& before, TToolDialog& after)
+TOPT::TOPT(const WindowParts& window, QToolBar& tool_bar, std::function<TToolDialog&()> before,
+           std::function<TToolDialog&()> after)
     : TToolDialog(window, QStringLiteral("Настройка программы..."), QSize(537, 289)),
       tool_bar_(tool_bar),
-      before_(&before),
-      after_(&after) {
+      before_(std::move(before)),
+      after_(std::move(after)) {
     setObjectName(QStringLiteral("OPT"));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
                                    QIcon(QStringLiteral(":/icons/preferences-system.svg"))));
@@ -162,7 +164,7 @@ QCheckBox* TOPT::ExtensionBox(const QString& ext) const {
 }
 
 QList<TToolDialog*> TOPT::OtherWindows() {
-    return {before_, this, after_};
+    return {&before_(), this, &after_()};
 }
 
 void TOPT::Load(QCheckBox* box, bool checked, void (TOPT::*handler)()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <functional>
 
 #include "ui/tool_dialog.h"
 
@@ -19,8 +20,10 @@ class TOPT : public TToolDialog {
 
 public:
     // Besides the window's parts it shows and hides the tool bar, and sets the transparency of
-    // the two other small dialogs, `before` and `after` it in the order they are set.
-    TOPT(const WindowParts& window, QToolBar& tool_bar, TToolDialog& before, TToolDialog& after);
+    // the two other small dialogs, `before` and `after` it in the order they are set; each is
+    // asked for only when its transparency changes, so that one not yet made is made with it.
+    TOPT(const WindowParts& window, QToolBar& tool_bar, std::function<TToolDialog&()> before,
+         std::function<TToolDialog&()> after);
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -64,6 +67,6 @@ private:
 
     QList<QCheckBox*> extension_boxes_;
     QToolBar& tool_bar_;
-    TToolDialog* before_;
-    TToolDialog* after_;
+    std::function<TToolDialog&()> before_;
+    std::function<TToolDialog&()> after_;
 };

@@ -3,7 +3,7 @@
 
 ORVANEL_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev libx11-dev libpcre2-dev
+  qt6-base-dev qt6-translations-l10n libqt6svg6 libgl-dev libx11-dev libfontconfig-dev libpcre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libhunspell-dev
 )

@@ -31,24 +31,18 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
 
 constexpr std::array<char16_t, 256> kToUnicode = WithAsciiBelow(kUpperHalf);
 
-// Reverse map for the code points above 0x7F, by a 64 Ki table built once: lookups on the typing
-// and loading paths are then a single index.
-struct Reverse {
-    std::array<unsigned char, 0x10000> byte{};
-    std::array<bool, 0x10000> present{};
-    std::array<unsigned char, 0x10000> or_question{};
-    Reverse() {
-        or_question.fill('?');
+// Reverse map by a 64 Ki table built once: lookups on the typing and loading paths are then a
+// single index. One table answers all three questions ('?' is the one byte that stands for
+// itself there), so that its first use touches 64 KiB rather than three times as much.
+const std::array<unsigned char, 0x10000>& ReverseTable() {
+    static const std::array<unsigned char, 0x10000> reverse = [] {
+        std::array<unsigned char, 0x10000> table;
+        table.fill('?');
         for (int i = 0; i < 256; ++i) {
-            byte[kToUnicode[i]] = static_cast<unsigned char>(i);
-            present[kToUnicode[i]] = true;
-            or_question[kToUnicode[i]] = static_cast<unsigned char>(i);
+            table[kToUnicode[i]] = static_cast<unsigned char>(i);
         }
-    }
-};
-
-const Reverse& ReverseTable() {
-    static const Reverse reverse;
+        return table;
+    }();
     return reverse;
 }
 
@@ -59,15 +53,15 @@ const std::array<char16_t, 256>& ToUnicodeTable() {
 }
 
 unsigned char FromUnicode(char16_t code_point) {
-    return ReverseTable().byte[code_point];
+    return Representable(code_point) ? ReverseTable()[code_point] : 0;
 }
 
 const std::array<unsigned char, 0x10000>& FromUnicodeOrQuestionTable() {
-    return ReverseTable().or_question;
+    return ReverseTable();
 }
 
 bool Representable(char16_t code_point) {
-    return ReverseTable().present[code_point];
+    return ReverseTable()[code_point] != '?' || code_point == u'?';
 }
 
 }  // namespace cp1251

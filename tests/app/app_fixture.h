@@ -111,7 +111,6 @@ struct AppFixture {
         options.user_data_dir = DataDir();
         options.read_ahead = read_ahead;
         form = std::make_unique<TForm1>(options);
-        form->CreateDialogs();
         return *form;
     }
 
@@ -128,7 +127,6 @@ struct AppFixture {
         options.timers = &timers;
         options.open_with_shell = [this](const QString& path) { opened.append(path); };
         form = std::make_unique<TForm1>(options);
-        form->CreateDialogs();
         return *form;
     }
 

@@ -181,7 +181,7 @@ void FxTest::encloseSelectionOrCaret() {
     form.Memo1->SetSelStart(2);
     form.Memo1->SetSelLength(3);
     WhenShown(
-        form.GString,
+        form.GString.Get(),
         [&] {
             form.GString->Edit1->setText("[");
             form.GString->Edit2->setText("]");
@@ -193,7 +193,7 @@ void FxTest::encloseSelectionOrCaret() {
 
     form.Memo1->SetSelStart(0);
     WhenShown(
-        form.GString,
+        form.GString.Get(),
         [&] {
             form.GString->Edit1->clear();
             form.GString->Edit2->clear();
@@ -209,12 +209,12 @@ void FxTest::encloseDialogKeepsItsFields() {
     TForm1& form = app.Start();
     form.Memo1->SetText("text");
     WhenShown(
-        form.GString, [&] { form.GString->Edit1->setText("<b>"); }, false);
+        form.GString.Get(), [&] { form.GString->Edit1->setText("<b>"); }, false);
     Trigger(form, "StringIn");
     QCOMPARE(form.Memo1->Text(), "text"s);
     QString seen;
     WhenShown(
-        form.GString, [&] { seen = form.GString->Edit1->text(); }, false);
+        form.GString.Get(), [&] { seen = form.GString->Edit1->text(); }, false);
     Trigger(form, "StringIn");
     QCOMPARE(seen, "<b>");
     QCOMPARE(form.GString->windowTitle(), "Заключить сроку в...");
@@ -225,7 +225,8 @@ void FxTest::encloseDialogKeepsItsFields() {
 void FxTest::smallDialogsShowTheirWholeCaption() {
     AppFixture app;
     TForm1& form = app.Start();
-    for (QDialog* dialog : {static_cast<QDialog*>(form.GString), static_cast<QDialog*>(form.OTS)}) {
+    for (QDialog* dialog :
+         {static_cast<QDialog*>(form.GString.Get()), static_cast<QDialog*>(form.OTS.Get())}) {
         QFont title_font = dialog->font();
         title_font.setBold(true);
         const int caption = QFontMetrics(title_font).horizontalAdvance(dialog->windowTitle());
@@ -244,7 +245,7 @@ void FxTest::indentSetsTheTextEdges() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect before = form.Memo1->FormattingRect();
     WhenShown(
-        form.OTS,
+        form.OTS.Get(),
         [&] {
             form.OTS->SP1->SetText("20");
             form.OTS->SP2->SetText("10");
@@ -264,7 +265,7 @@ void FxTest::indentSetsTheTextEdges() {
     QVERIFY2(std::abs(caret_x - 20) <= 1, qPrintable(QString::number(caret_x)));
 
     WhenShown(
-        form.OTS,
+        form.OTS.Get(),
         [&] {
             form.OTS->SP1->SetText("");
             form.OTS->SP2->SetText("");
@@ -282,7 +283,7 @@ void FxTest::indentTakesNegativeEdgesAndPaintsItsMarginsInTheEditorColor() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const auto indent = [&](const char* left, const char* top) {
         WhenShown(
-            form.OTS,
+            form.OTS.Get(),
             [&] {
                 form.OTS->SP1->SetText(left);
                 form.OTS->SP2->SetText(top);

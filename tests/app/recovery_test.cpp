@@ -125,7 +125,6 @@ int RunChild(char** argv) {
     options.command_line_file = QString::fromLocal8Bit(argv[5]);
     options.dialogs = &dialogs;
     TForm1 form(options);
-    form.CreateDialogs();
     form.show();
     platform::OnTerminationRequest(&form, [&form] {
         form.Documents().Recovery().Flush();

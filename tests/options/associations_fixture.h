@@ -23,8 +23,8 @@ inline QString Program() {
 
 // Opens the options dialog, runs `act` on it, and closes it.
 inline void WithOptions(TForm1& form, const std::function<void(TOPT&)>& act) {
-    QTimer::singleShot(0, form.OPT, [&form, act] {
-        act(*form.OPT);
+    QTimer::singleShot(0, form.OPT.Get(), [&form, act] {
+        act(*form.OPT.Get());
         form.OPT->Button1->click();
     });
     form.ActionManager1->Action("OPTIONS")->trigger();

@@ -30,7 +30,7 @@ QString Value(const AppFixture& app, const char* key) {
 // Opens the options dialog as "Настройка..." does, runs `act` while it is shown, then closes it
 // with "Закрыть" unless `act` closed it.
 void WithOptions(TForm1& form, const std::function<void()>& act = {}) {
-    QTimer::singleShot(0, form.OPT, [&form, act] {
+    QTimer::singleShot(0, form.OPT.Get(), [&form, act] {
         if (act) {
             act();
         }
@@ -65,7 +65,7 @@ Windows Levels(TForm1& form) {
 }
 
 Windows DrawnLevels(TForm1& form) {
-    return {Drawn(&form), Drawn(form.GString), Drawn(form.OPT), Drawn(form.OTS)};
+    return {Drawn(&form), Drawn(form.GString.Get()), Drawn(form.OPT.Get()), Drawn(form.OTS.Get())};
 }
 
 }  // namespace
@@ -94,12 +94,13 @@ private slots:
     void enterClosesTheDialogWhereverTheFocusIs_data();
     void enterClosesTheDialogWhereverTheFocusIs();
     void closingHidesTheDialogAndKeepsItsStates();
+    void smallDialogsAreMadeWhenFirstAskedFor();
 };
 
 void OptionsTest::looksAsDesigned() {
     AppFixture app;
     TForm1& form = app.Start();
-    TOPT& opt = *form.OPT;
+    TOPT& opt = *form.OPT.Get();
     QCOMPARE(opt.windowTitle(), "Настройка программы...");
     QCOMPARE(opt.minimumSize(), QSize(537, 289));
     QCOMPARE(opt.maximumSize(), QSize(537, 289));
@@ -158,7 +159,7 @@ void OptionsTest::optionsCommandOpensItModally() {
     TForm1& form = app.Start();
     QCOMPARE(form.ActionManager1->Action("OPTIONS")->text(), "Настройка...");
     bool modal = false;
-    WithOptions(form, [&] { modal = QApplication::activeModalWidget() == form.OPT; });
+    WithOptions(form, [&] { modal = QApplication::activeModalWidget() == form.OPT.Get(); });
     QVERIFY(modal);
     QVERIFY(!form.OPT->isVisible());
 }
@@ -220,7 +221,7 @@ void OptionsTest::openingTakesTheMainWindowsTransparency() {
     QCOMPARE(form.GString->AlphaBlend(), on);
     QCOMPARE(form.OPT->AlphaBlend(), on);
     QCOMPARE(form.OTS->AlphaBlend(), on);
-    QCOMPARE(Drawn(form.OPT), on ? form.OPT->AlphaBlendValue() : 255);
+    QCOMPARE(Drawn(form.OPT.Get()), on ? form.OPT->AlphaBlendValue() : 255);
 }
 
 void OptionsTest::trackBarAtItsLeftEnd_data() {
@@ -236,7 +237,7 @@ void OptionsTest::trackBarAtItsLeftEnd() {
     QFETCH(bool, transparent);
     AppFixture app;
     TForm1& form = app.Start();
-    TOPT& opt = *form.OPT;
+    TOPT& opt = *form.OPT.Get();
     WithOptions(form, [&] {
         opt.AB1->setChecked(transparent);
         QTest::keyClick(opt.TB1, Qt::Key_Home);
@@ -253,7 +254,7 @@ void OptionsTest::trackBarAtItsLeftEnd() {
 void OptionsTest::barBoxesShowHideAndWriteAtOnce() {
     AppFixture app;
     TForm1& form = app.Start();
-    TOPT& opt = *form.OPT;
+    TOPT& opt = *form.OPT.Get();
     QStringList seen;
     const auto look = [&] {
         seen.append(QStringLiteral("tool bar %1 (%2), status bar %3 (%4)")
@@ -311,7 +312,7 @@ void OptionsTest::enterClosesTheDialogWhereverTheFocusIs() {
     QFETCH(QString, focus);
     AppFixture app;
     TForm1& form = app.Start();
-    TOPT& opt = *form.OPT;
+    TOPT& opt = *form.OPT.Get();
     const QHash<QString, QWidget*> widgets = {
         {"AB1", opt.AB1},         {"TB1", opt.TB1},
         {"Button2", opt.Button2}, {"txt", opt.ExtensionBox("txt")},
@@ -338,7 +339,7 @@ void OptionsTest::enterClosesTheDialogWhereverTheFocusIs() {
 void OptionsTest::closingHidesTheDialogAndKeepsItsStates() {
     AppFixture app;
     TForm1& form = app.Start();
-    QPointer<TOPT> opt = form.OPT;
+    QPointer<TOPT> opt = form.OPT.Get();
     WithOptions(form, [&] {
         opt->ExtensionBox("txt")->setChecked(true);
         opt->AB1->setChecked(true);
@@ -359,6 +360,44 @@ void OptionsTest::closingHidesTheDialogAndKeepsItsStates() {
     QVERIFY(ab1);
     QCOMPARE(page, 1);
     QVERIFY(app.dialogs.asked.isEmpty());
+}
+
+// The small dialogs are made on their first use, not at the start: the options dialog made by
+// its command still shows the live state, and the two others, made when it first sets their
+// transparency, take it and are the ones their own commands then open.
+void OptionsTest::smallDialogsAreMadeWhenFirstAskedFor() {
+    AppFixture app;
+    TForm1& form = app.Start();
+    QVERIFY(form.findChildren<TToolDialog*>().isEmpty());
+    form.ActionToolBar1->setVisible(false);
+    bool modal = false;
+    bool panel = true;
+    QTimer::singleShot(0, &form, [&] {
+        TOPT* opt = form.findChild<TOPT*>();
+        QVERIFY(opt != nullptr);
+        modal = QApplication::activeModalWidget() == opt;
+        panel = opt->Panel1->isChecked();
+        opt->AB1->setChecked(true);
+        opt->TB1->setValue(100);
+        opt->Button1->click();
+    });
+    form.ActionManager1->Action("OPTIONS")->trigger();
+    QVERIFY(modal);
+    QVERIFY(!panel);
+    QCOMPARE(Value(app, "ShowPanel"), "<none>");
+    QCOMPARE(form.findChildren<TToolDialog*>().size(), 3);
+    QCOMPARE(DrawnLevels(form), (Windows{100, 100, 100, 100}));
+
+    TGString* shown = nullptr;
+    QTimer::singleShot(0, &form, [&] {
+        shown = qobject_cast<TGString*>(QApplication::activeModalWidget());
+        if (shown != nullptr) {
+            shown->reject();
+        }
+    });
+    form.ActionManager1->Action("StringIn")->trigger();
+    QCOMPARE(shown, form.GString.Get());
+    QCOMPARE(form.findChildren<TToolDialog*>().size(), 3);
 }
 
 QTEST_MAIN(OptionsTest)

@@ -1,0 +1,19 @@
+#include "platform/font_warm_up.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+
+FontWarmUp::FontWarmUp() : thread_([] { FcInit(); }) {}
+
+FontWarmUp::~FontWarmUp() {
+    Wait();
+}
+
+void FontWarmUp::Wait() {
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+}  // namespace platform
