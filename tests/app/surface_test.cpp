@@ -558,7 +558,10 @@ void SurfaceTest::chunksSpellTheText() {
     edit.SetText(text);
     for (int i = 0; i < 50; ++i) {
         edit.SetSelStart(i * 97);
-        edit.SetSelText("<" + std::to_string(i) + ">");
+        std::string tag = "<";
+        tag += std::to_string(i);
+        tag += '>';
+        edit.SetSelText(tag);
     }
     std::string spelled;
     for (int at = 0; at < edit.TextLength();) {
