@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -62,17 +61,14 @@ void PrintDocument(const WindowParts& form, QPrinter& printer, Output output, bo
         throw std::runtime_error("the printer cannot be opened");
     }
     started = true;
-    const PrintFont font = PrintFontFor(QFont(memo.font(), &printer), printer.resolution());
-    painter.setFont(QFont(memo.font(), &printer));
+    const QFont device_font(memo.font(), &printer);
+    const PrintFont font = PrintFontFor(device_font, printer.resolution());
+    painter.setFont(device_font);
     painter.setPen(memo.FontColor());
     const QRectF page(QPointF(0, 0), printer.paperRect(QPrinter::DevicePixel).size());
     const int lines_per_page = std::max(1, static_cast<int>(page.height() / font.line_height));
 
-    QProgressDialog progress(view_texts::kPrintProgress.arg(1), view_texts::kPrintCancel, 0,
-                             kPrintProgressSteps, form.window);
-    progress.setWindowTitle(texts::kMessageCaption);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    PrintProgress progress(form.window, 500);
 
     PrintLines lines(chunks, length, font.metrics,
                      static_cast<layout::Fixed>(std::floor(page.width() * layout::kUnit)));

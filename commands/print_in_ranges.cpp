@@ -7,10 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,7 +22,7 @@
 #include "commands/print_page.h"
 #include "commands/view_texts.h"
 #include "editor/rich_edit.h"
-#include "ui/texts.h"
+#include "platform/processor_count.h"
 
 namespace {
 
@@ -152,8 +150,8 @@ pdf_merge::Part PartOf(QFile& file) {
 RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter& printer,
                                const PdfMerge& merge) {
     const auto length = static_cast<std::size_t>(memo.TextLength());
-    const int count = std::min(
-        {kMostRanges, QThread::idealThreadCount(), static_cast<int>(length / kLeastRangeBytes)});
+    const int count = std::min({kMostRanges, static_cast<int>(platform::UsableProcessors()),
+                                static_cast<int>(length / kLeastRangeBytes)});
     if (count < 2 || printer.outputFormat() != QPrinter::PdfFormat ||
         printer.outputFileName().isEmpty() || printer.colorMode() != QPrinter::Color) {
         return RangesOutcome::kSequential;
@@ -177,11 +175,7 @@ RangesOutcome PrintPdfInRanges(QWidget* window, const TRichEdit& memo, QPrinter&
     setup.lines_per_page = std::max(1, static_cast<int>(page.height() / font.line_height));
 
     // Shown at once: while it is up, the window takes no input and nothing reloads the text.
-    QProgressDialog progress(view_texts::kPrintProgress.arg(1), view_texts::kPrintCancel, 0,
-                             kPrintProgressSteps, window);
-    progress.setWindowTitle(texts::kMessageCaption);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
+    PrintProgress progress(window, 0);
     progress.show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 

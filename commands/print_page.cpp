@@ -6,8 +6,18 @@
 #include <cmath>
 #include <vector>
 
+#include "commands/view_texts.h"
 #include "transform/cp1251.h"
 #include "ui/ansi.h"
+#include "ui/texts.h"
+
+PrintProgress::PrintProgress(QWidget* window, int minimum_duration_ms)
+    : QProgressDialog(view_texts::kPrintProgress.arg(1), view_texts::kPrintCancel, 0,
+                      kPrintProgressSteps, window) {
+    setWindowTitle(texts::kMessageCaption);
+    setWindowModality(Qt::WindowModal);
+    setMinimumDuration(minimum_duration_ms);
+}
 
 QRawFont PrintRawFont(QFont device_font) {
     // Without kerning a line is exactly as wide as the sum of its characters' advances.

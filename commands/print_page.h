@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
+#include <QProgressDialog>
 #include <QRawFont>
 #include <array>
 #include <cstddef>
@@ -21,6 +22,13 @@ constexpr int kPrintProgressSteps = 1000;
 // millisecond or two, and laying out the box's label for every page cost a twentieth of the
 // printing.
 constexpr qint64 kPrintProgressIntervalMs = 25;
+
+// The print's progress box, modal to `window`: "Печать документа: страница 1" with its cancel
+// button, shown once the print has taken `minimum_duration_ms`.
+class PrintProgress : public QProgressDialog {
+public:
+    PrintProgress(QWidget* window, int minimum_duration_ms);
+};
 
 // The printer's font as the screen's layout knows it: the advance of every byte, tab stops every
 // half inch, and the glyph of every byte, so that a line is drawn where the layout placed it.

@@ -55,6 +55,7 @@ public:
         TState State;
         std::int32_t EntityIndex;
         TTokenType TokenType;
+        bool operator==(const Checkpoint&) const = default;
     };
 
     THTMLRTF();

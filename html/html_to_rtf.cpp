@@ -1,5 +1,4 @@
 #include "html/html_to_rtf.h"
-#include <cstdio>
 
 #include <algorithm>
 #include <condition_variable>
@@ -50,11 +49,6 @@ constexpr std::size_t kMostHelpers = 4;
 constexpr std::size_t kSlotsPerHelper = 2;
 constexpr std::int32_t kWarmUp = 4 << 10;
 constexpr std::size_t kMostRewritten = 4;
-
-bool operator==(const THTMLRTF::Checkpoint& a, const THTMLRTF::Checkpoint& b) {
-    return a.Run == b.Run && a.State == b.State && a.EntityIndex == b.EntityIndex &&
-           a.TokenType == b.TokenType;
-}
 
 // The position after the first LF of text in [from, before), or `before`.
 std::int32_t LineStartAfter(std::string_view text, std::int64_t from, std::int32_t before) {
@@ -193,7 +187,7 @@ THTMLRTF::Checkpoint WriteInPieces(std::string_view text, const THTMLRTF::Checkp
                     break;
                 }
             }
-            if (!(slot.start == settled)) {
+            if (slot.start != settled) {
                 ++rewritten;
                 slot.used = 0;
                 slot.end = THTMLRTF::WriteTokensInto(text, settled, cuts[i + 1], writing,
@@ -329,12 +323,7 @@ void HtmlRtfStream::TransformWhole(std::string_view text, transform::WholeOutput
         used = 0;
     }
     out.resize(used);
-    if (form_ == Form::kEditor) {
-        StringSink sink(out);
-        engine_.WriteEnd(sink);
-    } else {
-        out += "}";
-    }
+    WriteEnd(out);
     output.Put(out, text.size());
 }
 
@@ -349,6 +338,10 @@ void HtmlRtfStream::Feed(std::string_view input, std::string& output) {
 void HtmlRtfStream::Finish(std::string& output) {
     WriteStart(output);
     WriteTokens(true, output);
+    WriteEnd(output);
+}
+
+void HtmlRtfStream::WriteEnd(std::string& output) {
     if (form_ == Form::kEditor) {
         StringSink sink(output);
         engine_.WriteEnd(sink);

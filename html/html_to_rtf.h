@@ -46,6 +46,7 @@ private:
     // line break into the editor's CR LF as it writes it.
     void TakeText(std::string_view input);
     void WriteStart(std::string& output);
+    void WriteEnd(std::string& output);
     // Writes the tokens that are settled: all of them at the end of the text.
     void WriteTokens(bool at_end, std::string& output);
     // The bytes kept, without the padding that follows them.

@@ -2,10 +2,10 @@
 
 #include <QAction>
 #include <algorithm>
-#include <cctype>
 
 #include "editor/rich_edit.h"
 #include "html/html_to_rtf.h"
+#include "transform/letter_case.h"
 #include "ui/action_manager.h"
 #include "ui/settings.h"
 
@@ -20,17 +20,19 @@ enum Element : std::int32_t { kNoElement, kOpensScript, kInScript, kOpensStyle, 
 constexpr int kElementShift = 8;
 constexpr std::int32_t kTokenTypeMask = (1 << kElementShift) - 1;
 
+// Whether a byte of the page is the lower-case `lower` in either case.
+bool IsLetter(char byte, char lower) {
+    return transform::LowerCaseMap()[static_cast<unsigned char>(byte)] ==
+           static_cast<unsigned char>(lower);
+}
+
 bool SameLetters(std::string_view text, std::string_view lower) {
-    return text.size() == lower.size() &&
-           std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
+    return std::equal(text.begin(), text.end(), lower.begin(), lower.end(), IsLetter);
 }
 
 bool HasLetters(std::string_view text, std::string_view lower) {
-    return std::search(text.begin(), text.end(), lower.begin(), lower.end(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           }) != text.end();
+    return std::search(text.begin(), text.end(), lower.begin(), lower.end(), IsLetter) !=
+           text.end();
 }
 
 // The element a tag name opens or closes: the body of a script or a style sheet is kept from

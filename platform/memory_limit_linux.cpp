@@ -56,13 +56,19 @@ std::uint64_t LeadingNumber(std::string_view text) {
     return error == std::errc() && end != text.data() ? value : kUnlimited;
 }
 
+// The line at the start of `rest`, which then begins after it and its line break.
+std::string_view TakeLine(std::string_view& rest) {
+    const std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return line;
+}
+
 std::uint64_t SystemAvailable() {
     const std::string meminfo = ReadSmallFile("/proc/meminfo");
     constexpr std::string_view kKey = "MemAvailable:";
     for (std::string_view rest = meminfo; !rest.empty();) {
-        const std::size_t end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::string_view line = TakeLine(rest);
         if (line.starts_with(kKey)) {
             const std::uint64_t kib = LeadingNumber(FirstWord(line.substr(kKey.size())));
             return kib == kUnlimited ? kUnlimited : kib * 1024;
@@ -101,19 +107,19 @@ std::uint64_t LeftInGroups(const std::string& root, std::string group, const cha
 std::uint64_t GroupAvailable() {
     const std::string cgroup = ReadSmallFile("/proc/self/cgroup");
     std::uint64_t available = kUnlimited;
-    for (std::size_t at = 0; at < cgroup.size();) {
-        const std::size_t end = std::min(cgroup.find('\n', at), cgroup.size());
-        const std::string line = cgroup.substr(at, end - at);
-        at = end + 1;
+    for (std::string_view rest = cgroup; !rest.empty();) {
+        const std::string_view line = TakeLine(rest);
         if (line.starts_with("0::")) {
-            available = std::min(available, LeftInGroups("/sys/fs/cgroup", line.substr(3),
-                                                         "memory.max", "memory.current"));
+            available =
+                std::min(available, LeftInGroups("/sys/fs/cgroup", std::string(line.substr(3)),
+                                                 "memory.max", "memory.current"));
         }
         const std::size_t memory = line.find(":memory:");
-        if (memory != std::string::npos) {
+        if (memory != std::string_view::npos) {
             available =
-                std::min(available, LeftInGroups("/sys/fs/cgroup/memory", line.substr(memory + 8),
-                                                 "memory.limit_in_bytes", "memory.usage_in_bytes"));
+                std::min(available,
+                         LeftInGroups("/sys/fs/cgroup/memory", std::string(line.substr(memory + 8)),
+                                      "memory.limit_in_bytes", "memory.usage_in_bytes"));
         }
     }
     return available;
