@@ -71,17 +71,31 @@ Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -ac -nolisten tcp >"$work/xv
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 read -r -t 10 display <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-# Under the sanitizers' build, their options (the leak checker's list of system libraries) pass.
-env -i PATH="$work/bin:/usr/bin:/bin" HOME="$home" XDG_RUNTIME_DIR="$home/run" DISPLAY=":$display" \
-    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-    "${run_as[@]}" "$dest/usr/bin/orvanel" >"$work/orvanel.log" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 100); do
-    window=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Orvanel' 2>/dev/null | head -n 1) &&
-        [ -n "$window" ] && break
-    sleep 0.1
-done
+# Starts the installed editor with the home folder $1 and its output in $2, run as the rest of the
+# arguments say; sets pid, and window once it shows. A loaded X server now and then refuses a
+# connection: the editor then ends before its window, and is started again. Under the
+# sanitizers' build, their options (the leak checker's list of system libraries) pass.
+start_editor() {
+    local editor_home=$1 log=$2 attempt
+    shift 2
+    for attempt in 1 2 3; do
+        env -i PATH="$work/bin:/usr/bin:/bin" HOME="$editor_home" XDG_RUNTIME_DIR="$home/run" \
+            DISPLAY=":$display" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+            "$@" "$dest/usr/bin/orvanel" >"$log" 2>&1 &
+        pid=$!
+        window=
+        for _ in $(seq 100); do
+            window=$(DISPLAY=":$display" xdotool search --all --onlyvisible --pid "$pid" \
+                --name '^Orvanel' 2>/dev/null | head -n 1) && [ -n "$window" ] && return
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null && return
+        wait "$pid" || true
+        grep -q "could not connect to display" "$log" && [ "$attempt" -lt 3 ] || return 0
+    done
+}
+start_editor "$home" "$work/orvanel.log" "${run_as[@]}"
 [ -n "$window" ] || { cat "$work/orvanel.log"; fail "the installed editor showed no window"; }
 sleep 0.5
 # The help button, the last of the tool bar, where the window's default place puts it.
@@ -107,15 +121,8 @@ grep -q '^EdWidth=' "$ini" || fail "main.ini lacks the window's size: $(cat "$in
 if [ "$(id -u)" -eq 0 ]; then
     root_home=$work/root-home
     mkdir -p "$root_home"
-    env -i PATH="$work/bin:/usr/bin:/bin" HOME="$root_home" XDG_RUNTIME_DIR="$home/run" \
-        DISPLAY=":$display" ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
-        "$dest/usr/bin/orvanel" >"$work/orvanel-root.log" 2>&1 &
-    pid=$!
-    for _ in $(seq 100); do
-        [ -f "$root_home/.local/share/Orvanel/main.ini" ] && break
-        DISPLAY=":$display" xdotool search --onlyvisible --name '^Orvanel' >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    start_editor "$root_home" "$work/orvanel-root.log"
+    [ -n "$window" ] || { cat "$work/orvanel-root.log"; fail "root's editor showed no window"; }
     sleep 0.5
     kill -TERM "$pid"
     wait "$pid" || true
